@@ -1,0 +1,49 @@
+// The frame every interface function follows: count checks, the reader, the
+// decomposition, the results published, everything released.
+#ifndef EMD_COMMANDS_COMMAND_FRAME_H
+#define EMD_COMMANDS_COMMAND_FRAME_H
+
+#include "core/alloc.h"
+#include "gateway/host.h"
+
+namespace emd::detail {
+
+// Sets the interface function's own static pair to each bound before each
+// host check (the host takes them by address). False when the host rejected
+// the counts; it has then reported the error itself.
+bool check_counts(char *fname, int (&bounds)[2], int rhs_min, int rhs_max) noexcept;
+
+// Result 1 is host position rhs + 1, result 2 (when asked for) rhs + 2; then
+// the host takes them.
+void publish_results(int rhs, int lhs) noexcept;
+
+// Defensive: a working buffer could not be had. The command says so and
+// creates no result.
+void report_out_of_memory(const char *fname) noexcept;
+
+// run_command(fname, bounds, rhs_max, read, decompose):
+//   read(context, rhs, &err) returns the input record (emd_input or
+//   c_emd_input); decompose(input, rhs, lhs) allocates its working storage,
+//   runs, writes the results and releases its storage, returning false when
+//   it created no result (it has reported why). The frame publishes the
+//   results and releases the reader's copies whatever the host answered.
+template <class Reader, class Decompose>
+int run_command(char *fname, int (&bounds)[2], int rhs_max, Reader read, Decompose decompose) noexcept {
+    if (!check_counts(fname, bounds, 2, rhs_max)) return 0;
+    const int rhs = com_.rhs;
+    SciErr err{};
+    auto input = read(pvApiCtx, rhs, &err);
+    if (err.iErr != 0) {
+        printError(&err, 0);
+        return 0;
+    }
+    const int lhs = com_.lhs;
+    if (decompose(input, rhs, lhs)) publish_results(rhs, lhs);
+    release(input.t);
+    release(input.x);
+    return 0;
+}
+
+}  // namespace emd::detail
+
+#endif  // EMD_COMMANDS_COMMAND_FRAME_H

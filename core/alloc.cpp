@@ -1,0 +1,31 @@
+#include "core/alloc.h"
+
+#include <cstdint>
+
+namespace emd::detail {
+
+#ifdef EMD_FAULT_INJECTION
+namespace {
+long g_fail_at = 0;
+long g_made = 0;
+}  // namespace
+
+void fail_allocation(long nth) noexcept {
+    g_fail_at = nth;
+    g_made = 0;
+}
+
+long allocations_made() noexcept { return g_made; }
+#endif
+
+void *allocate_bytes(std::size_t count, std::size_t size) noexcept {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    std::size_t bytes = count * size;
+#ifdef EMD_FAULT_INJECTION
+    ++g_made;
+    if (g_made == g_fail_at) return nullptr;
+#endif
+    return std::malloc(bytes != 0 ? bytes : 1);
+}
+
+}  // namespace emd::detail

@@ -1,0 +1,67 @@
+// Heap arrays of a decomposition.
+//
+// Every buffer the library hands out or works in comes from here: the size is
+// computed without overflow, a failure is a null pointer that the caller
+// must handle, and the test build can make the Nth allocation fail.
+#ifndef EMD_CORE_ALLOC_H
+#define EMD_CORE_ALLOC_H
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace emd::detail {
+
+// count * size bytes from malloc, or null when the product overflows or the
+// heap is exhausted. A request for 0 bytes still returns a unique block.
+void *allocate_bytes(std::size_t count, std::size_t size) noexcept;
+
+template <class T>
+T *allocate(std::size_t count) noexcept {
+    return static_cast<T *>(allocate_bytes(count, sizeof(T)));
+}
+
+inline void release(void *block) noexcept { std::free(block); }
+
+// Frees a block at the end of a scope unless released to a new owner.
+template <class T>
+class HeapArray {
+public:
+    HeapArray() noexcept = default;
+    explicit HeapArray(std::size_t count) noexcept : data_(allocate<T>(count)) {}
+    HeapArray(const HeapArray &) = delete;
+    HeapArray &operator=(const HeapArray &) = delete;
+    HeapArray(HeapArray &&other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+    HeapArray &operator=(HeapArray &&other) noexcept {
+        if (this != &other) {
+            release(data_);
+            data_ = other.data_;
+            other.data_ = nullptr;
+        }
+        return *this;
+    }
+    ~HeapArray() { release(data_); }
+
+    T *get() const noexcept { return data_; }
+    explicit operator bool() const noexcept { return data_ != nullptr; }
+    T &operator[](std::size_t i) const noexcept { return data_[i]; }
+    T *take() noexcept {
+        T *p = data_;
+        data_ = nullptr;
+        return p;
+    }
+
+private:
+    T *data_ = nullptr;
+};
+
+#ifdef EMD_FAULT_INJECTION
+// Test build only: the nth allocation from now (1 = the next) fails, and
+// every one after it succeeds again; 0 turns the injection off.
+void fail_allocation(long nth) noexcept;
+// Allocations made since the last fail_allocation call.
+long allocations_made() noexcept;
+#endif
+
+}  // namespace emd::detail
+
+#endif  // EMD_CORE_ALLOC_H
