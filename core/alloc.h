@@ -41,6 +41,13 @@ public:
     }
     ~HeapArray() { release(data_); }
 
+    // Take ownership of a block from allocate().
+    static HeapArray adopt(T *block) noexcept {
+        HeapArray a;
+        a.data_ = block;
+        return a;
+    }
+
     T *get() const noexcept { return data_; }
     explicit operator bool() const noexcept { return data_ != nullptr; }
     T &operator[](std::size_t i) const noexcept { return data_[i]; }

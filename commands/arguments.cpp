@@ -1,0 +1,125 @@
+#include "commands/arguments.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "gateway/host.h"
+
+namespace emd::detail {
+
+Fetch ArgumentReader::host_failed(const SciErr &result) noexcept {
+    *err_ = result;
+    printError(err_, 0);
+    return Fetch::failed;
+}
+
+Fetch ArgumentReader::reject(const char *message) noexcept {
+    Scierror(999, "%s", message);
+    err_->iErr = 999;
+    return Fetch::failed;
+}
+
+Fetch ArgumentReader::reject_iteration_value(double v) noexcept {
+    Scierror(999, "%d: The number of iterations must be a positive integer\n", truncated_or_zero(v));
+    err_->iErr = 999;
+    return Fetch::failed;
+}
+
+Fetch ArgumentReader::reject_no_memory() noexcept {
+    return reject("Not enough memory for a copy of the arguments.\n");
+}
+
+Fetch ArgumentReader::address_and_type(int position, int *&address, int &type) noexcept {
+    address = nullptr;
+    SciErr r = getVarAddressFromPosition(context_, position, &address);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    type = 0;
+    r = getVarType(context_, address, &type);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    return Fetch::ok;
+}
+
+Fetch ArgumentReader::real_matrix(int position, const char *type_message, HostMatrix &out) noexcept {
+    int *address = nullptr;
+    int type = 0;
+    if (address_and_type(position, address, type) != Fetch::ok) return Fetch::failed;
+    if (type != EMD_HOST_MATRIX_OF_DOUBLE || isVarComplex(context_, address) != 0) return reject(type_message);
+    double *real = nullptr;
+    SciErr r = getMatrixOfDouble(context_, address, &out.rows, &out.cols, &real);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    out.real = real;
+    out.imag = nullptr;
+    return Fetch::ok;
+}
+
+Fetch ArgumentReader::complex_matrix(int position, const char *type_message, HostMatrix &out) noexcept {
+    int *address = nullptr;
+    int type = 0;
+    if (address_and_type(position, address, type) != Fetch::ok) return Fetch::failed;
+    if (type != EMD_HOST_MATRIX_OF_DOUBLE || isVarComplex(context_, address) == 0) return reject(type_message);
+    double *real = nullptr;
+    double *imag = nullptr;
+    SciErr r = getComplexMatrixOfDouble(context_, address, &out.rows, &out.cols, &real, &imag);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    out.real = real;
+    out.imag = imag;
+    return Fetch::ok;
+}
+
+Fetch ArgumentReader::scalar(int position, const char *type_message, const char *many_message,
+                             const double *&value) noexcept {
+    HostMatrix m;
+    value = nullptr;
+    if (real_matrix(position, type_message, m) != Fetch::ok) return Fetch::failed;
+    if (m.empty()) return Fetch::ok;
+    if (m.elements() > 1) return reject(many_message);
+    value = m.real;
+    return Fetch::ok;
+}
+
+bool is_whole_in(double v, double low, double high) noexcept {
+    return std::isfinite(v) && v == std::trunc(v) && v >= low && v <= high;
+}
+
+int count_from_whole(double v) noexcept {
+    return v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
+}
+
+int truncated_or_zero(double v) noexcept {
+    // The open interval keeps every value whose truncation fits; NaN fails both tests.
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0;
+    return static_cast<int>(v);
+}
+
+double *instants_copy(ArgumentReader &reader, const HostMatrix &t, int n, int &generated) noexcept {
+    const int length = t.length();
+    if (length != 0 && length != n) {
+        reader.reject("X and T must have the same length.\n");
+        return nullptr;
+    }
+    double *copy = allocate<double>(static_cast<std::size_t>(n));
+    if (copy == nullptr) {
+        reader.reject_no_memory();
+        return nullptr;
+    }
+    if (length == 0) {
+        generated = 1;
+        for (int i = 0; i < n; ++i) copy[i] = static_cast<double>(i);
+    } else {
+        std::memcpy(copy, t.real, static_cast<std::size_t>(n) * sizeof(double));
+    }
+    return copy;
+}
+
+bool strictly_increasing(const double *t, int n) noexcept {
+    for (int k = 1; k < n; ++k)
+        if (!(t[k] > t[k - 1])) return false;
+    return true;
+}
+
+}  // namespace emd::detail

@@ -1,0 +1,87 @@
+// Reading one command's arguments through the host, with the error protocol
+// all four readers share: a failing host operation is reported with
+// printError and leaves the host's code; a rejected argument is reported with
+// Scierror(999) and leaves 999.
+#ifndef EMD_COMMANDS_ARGUMENTS_H
+#define EMD_COMMANDS_ARGUMENTS_H
+
+#include <cstddef>
+
+#include "core/alloc.h"
+#include "emd_c.h"
+
+namespace emd::detail {
+
+// A matrix of doubles as the host lends it: read only, not kept.
+struct HostMatrix {
+    int rows = 0;
+    int cols = 0;
+    const double *real = nullptr;
+    const double *imag = nullptr;  // complex matrices only
+
+    // A zero dimension means no element, whatever the other one says.
+    bool empty() const noexcept { return rows <= 0 || cols <= 0; }
+    std::size_t elements() const noexcept {
+        return empty() ? 0 : static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    }
+    // The larger dimension, for a row or a column; 0 when empty.
+    int length() const noexcept { return empty() ? 0 : (rows > cols ? rows : cols); }
+    bool is_vector() const noexcept { return rows == 1 || cols == 1; }
+};
+
+// What a fetch found; anything but `ok` has been reported and ends the read.
+enum class Fetch { ok, failed };
+
+class ArgumentReader {
+public:
+    ArgumentReader(void *context, SciErr *err) noexcept : context_(context), err_(err) { err_->iErr = 0; }
+
+    // The real matrix of doubles at position. A value of another type, or a
+    // complex matrix (whose real part alone the host would hand over), is
+    // rejected with type_message.
+    Fetch real_matrix(int position, const char *type_message, HostMatrix &out) noexcept;
+
+    // The complex matrix of doubles at position; any other value, a real
+    // matrix included, is rejected with type_message.
+    Fetch complex_matrix(int position, const char *type_message, HostMatrix &out) noexcept;
+
+    // The real matrix at position, or a rejection with type_message; a real
+    // matrix with more than one element is rejected with many_message. On
+    // ok, `value` points to its single value, or is null when it has none.
+    Fetch scalar(int position, const char *type_message, const char *many_message, const double *&value) noexcept;
+
+    // Report and fail: Scierror(999, text) with the text as an argument, never as a format.
+    Fetch reject(const char *message) noexcept;
+    // "%d: The number of iterations must be a positive integer\n" for a value v.
+    Fetch reject_iteration_value(double v) noexcept;
+    // Defensive: a private copy could not be had.
+    Fetch reject_no_memory() noexcept;
+
+private:
+    Fetch host_failed(const SciErr &result) noexcept;
+    Fetch address_and_type(int position, int *&address, int &type) noexcept;
+
+    void *context_;
+    SciErr *err_;
+};
+
+// True when v is a whole number within [low, high]; NaN and infinities never are.
+bool is_whole_in(double v, double low, double high) noexcept;
+
+// A count read as a whole number from 0 to 4294967295: values beyond the
+// 32-bit signed range mean "no practical limit" and are held as INT_MAX.
+int count_from_whole(double v) noexcept;
+
+// v truncated toward zero when that fits a 32-bit signed integer, else 0.
+int truncated_or_zero(double v) noexcept;
+
+// The instants: 0, 1, ..., n - 1 when T has no element, else a copy of T's
+// n values; null after reporting (length mismatch, no memory).
+double *instants_copy(ArgumentReader &reader, const HostMatrix &t, int n, int &generated) noexcept;
+
+// True when every instant is strictly greater than the one before (a NaN fails).
+bool strictly_increasing(const double *t, int n) noexcept;
+
+}  // namespace emd::detail
+
+#endif  // EMD_COMMANDS_ARGUMENTS_H

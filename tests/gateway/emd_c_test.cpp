@@ -1,0 +1,89 @@
+// The gateway entry: dispatch by the host's current-command index, the
+// count checks of each command, and the context record it keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "emd_c.h"
+#include "emd_host.hpp"
+#include "gateway/host.h"
+#include "host_args.h"
+
+using namespace emdtest;
+
+namespace {
+
+struct Row {
+    int index;
+    const char *name;
+    int rhs_max;
+};
+
+const Row kRows[] = {{1, "emdc", 4},   {2, "emdc_fix", 4}, {3, "cemdc", 5},
+                     {4, "cemdc_fix", 5}, {5, "cemdc2", 5},  {6, "cemdc2_fix", 5}};
+
+TEST(Gateway, DispatchesEachIndexToItsCommandWithItsBounds) {
+    emdh::Host host(emd_c_);
+    for (const Row &row : kRows) {
+        auto few = host.run_raw(row.index, 1, 1);
+        ASSERT_EQ(few.count_errors.size(), 1u) << row.name;
+        EXPECT_EQ(few.count_errors[0],
+                  std::string(row.name) + ": Wrong number of input arguments: 2 to " + std::to_string(row.rhs_max) +
+                      " expected.\n");
+        EXPECT_STREQ(emdh_context_name(), row.name);
+
+        auto many = host.run_raw(row.index, row.rhs_max + 1, 1);
+        EXPECT_EQ(many.count_errors.size(), 1u) << row.name;
+
+        auto results = host.run_raw(row.index, 2, 3);
+        ASSERT_EQ(results.count_errors.size(), 1u) << row.name;
+        EXPECT_EQ(results.count_errors[0], std::string(row.name) + ": Wrong number of output arguments: 1 to 2 expected.\n");
+        EXPECT_TRUE(results.print_errors.empty()) << "nothing was read";
+    }
+}
+
+TEST(Gateway, ANegativeArgumentCountBecomesZeroAndIsRejected) {
+    emdh::Host host(emd_c_);
+    auto out = host.run_raw(1, -3, 1);
+    EXPECT_EQ(com_.rhs, 0);
+    ASSERT_EQ(out.count_errors.size(), 1u);
+    EXPECT_EQ(out.count_errors[0], "emdc: Wrong number of input arguments: 2 to 4 expected.\n");
+}
+
+TEST(Gateway, AnIndexOutsideTheTableDoesNothing) {
+    emdh::Host host(emd_c_);
+    for (int index : {0, 7, -1, 1000}) {
+        auto out = host.run_raw(index, 2, 1);
+        EXPECT_TRUE(out.errors.empty()) << index;
+        EXPECT_EQ(out.putlhsvar_calls, 0) << index;
+    }
+}
+
+TEST(Gateway, TheContextRecordIsMadeOnceAndRenamedOnEveryCall) {
+    emdh::Host host(emd_c_);
+    host.run_raw(2, 1, 1);
+    void *context = emdh_context();
+    ASSERT_NE(context, nullptr);
+    const int allocations = emdh_heap_allocations();
+    host.run_raw(5, 1, 1);
+    EXPECT_EQ(emdh_context(), context);
+    EXPECT_EQ(emdh_heap_allocations(), allocations);
+    EXPECT_STREQ(emdh_context_name(), "cemdc2");
+}
+
+TEST(Gateway, ARejectedCountCheckEndsTheCommandQuietly) {
+    emdh::Host host(emd_c_);
+    host.empty().real(ramp(20));
+    for (const char *check : {"rhs", "lhs"}) {
+        emdh_fail_check(check);
+        auto out = host.run("emdc", 1);
+        EXPECT_EQ(out.count_errors.size(), 1u) << check;
+        EXPECT_TRUE(out.print_errors.empty()) << check;
+        EXPECT_EQ(out.putlhsvar_calls, 0) << check;
+        host.clear().empty().real(ramp(20));
+    }
+}
+
+TEST(Gateway, UnknownNamesAreNotCommands) { EXPECT_EQ(emdh_run("emd", 1), -1); }
+
+}  // namespace
