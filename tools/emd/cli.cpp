@@ -1,0 +1,287 @@
+#include "cli.h"
+
+#include <cmath>
+#include <new>
+
+#include "example.h"
+#include "input.h"
+#include "output_file.h"
+#include "plot.h"
+#include "progress.h"
+#include "summary.h"
+#include "text.h"
+
+namespace emd::tool {
+
+const char usage_text[] =
+    "usage: emd [OPTION]... [INPUT]\n"
+    "Empirical mode decomposition of a signal, by the commands of the emd_c library.\n"
+    "\n"
+    "INPUT is a table of numbers (CSV, TSV or blank separated, with or without a\n"
+    "header line) of one column (X), two columns (T, X) or three columns (T, real\n"
+    "part, imaginary part: a complex signal), or a WAV file (mono: a real signal,\n"
+    "stereo: a complex one with the left channel as real part; T in seconds).\n"
+    "'-' reads standard input. Without INPUT, emd decomposes a built-in example\n"
+    "(a chirp, a tone and a slow trend) and draws it in emd-example.png.\n"
+    "\n"
+    "  --command NAME     emdc, emdc_fix, cemdc, cemdc_fix, cemdc2 or cemdc2_fix;\n"
+    "                     by default emdc for a real signal, cemdc for a complex\n"
+    "                     one, and their _fix forms with --iterations\n"
+    "  --stop T[,TOL]     threshold and tolerance of the stopping test\n"
+    "                     (default 0.05,0.05)\n"
+    "  --iterations N     sifting iterations per IMF of the _fix commands (default 10)\n"
+    "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
+    "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
+    "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
+    "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
+    "                     (.png or .svg)\n"
+    "  -q, --quiet        no progress line\n"
+    "  -h, --help         show this help and exit\n"
+    "  -V, --version      show the version and exit\n"
+    "\n"
+    "emd prints a table: for each IMF its sifting iterations, its share of the\n"
+    "energy of all rows and its mean period from its zero crossings (in the unit\n"
+    "of T), then the residue and the reconstruction error. The values of the\n"
+    "options go to the command unchanged, and the command judges them.\n"
+    "\n"
+    "Exit status: 0 done, 1 bad input or an output not written, 2 bad options,\n"
+    "3 the command rejected its arguments.\n";
+
+namespace {
+
+[[noreturn]] void usage_error(const std::string &what) { throw UsageError(what); }
+
+double number_option(const std::string &option, const std::string &value) {
+    double v;
+    if (!parse_double(value, v)) usage_error(option + ": '" + printable(value) + "' is not a number");
+    return v;
+}
+
+std::vector<double> stop_option(const std::string &value) {
+    std::vector<double> stop;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = value.find(',', start);
+        stop.push_back(number_option("--stop", value.substr(start, comma == std::string::npos ? comma : comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return stop;
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string> &args) {
+    Options o;
+    bool input_given = false, stop_given = false, command_given = false;
+    bool only_inputs = false;
+    auto once = [](bool &seen, const std::string &name) {
+        if (seen) usage_error(name + " given twice");
+        seen = true;
+    };
+    bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
+         nbphases_seen = false;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (only_inputs || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (input_given)
+                usage_error("one INPUT only, but '" + printable(o.input) + "' and '" + printable(arg) + "' given");
+            if (arg.empty()) usage_error("INPUT is an empty name");
+            o.input = arg;
+            input_given = true;
+            continue;
+        }
+        if (arg == "--") {
+            only_inputs = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool has_value = false;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                has_value = true;
+            }
+        }
+        static const std::pair<const char *, const char *> shorts[] = {
+            {"-o", "--output"}, {"-p", "--plot"}, {"-q", "--quiet"}, {"-h", "--help"}, {"-V", "--version"}};
+        for (const auto &[s, l] : shorts)
+            if (name == s) name = l;
+
+        const bool flag = name == "--quiet" || name == "--help" || name == "--version";
+        if (flag) {
+            if (has_value) usage_error(name + " takes no value");
+            if (name == "--quiet") o.quiet = true;
+            if (name == "--help") o.help = true;
+            if (name == "--version") o.version = true;
+            continue;
+        }
+        const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
+                           name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot";
+        if (!known) usage_error("unknown option '" + printable(arg) + "'");
+        if (!has_value) {
+            if (i + 1 >= args.size()) usage_error(name + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--command") {
+            once(command_given, name);
+            o.command = parse_command(value);
+            if (!o.command)
+                usage_error("--command: '" + printable(value) +
+                            "' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix");
+        } else if (name == "--stop") {
+            once(stop_given, name);
+            o.parameters.stop = stop_option(value);
+        } else if (name == "--iterations") {
+            once(iterations_seen, name);
+            o.parameters.iterations = number_option(name, value);
+        } else if (name == "--nb-imfs") {
+            once(nb_imfs_seen, name);
+            o.parameters.nb_imfs = number_option(name, value);
+        } else if (name == "--nbphases") {
+            once(nbphases_seen, name);
+            o.parameters.nbphases = number_option(name, value);
+        } else if (name == "--output") {
+            once(output_seen, name);
+            if (value.empty()) usage_error("--output needs a file name");
+            o.output = value;
+        } else if (name == "--plot") {
+            once(plot_seen, name);
+            if (value.empty()) usage_error("--plot needs a file name");
+            o.plot = value;
+        }
+    }
+    return o;
+}
+
+namespace {
+
+// Conflicts that the options show by themselves, before any input is read.
+void check_options(const Options &o) {
+    const Parameters &p = o.parameters;
+    if (!p.stop.empty() && p.iterations)
+        usage_error("--stop and --iterations exclude each other: the _fix commands sift a fixed number of "
+                    "iterations, the others until the stopping test is met");
+    if (o.command) {
+        const char *name = command_name(*o.command);
+        if (sifts_fixed(*o.command) && !p.stop.empty())
+            usage_error(std::string("--stop does not apply to ") + name + ", which sifts a fixed number of iterations");
+        if (!sifts_fixed(*o.command) && p.iterations)
+            usage_error(std::string("--iterations does not apply to ") + name +
+                        ", which sifts until the stopping test is met");
+        if (!takes_complex(*o.command) && p.nbphases)
+            usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
+    }
+    if (!o.output.empty() && !o.plot.empty() && same_file(o.output, o.plot))
+        usage_error("--output and --plot name the same file");
+    if (!o.plot.empty() && !picture_format(o.plot))
+        usage_error("--plot: '" + printable(o.plot) + "' must end in .png or .svg");
+    if (!o.input.empty() && o.input != "-") {
+        if (!o.output.empty() && same_file(o.input, o.output)) usage_error("--output would overwrite INPUT");
+        if (!o.plot.empty() && same_file(o.input, o.plot)) usage_error("--plot would overwrite INPUT");
+    }
+}
+
+void print_line(std::FILE *err, const std::string &text) {
+    std::fputs("emd: ", err);
+    std::fputs(text.c_str(), err);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', err);
+}
+
+}  // namespace
+
+Command choose_command(const Options &o, bool complex_signal, const std::string &source) {
+    if (o.command) {
+        if (takes_complex(*o.command) != complex_signal)
+            usage_error(std::string(command_name(*o.command)) + " decomposes a " +
+                        (takes_complex(*o.command) ? "complex" : "real") + " signal, but " + printable(source) +
+                        " holds a " + (complex_signal ? "complex" : "real") + " one");
+        return *o.command;
+    }
+    if (!complex_signal && o.parameters.nbphases)
+        usage_error("--nbphases applies to the complex commands, but " + printable(source) + " holds a real signal");
+    const bool fixed = o.parameters.iterations.has_value();
+    if (complex_signal) return fixed ? Command::cemdc_fix : Command::cemdc;
+    return fixed ? Command::emdc_fix : Command::emdc;
+}
+
+int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bool progress_allowed) {
+    Command command = Command::emdc;
+    try {
+        Options o = parse_options(args);
+        if (o.help) {
+            std::fputs(usage_text, out);
+            return exit_ok;
+        }
+        if (o.version) {
+            std::fputs("emd " EMD_TOOL_VERSION "\n", out);
+            return exit_ok;
+        }
+        const bool example = o.input.empty();
+        if (example && o.plot.empty()) o.plot = "emd-example.png";
+        check_options(o);
+
+        const Signal signal = example ? example_signal() : read_signal(o.input);
+        command = choose_command(o, signal.is_complex, signal.source);
+        if (!o.output.empty()) check_can_write(o.output);
+        if (!o.plot.empty()) check_can_write(o.plot);
+
+        Decomposition d;
+        if (progress_allowed && !o.quiet) {
+            ProgressLine line(err, std::chrono::seconds(1));
+            d = decompose_with_progress(command, signal, o.parameters, line);
+        } else {
+            d = decompose(command, signal, o.parameters);
+        }
+        for (const std::string &note : d.notes) print_line(err, std::string(command_name(command)) + ": " + note);
+
+        const Summary summary = summarize(signal, d);
+        print_table(out, signal, d, summary);
+
+        // Both files are complete before either replaces anything.
+        std::optional<OutputFile> csv, picture;
+        if (!o.output.empty()) {
+            csv.emplace(o.output);
+            write_csv(csv->stream(), signal, d);
+            csv->finish();
+        }
+        if (!o.plot.empty()) {
+            picture.emplace(o.plot);
+            draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary);
+            picture->finish();
+        }
+        if (csv) csv->commit();
+        if (picture) picture->commit();
+        if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
+        if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
+        std::fflush(out);
+        return exit_ok;
+    } catch (const UsageError &e) {
+        print_line(err, e.what());
+        std::fputs("Try 'emd --help' for more information.\n", err);
+        return exit_usage;
+    } catch (const LibraryError &e) {
+        for (const std::string &m : e.messages) print_line(err, std::string(command_name(command)) + ": " + m);
+        return exit_rejected;
+    } catch (const InputError &e) {
+        print_line(err, e.what());
+        return exit_failed;
+    } catch (const OutputError &e) {
+        print_line(err, e.what());
+        return exit_failed;
+    } catch (const PlotError &e) {
+        print_line(err, e.what());
+        return exit_failed;
+    } catch (const std::bad_alloc &) {
+        print_line(err, "out of memory");
+        return exit_failed;
+    } catch (const std::exception &e) {
+        print_line(err, std::string("internal error: ") + e.what());
+        return exit_failed;
+    }
+}
+
+}  // namespace emd::tool

@@ -1,0 +1,54 @@
+// The command line of emd: options, what runs, what it prints.
+#ifndef EMD_TOOL_CLI_H
+#define EMD_TOOL_CLI_H
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "decompose.h"
+
+namespace emd::tool {
+
+// Exit statuses.
+enum Exit : int {
+    exit_ok = 0,
+    exit_failed = 1,    // bad input, or an output file could not be written
+    exit_usage = 2,     // bad or conflicting options
+    exit_rejected = 3,  // the command rejected its arguments
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::optional<Command> command;
+    Parameters parameters;
+    std::string output;  // CSV file, empty for none
+    std::string plot;    // picture file, empty for none
+    std::string input;   // empty: the built-in example
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+// UsageError for an unknown option, a missing or malformed value, or an
+// option given twice.
+Options parse_options(const std::vector<std::string> &args);
+
+// The command for a signal, from --command or from the signal and the
+// options; UsageError when they do not go together.
+Command choose_command(const Options &options, bool complex_signal, const std::string &source);
+
+// The whole tool: returns the exit status. progress_allowed says whether err
+// is a terminal someone watches.
+int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bool progress_allowed);
+
+extern const char usage_text[];
+
+}  // namespace emd::tool
+
+#endif  // EMD_TOOL_CLI_H

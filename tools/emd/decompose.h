@@ -1,0 +1,70 @@
+// Running a decomposition: the tool pushes the arguments on the simulated
+// host and runs the command through the library's gateway, as a host does.
+#ifndef EMD_TOOL_DECOMPOSE_H
+#define EMD_TOOL_DECOMPOSE_H
+
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "signal.h"
+
+namespace emd::tool {
+
+enum class Command { emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix };
+
+const char *command_name(Command command);
+std::optional<Command> parse_command(std::string_view name);
+bool takes_complex(Command command);
+bool sifts_fixed(Command command);  // a fixed number of iterations, no stopping test
+
+// The optional arguments, passed to the command as given; what is absent is
+// passed as an empty matrix, so that the command keeps its own default.
+struct Parameters {
+    std::vector<double> stop;         // threshold[, tolerance]
+    std::optional<double> iterations; // the fixed commands' iteration count
+    std::optional<double> nb_imfs;
+    std::optional<double> nbphases;   // complex commands
+};
+
+struct Decomposition {
+    Command command = Command::emdc;
+    std::vector<std::vector<double>> re;  // one row per IMF in the order found, the residue last
+    std::vector<std::vector<double>> im;  // the same rows' imaginary parts (complex commands)
+    std::vector<int> iterations;          // sifting iterations of each IMF
+    std::vector<std::string> notes;       // warnings and console text of the library, once each
+
+    size_t imf_count() const { return re.empty() ? 0 : re.size() - 1; }
+};
+
+// The command rejected its arguments; messages holds the texts it gave,
+// exactly.
+struct LibraryError : std::runtime_error {
+    explicit LibraryError(std::vector<std::string> texts);
+    std::vector<std::string> messages;
+};
+
+// What a running decomposition has done so far, for a progress line read
+// from another thread.
+struct Progress {
+    std::atomic<int> imf{0};                // the IMF being sifted now (from 1)
+    std::atomic<long long> iterations{0};   // sifting iterations of the IMFs finished
+};
+
+// The decomposition of signal by command. When NB_IMFS is absent or a
+// count the command takes as such, the IMFs are asked for one at a time
+// (NB_IMFS = 1, then again on the residue), which gives the same rows as a
+// single call, since each IMF is sifted from the residue alone, and lets
+// progress follow. Otherwise the command gets NB_IMFS as given.
+Decomposition decompose(Command command, const Signal &signal, const Parameters &parameters,
+                        Progress *progress = nullptr);
+
+// The same by one call with every argument as given.
+Decomposition decompose_in_one_call(Command command, const Signal &signal, const Parameters &parameters);
+
+}  // namespace emd::tool
+
+#endif  // EMD_TOOL_DECOMPOSE_H

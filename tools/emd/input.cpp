@@ -1,0 +1,278 @@
+#include "input.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "text.h"
+
+namespace emd::tool {
+
+namespace {
+
+[[noreturn]] void fail(const std::string &name, size_t line, const std::string &what) {
+    throw InputError(printable(name) + ":" + std::to_string(line) + ": " + what);
+}
+
+[[noreturn]] void fail(const std::string &name, const std::string &what) {
+    throw InputError(printable(name) + ": " + what);
+}
+
+std::string read_all(std::FILE *in, const std::string &name) {
+    std::string data;
+    char buf[1 << 16];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, got);
+    if (std::ferror(in)) fail(name, std::string("cannot read: ") + std::strerror(errno));
+    return data;
+}
+
+enum class Separator { comma, tab, blanks };
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> split(std::string_view line, Separator sep) {
+    std::vector<std::string_view> fields;
+    if (sep == Separator::blanks) {
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && is_blank(line[i])) ++i;
+            if (i == line.size()) break;
+            size_t j = i;
+            while (j < line.size() && !is_blank(line[j])) ++j;
+            fields.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        return fields;
+    }
+    const char c = sep == Separator::comma ? ',' : '\t';
+    size_t start = 0;
+    for (;;) {
+        const size_t end = line.find(c, start);
+        fields.push_back(trim(line.substr(start, end == std::string_view::npos ? end : end - start)));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string header_name(std::string_view field) {
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+        field.remove_prefix(1);
+        field.remove_suffix(1);
+    }
+    return std::string(field);
+}
+
+std::string column_word(size_t column) { return "column " + std::to_string(column + 1); }
+
+}  // namespace
+
+Signal parse_table(std::string_view data, const std::string &name) {
+    Signal signal;
+    signal.source = name;
+    size_t columns = 0;
+    Separator sep = Separator::blanks;
+    std::vector<std::string> header;
+    std::vector<double> row;
+    double previous_t = 0;
+    size_t line_number = 0;
+    size_t pos = 0;
+    std::vector<std::vector<double>> values;
+
+    while (pos < data.size()) {
+        size_t end = data.find('\n', pos);
+        if (end == std::string_view::npos) end = data.size();
+        std::string_view line = data.substr(pos, end - pos);
+        pos = end + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view content = trim(line);
+        if (content.empty() || content.front() == '#') continue;
+
+        if (columns == 0) {
+            sep = content.find(',') != std::string_view::npos   ? Separator::comma
+                  : content.find('\t') != std::string_view::npos ? Separator::tab
+                                                                  : Separator::blanks;
+        }
+        const auto fields = split(content, sep);
+        if (columns == 0) {
+            columns = fields.size();
+            if (columns > 3)
+                fail(name, line_number,
+                     std::to_string(columns) +
+                         " columns; expected 1 (X), 2 (T, X) or 3 (T, real part, imaginary part)");
+            values.assign(columns, {});
+            // A first line without a single number names the columns.
+            bool any_number = false;
+            double v;
+            for (const auto f : fields) any_number = any_number || parse_double(f, v);
+            if (!any_number) {
+                for (const auto f : fields) header.push_back(header_name(f));
+                continue;
+            }
+        }
+        if (fields.size() != columns)
+            fail(name, line_number,
+                 "expected " + std::to_string(columns) + (columns == 1 ? " value" : " values") + ", found " +
+                     std::to_string(fields.size()));
+        row.assign(columns, 0.0);
+        for (size_t c = 0; c < columns; ++c) {
+            if (fields[c].empty()) fail(name, line_number, "empty value in " + column_word(c));
+            if (!parse_double(fields[c], row[c]))
+                fail(name, line_number, "'" + printable(fields[c]) + "' is not a number (" + column_word(c) + ")");
+            if (!std::isfinite(row[c]))
+                fail(name, line_number,
+                     "'" + printable(fields[c]) + "' is not a finite number (" + column_word(c) + ")");
+        }
+        if (columns >= 2) {
+            if (!values[0].empty() && !(row[0] > previous_t))
+                fail(name, line_number,
+                     "T must be strictly increasing, but " + short_number(row[0], 17) + " follows " +
+                         short_number(previous_t, 17));
+            previous_t = row[0];
+        }
+        if (values[0].size() >= max_samples) fail(name, line_number, "too many samples");
+        for (size_t c = 0; c < columns; ++c) values[c].push_back(row[c]);
+    }
+    if (columns == 0 || values[0].empty()) fail(name, "no samples");
+
+    const size_t n = values[0].size();
+    if (columns == 1) {
+        signal.re = std::move(values[0]);
+        signal.t.resize(n);
+        for (size_t i = 0; i < n; ++i) signal.t[i] = static_cast<double>(i);
+        signal.time_label = "sample";
+    } else {
+        signal.t = std::move(values[0]);
+        signal.re = std::move(values[1]);
+        signal.t_given = true;
+        signal.time_label = header.empty() || header[0].empty() ? "t" : header[0];
+        if (columns == 3) {
+            signal.im = std::move(values[2]);
+            signal.is_complex = true;
+        }
+    }
+    return signal;
+}
+
+bool looks_like_sound(std::string_view data) {
+    auto starts = [&](std::string_view magic) { return data.substr(0, magic.size()) == magic; };
+    if ((starts("RIFF") || starts("RIFX") || starts("RF64")) && data.substr(8, 4) == "WAVE") return true;
+    if (starts("FORM") && (data.substr(8, 4) == "AIFF" || data.substr(8, 4) == "AIFC")) return true;
+    return starts("fLaC") || starts("OggS") || starts(".snd") || starts("caff");
+}
+
+namespace {
+
+// libsndfile reads the bytes already in memory, so that a pipe serves as
+// well as a file.
+struct MemoryFile {
+    const std::string *data;
+    sf_count_t pos;
+};
+
+sf_count_t mem_length(void *user) { return static_cast<sf_count_t>(static_cast<MemoryFile *>(user)->data->size()); }
+
+sf_count_t mem_seek(sf_count_t offset, int whence, void *user) {
+    auto *f = static_cast<MemoryFile *>(user);
+    const auto size = static_cast<sf_count_t>(f->data->size());
+    sf_count_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? size : 0;
+    sf_count_t target = base + offset;
+    if (target < 0 || target > size) return -1;
+    f->pos = target;
+    return f->pos;
+}
+
+sf_count_t mem_read(void *ptr, sf_count_t count, void *user) {
+    auto *f = static_cast<MemoryFile *>(user);
+    const auto size = static_cast<sf_count_t>(f->data->size());
+    if (count <= 0 || f->pos >= size) return 0;
+    const sf_count_t n = count < size - f->pos ? count : size - f->pos;
+    std::memcpy(ptr, f->data->data() + f->pos, static_cast<size_t>(n));
+    f->pos += n;
+    return n;
+}
+
+sf_count_t mem_write(const void *, sf_count_t, void *) { return 0; }
+
+sf_count_t mem_tell(void *user) { return static_cast<MemoryFile *>(user)->pos; }
+
+struct SndfileCloser {
+    void operator()(SNDFILE *f) const { sf_close(f); }
+};
+
+}  // namespace
+
+Signal parse_sound(const std::string &data, const std::string &name) {
+    SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
+    MemoryFile file{&data, 0};
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> sound(sf_open_virtual(&io, SFM_READ, &info, &file));
+    if (!sound) fail(name, std::string("not a readable sound file (") + sf_strerror(nullptr) + ")");
+    if (info.channels != 1 && info.channels != 2)
+        fail(name, std::to_string(info.channels) + " channels; expected 1 (a real signal) or 2 (a complex one)");
+    if (info.samplerate <= 0) fail(name, "the sound file has no sampling rate");
+    if (info.frames <= 0) fail(name, "no samples");
+    if (static_cast<unsigned long long>(info.frames) > max_samples) fail(name, "too many samples");
+
+    const auto frames = static_cast<size_t>(info.frames);
+    std::vector<double> interleaved(frames * static_cast<size_t>(info.channels));
+    const sf_count_t got = sf_readf_double(sound.get(), interleaved.data(), info.frames);
+    if (got <= 0) fail(name, "no samples");
+    const auto n = static_cast<size_t>(got);
+
+    Signal signal;
+    signal.source = name;
+    signal.t_given = true;
+    signal.time_label = "t (s)";
+    signal.is_complex = info.channels == 2;
+    signal.t.resize(n);
+    signal.re.resize(n);
+    if (signal.is_complex) signal.im.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        signal.t[i] = static_cast<double>(i) / info.samplerate;
+        if (signal.is_complex) {
+            signal.re[i] = interleaved[2 * i];
+            signal.im[i] = interleaved[2 * i + 1];
+        } else {
+            signal.re[i] = interleaved[i];
+        }
+        if (!std::isfinite(signal.re[i]) || (signal.is_complex && !std::isfinite(signal.im[i])))
+            fail(name, "sample " + std::to_string(i + 1) + " is not a finite number");
+    }
+    return signal;
+}
+
+Signal read_signal(const std::string &path) {
+    std::string data;
+    std::string name = path;
+    if (path == "-") {
+        name = "standard input";
+        data = read_all(stdin, name);
+    } else {
+        std::FILE *in = std::fopen(path.c_str(), "rb");
+        if (!in) throw InputError("cannot open '" + printable(path) + "': " + std::strerror(errno));
+        try {
+            data = read_all(in, name);
+        } catch (...) {
+            std::fclose(in);
+            throw;
+        }
+        std::fclose(in);
+    }
+    return looks_like_sound(data) ? parse_sound(data, name) : parse_table(data, name);
+}
+
+}  // namespace emd::tool

@@ -1,0 +1,304 @@
+#include "plot.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "text.h"
+
+namespace emd::tool {
+
+namespace {
+
+// Layout, in pixels (points for SVG).
+constexpr double real_column_width = 1120;
+constexpr double complex_column_width = 900;
+constexpr double column_gap = 90;
+constexpr double left_margin = 150;
+constexpr double right_margin = 30;
+constexpr double top_margin = 70;
+constexpr double bottom_margin = 62;
+constexpr double row_gap = 12;
+constexpr double preferred_row_height = 110;
+constexpr double smallest_row_height = 24;
+constexpr double largest_picture = 32000;  // cairo's image surfaces stop at 32767
+
+struct Colour {
+    double r, g, b;
+};
+constexpr Colour ink{0.13, 0.13, 0.13};
+constexpr Colour signal_colour{0.10, 0.10, 0.10};
+constexpr Colour imf_colour{0.12, 0.38, 0.71};
+constexpr Colour residue_colour{0.80, 0.33, 0.10};
+constexpr Colour grid_colour{0.88, 0.88, 0.88};
+constexpr Colour frame_colour{0.62, 0.62, 0.62};
+
+void set(cairo_t *cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+// Round steps (1, 2 or 5 times a power of ten) that cut [lo, hi] into
+// about target pieces.
+std::vector<double> ticks(double lo, double hi, int target) {
+    std::vector<double> out;
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(span)) return out;
+    const double raw = span / target;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power;
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw) {
+            step = m * power;
+            break;
+        }
+    for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; k += 1) {
+        const double v = k * step;
+        out.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+        if (out.size() > 100) break;
+    }
+    return out;
+}
+
+std::string tick_label(double v) { return short_number(v == 0 ? 0.0 : v, 4); }
+
+void show_text(cairo_t *cr, double x, double y, const std::string &text, double align) {
+    const std::string safe = valid_utf8(text);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, safe.c_str(), &e);
+    cairo_move_to(cr, x - align * e.x_advance, y);
+    cairo_show_text(cr, safe.c_str());
+}
+
+struct Range {
+    double lo, hi;
+};
+
+Range value_range(const std::vector<double> &x) {
+    double lo = x.front(), hi = x.front();
+    for (const double v : x) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (hi - lo <= 1e-300 * std::max(1.0, std::fabs(hi))) {
+        const double pad = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
+        return {lo - pad, hi + pad};
+    }
+    const double pad = (hi - lo) * 0.06;
+    return {lo - pad, hi + pad};
+}
+
+struct Panel {
+    double x, y, w, h;
+};
+
+// The curve, one pixel column at a time: with more samples than columns
+// each column draws its samples' first, lowest, highest and last values, so
+// that no oscillation vanishes between two drawn points.
+void draw_curve(cairo_t *cr, const Panel &p, const std::vector<double> &t, const std::vector<double> &x,
+                Range range, Colour colour) {
+    const size_t n = x.size();
+    const double t0 = t.front(), t1 = t.back();
+    const double tspan = t1 > t0 ? t1 - t0 : 1;
+    auto px = [&](double tv) { return t1 > t0 ? p.x + (tv - t0) / tspan * p.w : p.x + p.w / 2; };
+    auto py = [&](double v) { return p.y + (range.hi - v) / (range.hi - range.lo) * p.h; };
+
+    cairo_save(cr);
+    cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+    cairo_clip(cr);
+    set(cr, colour);
+    cairo_set_line_width(cr, 1.1);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (n == 1) {
+        cairo_arc(cr, px(t[0]), py(x[0]), 2.5, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
+    bool started = false;
+    size_t i = 0;
+    while (i < n) {
+        const double column = std::floor(px(t[i]));
+        double lo = x[i], hi = x[i], last = x[i];
+        size_t j = i + 1;
+        for (; j < n && std::floor(px(t[j])) == column; ++j) {
+            lo = std::min(lo, x[j]);
+            hi = std::max(hi, x[j]);
+            last = x[j];
+        }
+        const double cx = j - i == 1 ? px(t[i]) : column + 0.5;
+        if (!started) {
+            cairo_move_to(cr, cx, py(x[i]));
+            started = true;
+        } else {
+            cairo_line_to(cr, cx, py(x[i]));
+        }
+        if (j - i > 1) {
+            cairo_line_to(cr, cx, py(lo));
+            cairo_line_to(cr, cx, py(hi));
+            cairo_line_to(cr, cx, py(last));
+        }
+        i = j;
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t, const std::vector<double> &x,
+                const std::vector<double> &time_ticks, Colour colour, bool label_values) {
+    const Range range = value_range(x);
+    const double t0 = t.front(), t1 = t.back();
+    auto py = [&](double v) { return p.y + (range.hi - v) / (range.hi - range.lo) * p.h; };
+
+    cairo_set_line_width(cr, 1);
+    set(cr, grid_colour);
+    for (const double tv : time_ticks) {
+        const double gx = std::round(p.x + (tv - t0) / (t1 - t0) * p.w) + 0.5;
+        cairo_move_to(cr, gx, p.y);
+        cairo_line_to(cr, gx, p.y + p.h);
+    }
+    const auto value_ticks = ticks(range.lo, range.hi, 4);
+    for (const double v : value_ticks) {
+        const double gy = std::round(py(v)) + 0.5;
+        cairo_move_to(cr, p.x, gy);
+        cairo_line_to(cr, p.x + p.w, gy);
+    }
+    cairo_stroke(cr);
+
+    draw_curve(cr, p, t, x, range, colour);
+
+    set(cr, frame_colour);
+    cairo_rectangle(cr, std::round(p.x) + 0.5, std::round(p.y) + 0.5, std::round(p.w), std::round(p.h));
+    cairo_stroke(cr);
+
+    if (label_values && p.h >= 40) {
+        set(cr, ink);
+        cairo_set_font_size(cr, 11);
+        for (const double v : value_ticks) show_text(cr, p.x - 5, py(v) + 4, tick_label(v), 1.0);
+    }
+}
+
+cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned int length) {
+    return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                      : CAIRO_STATUS_WRITE_ERROR;
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t *c) const { cairo_destroy(c); }
+};
+
+void check(cairo_status_t status) {
+    if (status != CAIRO_STATUS_SUCCESS) throw PlotError(std::string("cannot draw: ") + cairo_status_to_string(status));
+}
+
+}  // namespace
+
+std::optional<PictureFormat> picture_format(const std::string &path) {
+    if (path.size() < 4) return std::nullopt;
+    std::string end = path.substr(path.size() - 4);
+    for (char &c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (end == ".png") return PictureFormat::png;
+    if (end == ".svg") return PictureFormat::svg;
+    return std::nullopt;
+}
+
+void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d,
+                  const Summary &summary) {
+    const bool complex = !d.im.empty();
+    const size_t rows = d.re.size() + 1;  // the signal, then each row of the decomposition
+    const int columns = complex ? 2 : 1;
+    const double column_width = complex ? complex_column_width : real_column_width;
+    const double width = left_margin + columns * column_width + (columns - 1) * column_gap + right_margin;
+    double row_height = preferred_row_height;
+    const double fixed = top_margin + bottom_margin + static_cast<double>(rows) * row_gap;
+    if (fixed + static_cast<double>(rows) * row_height > largest_picture)
+        row_height = (largest_picture - fixed) / static_cast<double>(rows);
+    if (row_height < smallest_row_height) throw PlotError("too many rows to draw");
+    const double height = fixed + static_cast<double>(rows) * row_height;
+
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        format == PictureFormat::png
+            ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height))
+            : cairo_svg_surface_create_for_stream(write_to_file, out, width, height));
+    check(cairo_surface_status(surface.get()));
+    std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
+    cairo_t *cr = context.get();
+    check(cairo_status(cr));
+
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+
+    set(cr, ink);
+    cairo_set_font_size(cr, 17);
+    const std::string title = "Empirical mode decomposition of " + signal.source + " (" + command_name(d.command) +
+                              ", " + std::to_string(signal.size()) + " samples)";
+    show_text(cr, left_margin, 28, title, 0);
+
+    const double t0 = signal.t.front(), t1 = signal.t.back();
+    const auto time_ticks = ticks(t0, t1, 10);
+    cairo_set_font_size(cr, 13);
+    for (int col = 0; col < columns; ++col) {
+        const double x0 = left_margin + col * (column_width + column_gap);
+        if (complex) {
+            set(cr, ink);
+            show_text(cr, x0 + column_width / 2, top_margin - 12, col == 0 ? "real part" : "imaginary part", 0.5);
+        }
+        for (size_t r = 0; r < rows; ++r) {
+            const Panel p{x0, top_margin + static_cast<double>(r) * (row_height + row_gap), column_width, row_height};
+            const std::vector<double> *x;
+            if (r == 0)
+                x = col == 0 ? &signal.re : &signal.im;
+            else
+                x = col == 0 ? &d.re[r - 1] : &d.im[r - 1];
+            const Colour colour = r == 0 ? signal_colour : r == rows - 1 ? residue_colour : imf_colour;
+            draw_panel(cr, p, signal.t, *x, time_ticks, colour, true);
+
+            if (col == 0) {
+                set(cr, ink);
+                cairo_set_font_size(cr, 14);
+                const double mid = p.y + p.h / 2;
+                const std::string name = r == 0 ? "signal" : summary.components[r - 1].name;
+                show_text(cr, 12, mid - (p.h >= 60 ? 8 : -5), name, 0);
+                if (r > 0 && p.h >= 60) {
+                    const Component &c = summary.components[r - 1];
+                    cairo_set_font_size(cr, 11);
+                    set(cr, frame_colour);
+                    std::string detail = short_number(100 * c.energy_share, 3) + " % energy";
+                    if (c.iterations >= 0) show_text(cr, 12, mid + 24, std::to_string(c.iterations) + " iterations", 0);
+                    show_text(cr, 12, mid + 9, detail, 0);
+                }
+                cairo_set_font_size(cr, 13);
+            }
+        }
+        // One time axis for every row, labelled under the last.
+        set(cr, ink);
+        cairo_set_font_size(cr, 12);
+        const double axis_y = top_margin + static_cast<double>(rows) * (row_height + row_gap) - row_gap;
+        for (const double tv : time_ticks) {
+            const double gx = x0 + (tv - t0) / (t1 - t0) * column_width;
+            cairo_move_to(cr, std::round(gx) + 0.5, axis_y);
+            cairo_line_to(cr, std::round(gx) + 0.5, axis_y + 5);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            show_text(cr, gx, axis_y + 19, tick_label(tv), 0.5);
+        }
+        cairo_set_font_size(cr, 13);
+        show_text(cr, x0 + column_width / 2, axis_y + 42, signal.time_label, 0.5);
+    }
+
+    check(cairo_status(cr));
+    if (format == PictureFormat::png) {
+        cairo_surface_flush(surface.get());
+        check(cairo_surface_write_to_png_stream(surface.get(), write_to_file, out));
+    } else {
+        cairo_surface_finish(surface.get());
+        check(cairo_surface_status(surface.get()));
+    }
+}
+
+}  // namespace emd::tool

@@ -1,0 +1,33 @@
+// The picture of a decomposition, drawn with cairo: the signal on top, each
+// IMF below it, the residue last, all over one time axis; a complex signal
+// gets a column for the real parts and one for the imaginary parts.
+#ifndef EMD_TOOL_PLOT_H
+#define EMD_TOOL_PLOT_H
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "decompose.h"
+#include "signal.h"
+#include "summary.h"
+
+namespace emd::tool {
+
+enum class PictureFormat { png, svg };
+
+// From the file name's ending (.png or .svg, any case).
+std::optional<PictureFormat> picture_format(const std::string &path);
+
+struct PlotError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the picture to out; PlotError when cairo fails.
+void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d,
+                  const Summary &summary);
+
+}  // namespace emd::tool
+
+#endif  // EMD_TOOL_PLOT_H
