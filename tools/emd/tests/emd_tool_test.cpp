@@ -49,6 +49,8 @@ struct GoodTable {
     const char *time_label;
 };
 
+void PrintTo(const GoodTable &c, std::ostream *os) { *os << c.name; }
+
 class GoodTableTest : public ::testing::TestWithParam<GoodTable> {};
 
 TEST_P(GoodTableTest, ReadsEveryValue) {
@@ -81,6 +83,8 @@ struct BadTable {
     const char *data;
     const char *message;
 };
+
+void PrintTo(const BadTable &c, std::ostream *os) { *os << c.name; }
 
 class BadTableTest : public ::testing::TestWithParam<BadTable> {};
 
