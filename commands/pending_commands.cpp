@@ -11,8 +11,6 @@
         return 0;                                                         \
     }
 
-EMD_PENDING_COMMAND(int_emdc, 4)
-EMD_PENDING_COMMAND(int_emdc_fix, 4)
 EMD_PENDING_COMMAND(int_cemdc, 5)
 EMD_PENDING_COMMAND(int_cemdc_fix, 5)
 EMD_PENDING_COMMAND(int_cemdc2, 5)

@@ -1,0 +1,57 @@
+// Local mean and amplitude of a real signal: half the sum and half the
+// difference of its upper and lower envelopes.
+#include "core/real/sifting.h"
+#include "emd_c.h"
+#include "gateway/host.h"
+
+namespace {
+
+// Extrema, mirror extension and both envelopes into the workspace; false
+// when the signal has too few extrema (then only the record's lists from
+// slot 2 have changed).
+bool envelopes(const double *t, const double *x, int n, extr_record *record,
+               local_mean_record *workspace) noexcept {
+    extr(t, x, n, record);
+    if (emd::detail::too_few_extrema(*record)) return false;
+    boundary_conditions(t, x, n, record);
+    interpolation(workspace->upper, record->max_time, record->max_value, record->max_count, t, n,
+                  workspace->spline_d2, workspace->spline_sweep);
+    interpolation(workspace->lower, record->min_time, record->min_value, record->min_count, t, n,
+                  workspace->spline_d2, workspace->spline_sweep);
+    return true;
+}
+
+// Beyond this many minima the envelopes are no longer trusted.
+constexpr int kMostReliableMinima = 30000;
+
+}  // namespace
+
+extern "C" {
+
+// t, x: n instants and samples; out: OUT, the local mean; record,
+// workspace: OUT, the extended extrema and the envelopes. Returns 1, with
+// out and the envelopes untouched, when x has fewer than 7 extrema.
+EMD_API int mean(const double *t, const double *x, double *out, int n, extr_record *record,
+                 local_mean_record *workspace) noexcept {
+    if (!envelopes(t, x, n, record, workspace)) return 1;
+    if (record->min_count > kMostReliableMinima)
+        mexWarnMsgTxt("Too many extrema, interpolation may be unreliable\n");
+    const double *const lower = workspace->lower;
+    const double *const upper = workspace->upper;
+    for (int i = 0; i < n; ++i) out[i] = (lower[i] + upper[i]) * 0.5;
+    return 0;
+}
+
+// As `mean`, with amplitude: OUT, half the distance from the lower to the
+// upper envelope (negative where they cross). Issues no warning.
+EMD_API int mean_and_amplitude(const double *t, const double *x, double *mean, double *amplitude, int n,
+                               extr_record *record, local_mean_record *workspace) noexcept {
+    if (!envelopes(t, x, n, record, workspace)) return 1;
+    const double *const lower = workspace->lower;
+    const double *const upper = workspace->upper;
+    for (int i = 0; i < n; ++i) mean[i] = (lower[i] + upper[i]) * 0.5;
+    for (int i = 0; i < n; ++i) amplitude[i] = (upper[i] - lower[i]) * 0.5;
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,71 @@
+// The hot path of the real sifting loop: the chain of `mean_and_amplitude`
+// and the subtraction of the mean, in fewer passes over the signal. Every
+// routine here gives bit for bit what the chain of exported routines gives.
+#ifndef EMD_CORE_REAL_SIFTING_H
+#define EMD_CORE_REAL_SIFTING_H
+
+#include "emd_c.h"
+
+namespace emd::detail {
+
+// Appends extrema from slot 2 with the tests of `extr`; finish() stores the
+// counts.
+class ExtremaWriter {
+public:
+    explicit ExtremaWriter(extr_record &record) noexcept : record_(record) {}
+
+    // The sample `here` at instant `tau`, between `before` and `after`.
+    void test(double tau, double before, double here, double after) noexcept {
+        if (here <= before && here <= after) {
+            record_.min_time[mins_ + 2] = tau;
+            record_.min_value[mins_ + 2] = here;
+            ++mins_;
+        }
+        if (here >= before && here >= after) {
+            record_.max_time[maxs_ + 2] = tau;
+            record_.max_value[maxs_ + 2] = here;
+            ++maxs_;
+        }
+    }
+
+    void finish() noexcept {
+        record_.min_count = mins_;
+        record_.max_count = maxs_;
+    }
+
+private:
+    extr_record &record_;
+    int mins_ = 0;
+    int maxs_ = 0;
+};
+
+// Fewer than this many extrema in all and the signal has no envelopes.
+constexpr int kFewestExtrema = 7;
+
+inline bool too_few_extrema(const extr_record &record) noexcept {
+    return record.min_count + record.max_count < kFewestExtrema;
+}
+
+// z[i] = x[i] for i < n, and `extr`(t, z, n, record), in one pass.
+void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
+                           extr_record &record) noexcept;
+
+// z[i] -= m[i] for i < n, then `extr`(t, z, n, record), in one pass.
+void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
+                               extr_record &record) noexcept;
+
+// Both envelopes of a record extended by `boundary_conditions`, in one pass.
+// The second derivatives of the upper envelope end in spline_d2, those of the
+// lower one in `lower` (spline_sweep is the scratch of both solves); the
+// envelopes themselves are not stored.
+//   envelopes_mean_amplitude: mean and amplitude as `mean_and_amplitude`
+//   forms them from the two `interpolation` calls;
+//   envelopes_subtract_mean: z[i] -= that mean, as the driver subtracts it.
+void envelopes_mean_amplitude(const double *t, int n, const extr_record &record,
+                              local_mean_record &workspace, double *mean, double *amplitude) noexcept;
+void envelopes_subtract_mean(const double *t, int n, const extr_record &record,
+                             local_mean_record &workspace, double *z) noexcept;
+
+}  // namespace emd::detail
+
+#endif  // EMD_CORE_REAL_SIFTING_H

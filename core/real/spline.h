@@ -1,0 +1,105 @@
+// Natural cubic spline: the solve for the second derivatives and the
+// evaluation by intervals, shared by `interpolation`, the fused envelope
+// passes of the real drivers and the complex core.
+//
+// Evaluation works in the interval's own coordinates. With d = x[k],
+// c = x[k + 1], h = c - d, B = (tau - d) / h and A = 1 - B,
+//   s(tau) = A * (y[k] + (A^2 - 1) * M[k] * h^2 / 6)
+//          + B * (y[k + 1] + (B^2 - 1) * M[k + 1] * h^2 / 6),
+// the textbook form A*y0 + B*y1 + ((A^3 - A)*M0 + (B^3 - B)*M1)*h^2/6. It
+// stays accurate however large the instants are (an expansion in powers of
+// tau cancels catastrophically once tau is large against h), and at
+// tau = x[k] it yields y[k] exactly.
+#ifndef EMD_CORE_REAL_SPLINE_H
+#define EMD_CORE_REAL_SPLINE_H
+
+namespace emd::detail {
+
+// Second derivatives of the natural cubic spline through (x[k], y[k]),
+// k < nk, by one forward sweep and one back substitution of the tridiagonal
+// system.
+// On entry: nk >= 2 knots with increasing x; d2 and sweep hold nk doubles.
+// On exit: d2[0..nk-1] holds M (M[0] = M[nk-1] = 0), sweep[0..nk-2] the
+// forward-elimination terms U (U[0] = 0).
+void spline_second_derivatives(const double *x, const double *y, int nk, double *d2,
+                               double *sweep) noexcept;
+
+// One interval's cubic, its coefficients computed once per interval.
+struct SplineInterval {
+    double left = 0;   // x[k]
+    double right = 0;  // x[k + 1]
+    double inv_h = 0;  // 1 / h
+    double y0 = 0, y1 = 0;
+    double p0 = 0, p1 = 0;  // M[k] * h^2 / 6, M[k + 1] * h^2 / 6
+
+    void load(const double *x, const double *y, const double *m, int k) noexcept {
+        left = x[k];
+        right = x[k + 1];
+        const double h = right - left;
+        inv_h = 1.0 / h;
+        const double h2 = h * h / 6.0;
+        y0 = y[k];
+        y1 = y[k + 1];
+        p0 = m[k] * h2;
+        p1 = m[k + 1] * h2;
+    }
+
+    double value(double tau) const noexcept {
+        const double b = (tau - left) * inv_h;
+        const double a = 1.0 - b;
+        return a * (y0 + (a * a - 1.0) * p0) + b * (y1 + (b * b - 1.0) * p1);
+    }
+};
+
+// Walks the intervals of one spline along increasing instants. An instant
+// tau belongs to the lowest interval k with tau < x[k + 1], but never to one
+// above the last (nk - 2): instants before x[1] are extrapolated on the
+// first interval, instants past the last knot on the last one, and an
+// instant exactly on the last knot gets that knot's value. Only knots
+// 0..nk-1 are ever read.
+// Needs nk >= 2 and x, y, m (the second derivatives) alive while in use.
+class SplineCursor {
+public:
+    SplineCursor(const double *x, const double *y, const double *m, int nk) noexcept
+        : x_(x), y_(y), m_(m), last_(nk - 2) {
+        interval_.load(x_, y_, m_, 0);
+    }
+
+    // Move to the interval of tau; instants must not decrease between calls.
+    void seek(double tau) noexcept {
+        int k = k_;
+        while (k < last_ && !(tau < x_[k + 1])) ++k;
+        if (k != k_) {
+            k_ = k;
+            interval_.load(x_, y_, m_, k);
+        }
+    }
+
+    // Instants strictly below this one stay on the current interval and may
+    // use value(); from it on, use value_checked() after seek().
+    double bound() const noexcept { return interval_.right; }
+
+    double value(double tau) const noexcept { return interval_.value(tau); }
+
+    double value_checked(double tau) const noexcept {
+        if (k_ == last_ && tau == interval_.right) return interval_.y1;
+        return interval_.value(tau);
+    }
+
+private:
+    const double *x_;
+    const double *y_;
+    const double *m_;
+    int last_;
+    int k_ = 0;
+    SplineInterval interval_;
+};
+
+// out[i] = the spline at t[i], i < n, for nk >= 2 knots with second
+// derivatives m; t must not decrease.
+void spline_evaluate(double *out, const double *x, const double *y, const double *m, int nk,
+                     const double *t, int n) noexcept;
+
+}  // namespace emd::detail
+
+#endif  // EMD_CORE_REAL_SPLINE_H
