@@ -62,7 +62,8 @@ std::vector<double> stop_option(const std::string &value) {
     size_t start = 0;
     for (;;) {
         const size_t comma = value.find(',', start);
-        stop.push_back(number_option("--stop", value.substr(start, comma == std::string::npos ? comma : comma - start)));
+        const size_t length = comma == std::string::npos ? comma : comma - start;
+        stop.push_back(number_option("--stop", value.substr(start, length)));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

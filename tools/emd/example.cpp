@@ -18,7 +18,7 @@ Signal example_signal() {
         // Instantaneous frequency 20 + 10 t Hz.
         const double chirp = std::sin(2 * M_PI * (20 * t + 5 * t * t));
         const double tone = 0.7 * std::sin(2 * M_PI * 4 * t);
-        const double trend = 0.25 * (t - 1) * (t - 1) - 0.2;
+        const double trend = 0.6 * std::exp(0.5 * t) - 1.2;
         s.t[i] = t;
         s.re[i] = chirp + tone + trend;
     }

@@ -7,7 +7,7 @@
 namespace emd::tool {
 
 // Three seconds at 1 kHz: a chirp from 20 to 50 Hz, a 4 Hz tone and a slow
-// quadratic trend, which EMD should hand back in that order.
+// exponential trend, which EMD should hand back in that order.
 Signal example_signal();
 
 }  // namespace emd::tool

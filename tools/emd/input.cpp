@@ -139,8 +139,8 @@ Signal parse_table(std::string_view data, const std::string &name) {
         if (columns >= 2) {
             if (!values[0].empty() && !(row[0] > previous_t))
                 fail(name, line_number,
-                     "T must be strictly increasing, but " + short_number(row[0], 17) + " follows " +
-                         short_number(previous_t, 17));
+                     "T must be strictly increasing, but " + exact_number(row[0]) + " follows " +
+                         exact_number(previous_t));
             previous_t = row[0];
         }
         if (values[0].size() >= max_samples) fail(name, line_number, "too many samples");

@@ -269,7 +269,10 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
                     cairo_set_font_size(cr, 11);
                     set(cr, frame_colour);
                     std::string detail = short_number(100 * c.energy_share, 3) + " % energy";
-                    if (c.iterations >= 0) show_text(cr, 12, mid + 24, std::to_string(c.iterations) + " iterations", 0);
+                    if (c.iterations >= 0)
+                        show_text(cr, 12, mid + 24,
+                                  std::to_string(c.iterations) + (c.iterations == 1 ? " iteration" : " iterations"),
+                                  0);
                     show_text(cr, 12, mid + 9, detail, 0);
                 }
                 cairo_set_font_size(cr, 13);

@@ -99,4 +99,12 @@ std::string short_number(double value, int digits) {
     return buf;
 }
 
+std::string exact_number(double value) {
+    for (int digits = 1; digits < 17; ++digits) {
+        const std::string text = short_number(value, digits);
+        if (std::strtod(text.c_str(), nullptr) == value) return text;
+    }
+    return short_number(value, 17);
+}
+
 }  // namespace emd::tool

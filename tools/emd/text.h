@@ -24,6 +24,9 @@ std::string valid_utf8(std::string_view text);
 // A number in a short form for tables and axes (%.*g).
 std::string short_number(double value, int digits = 6);
 
+// The shortest form that reads back as the same double.
+std::string exact_number(double value);
+
 }  // namespace emd::tool
 
 #endif  // EMD_TOOL_TEXT_H

@@ -76,8 +76,6 @@ RunResult run_emd(const std::string &folder, const std::vector<std::string> &arg
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        // Leaks inside the system's font library are not ours to judge.
-        setenv("LSAN_OPTIONS", "suppressions=" EMD_TOOL_SUPPRESSIONS, 1);
         std::vector<char *> argv;
         std::string binary = EMD_TOOL_BINARY;
         argv.push_back(binary.data());
