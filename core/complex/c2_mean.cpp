@@ -1,0 +1,117 @@
+// Bivariate local mean, algorithm 2: on each of nbphases directions the
+// projection is sifted as a real signal (real extrema, real mirror
+// extension, two real envelopes) and the midpoint of its envelopes is
+// turned back into a vector along that direction. Summed over the
+// half-turn with the weight 2 / nbphases this gives back the mean vector.
+#include <cmath>
+
+#include "core/complex/complex_core.h"
+#include "emd_c.h"
+
+namespace emd::detail {
+
+void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
+                          extr_record *ex) noexcept {
+    int min_count = 0;
+    int max_count = 0;
+    if (n > 0) proj[0] = direction.project(z[0]);
+    if (n > 1) proj[1] = direction.project(z[1]);
+    if (n > 2) {
+        double a = proj[0];
+        double b = proj[1];
+        for (int i = 1; i < n - 1; ++i) {
+            const double c = direction.project(z[i + 1]);
+            proj[i + 1] = c;
+            if (b <= a && b <= c) {
+                ex->min_time[min_count + 2] = t[i];
+                ex->min_value[min_count + 2] = b;
+                ++min_count;
+            }
+            if (b >= a && b >= c) {
+                ex->max_time[max_count + 2] = t[i];
+                ex->max_value[max_count + 2] = b;
+                ++max_count;
+            }
+            a = b;
+            b = c;
+        }
+    }
+    ex->min_count = min_count;
+    ex->max_count = max_count;
+}
+
+namespace {
+
+constexpr int kManyExtrema = 30000;
+
+// Envelopes of one direction's projection into lm->upper and lm->lower;
+// false when the projection has fewer than 7 extrema.
+bool direction_envelopes(const double *t, const emd_complex *z, int n, double phi, extr_record *ex,
+                         local_mean_record *lm) noexcept {
+    // The projection lives in spline_d2 until the spline calls reuse it.
+    project_with_extrema(t, z, Direction::of(phi), n, lm->spline_d2, ex);
+    if (ex->min_count + ex->max_count < 7) return false;
+    boundary_conditions(t, lm->spline_d2, n, ex);
+    interpolation(lm->upper, ex->max_time, ex->max_value, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
+    interpolation(lm->lower, ex->min_time, ex->min_value, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
+    if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+    return true;
+}
+
+}  // namespace
+}  // namespace emd::detail
+
+extern "C" {
+
+// t, z: n instants and samples; mean (OUT): n samples; n; nbphases: number
+// of directions; ex, lm: the real extrema record and envelope workspace of
+// at least n + 4 slots, scratch. Returns 1 when a direction's projection
+// has fewer than 7 extrema (mean then holds the sums of the directions
+// done), else 0.
+EMD_API int c2_mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
+                    extr_record *ex, local_mean_record *lm) noexcept {
+    using namespace emd::detail;
+    for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
+    const double N = static_cast<double>(nbphases);
+    for (int k = 0; k < nbphases; ++k) {
+        const double phi = phase_angle(k, nbphases);
+        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
+        const double c = std::cos(-phi);
+        const double s = std::sin(-phi);
+        const double *up = lm->upper, *lo = lm->lower;
+        for (int j = 0; j < n; ++j) {
+            const double m = up[j] + lo[j];
+            mean[j].re += (m * c) / N;
+            mean[j].im += (m * s) / N;
+        }
+    }
+    return 0;
+}
+
+// As c2_mean, with amp (OUT, n doubles) the average over the directions of
+// the full spread upper - lower, with its sign.
+EMD_API int c2_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                                  int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
+    using namespace emd::detail;
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
+    const double N = static_cast<double>(nbphases);
+    for (int k = 0; k < nbphases; ++k) {
+        const double phi = phase_angle(k, nbphases);
+        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
+        const double c = std::cos(-phi);
+        const double s = std::sin(-phi);
+        const double *up = lm->upper, *lo = lm->lower;
+        for (int j = 0; j < n; ++j) {
+            const double m = up[j] + lo[j];
+            mean[j].re += (m * c) / N;
+            mean[j].im += (m * s) / N;
+            amp[j] += (up[j] - lo[j]) / N;
+        }
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,55 @@
+// Extrema of a complex signal along one direction.
+#include "core/complex/complex_core.h"
+#include "emd_c.h"
+
+namespace emd::detail {
+
+// One pass, one projection per sample. The tests are strict, so a plateau
+// of the projection yields no extremum at either of its ends; the sample
+// itself (not its projection) is what the record keeps.
+void find_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
+                          extr_record *record) noexcept {
+    int min_count = 0;
+    int max_count = 0;
+    if (n > 2) {
+        double a = direction.project(z[0]);
+        double b = direction.project(z[1]);
+        for (int i = 1; i < n - 1; ++i) {
+            const double c = direction.project(z[i + 1]);
+            if (a > b && c > b) {
+                const int s = min_count + 2;
+                record->min_time[s] = t[i];
+                record->min_re[s] = z[i].re;
+                record->min_im[s] = z[i].im;
+                record->min_index[s] = i;
+                ++min_count;
+            }
+            if (b > a && b > c) {
+                const int s = max_count + 2;
+                record->max_time[s] = t[i];
+                record->max_re[s] = z[i].re;
+                record->max_im[s] = z[i].im;
+                record->max_index[s] = i;
+                ++max_count;
+            }
+            a = b;
+            b = c;
+        }
+    }
+    record->min_count = min_count;
+    record->max_count = max_count;
+}
+
+}  // namespace emd::detail
+
+extern "C" {
+
+// t, z: n instants and samples; phi: the direction; record: complex arrays
+// of at least n + 2 slots. On exit the k-th minimum (maximum) of the
+// projection sits in slot k + 2; slots 0 and 1 and those past the last are
+// untouched.
+EMD_API void c_extr(const double *t, const emd_complex *z, double phi, int n, extr_record *record) noexcept {
+    emd::detail::find_complex_extrema(t, z, emd::detail::Direction::of(phi), n, record);
+}
+
+}  // extern "C"

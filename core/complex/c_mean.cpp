@@ -1,0 +1,127 @@
+// Bivariate local mean, algorithm 1: on each of nbphases directions, the
+// upper and lower envelope curves of the plane drawn through the complex
+// samples at the maxima and at the minima of the projection. The mean is
+// the average over the directions of (U + L) / 2, the amplitude that of
+// |U - L| / 2.
+#include <cmath>
+
+#include "core/complex/complex_core.h"
+#include "core/export.h"
+#include "emd_c.h"
+
+namespace emd::detail {
+namespace {
+
+// Lists of this length or more are past what the spline handles well.
+constexpr int kManyExtrema = 30000;
+
+// Extrema and their extension along one direction; false when the
+// direction has too few extrema for its ends to be extended.
+bool direction_extrema(const double *t, const emd_complex *z, int n, Direction direction,
+                       extr_record *ex) noexcept {
+    find_complex_extrema(t, z, direction, n, ex);
+    if (ex->min_count + ex->max_count < 3) return false;
+    return extend_complex_extrema(t, z, direction, n, ex);
+}
+
+void upper_envelope(const double *t, int n, const extr_record *ex, local_mean_record *lm) noexcept {
+    interpolation(lm->upper_re, ex->max_time, ex->max_re, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
+    interpolation(lm->upper_im, ex->max_time, ex->max_im, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
+}
+
+void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_record *lm) noexcept {
+    interpolation(lm->lower_re, ex->min_time, ex->min_re, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
+    interpolation(lm->lower_im, ex->min_time, ex->min_im, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
+}
+
+// D = 2 nbphases, formed in double so that no count of directions overflows.
+double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
+
+}  // namespace
+}  // namespace emd::detail
+
+extern "C" {
+
+// t, z: n instants and samples; mean (OUT): n samples; n; nbphases: number
+// of directions; ex, lm: the complex extrema record and envelope workspace
+// of at least n + 4 slots, scratch. Returns 1 when a direction has too few
+// extrema (mean then holds the sums of the directions done), else 0.
+EMD_API int c_mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
+                   extr_record *ex, local_mean_record *lm) noexcept {
+    using namespace emd::detail;
+    for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
+    const double D = divisor(nbphases);
+    for (int k = 0; k < nbphases; ++k) {
+        const Direction direction = Direction::of(phase_angle(k, nbphases));
+        if (!direction_extrema(t, z, n, direction, ex)) return 1;
+        // A list too long for the spline keeps the envelope it had (the
+        // workspace starts cleared, so that is always a written value).
+        if (ex->max_count >= kManyExtrema)
+            warn_too_many_extrema();
+        else
+            upper_envelope(t, n, ex, lm);
+        if (ex->min_count >= kManyExtrema)
+            warn_too_many_extrema();
+        else
+            lower_envelope(t, n, ex, lm);
+        const double *ur = lm->upper_re, *ui = lm->upper_im, *lr = lm->lower_re, *li = lm->lower_im;
+        for (int j = 0; j < n; ++j) {
+            mean[j].re += (ur[j] + lr[j]) / D;
+            mean[j].im += (ui[j] + li[j]) / D;
+        }
+    }
+    return 0;
+}
+
+// As c_mean, with amp (OUT, n doubles) the average half-distance between
+// the envelope curves.
+EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                                 int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
+    using namespace emd::detail;
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
+    const double D = divisor(nbphases);
+    for (int k = 0; k < nbphases; ++k) {
+        const Direction direction = Direction::of(phase_angle(k, nbphases));
+        if (!direction_extrema(t, z, n, direction, ex)) return 1;
+        upper_envelope(t, n, ex, lm);
+        lower_envelope(t, n, ex, lm);
+        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        const double *ur = lm->upper_re, *ui = lm->upper_im, *lr = lm->lower_re, *li = lm->lower_im;
+        for (int j = 0; j < n; ++j) {
+            mean[j].re += (ur[j] + lr[j]) / D;
+            mean[j].im += (ui[j] + li[j]) / D;
+            const double dre = ur[j] - lr[j];
+            const double dim = ui[j] - li[j];
+            amp[j] += std::sqrt(dre * dre + dim * dim) / D;
+        }
+    }
+    return 0;
+}
+
+// mean, amp: n values; ex: not read; stop: {threshold, tolerance}; n;
+// iterations: sifting iterations already spent on the candidate. 1 = stop
+// sifting (also after 1000 iterations), 0 = sift again. The amplitude
+// enters with its sign.
+EMD_API int c_stop_sifting(const emd_complex *mean, const double *amp, const extr_record *ex, const double *stop,
+                           int n, int iterations) noexcept {
+    (void)ex;
+    if (iterations >= 1000) return 1;
+    const double threshold = stop[0];
+    const double limit = static_cast<double>(n) * stop[1];
+    long long outside = 0;
+    for (int j = 0; j < n; ++j) {
+        if (emd_cabs(mean[j]) > threshold * amp[j]) {
+            ++outside;
+            if (static_cast<double>(outside) > limit) return 0;
+        }
+    }
+    return 1;
+}
+
+EMD_API int c2_stop_sifting(const emd_complex *mean, const double *amp, const extr_record *ex, const double *stop,
+                            int n, int iterations) noexcept EMD_SECOND_NAME_OF(c_stop_sifting);
+
+}  // extern "C"

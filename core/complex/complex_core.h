@@ -1,0 +1,52 @@
+// Internals of the complex sifting core, shared by its files and tests.
+#ifndef EMD_CORE_COMPLEX_COMPLEX_CORE_H
+#define EMD_CORE_COMPLEX_COMPLEX_CORE_H
+
+#include <cmath>
+
+#include "emd_c.h"
+
+namespace emd::detail {
+
+// A direction of the plane with its cosine and sine taken once. project()
+// is bit for bit crealeiphi(phi, z): the same two products, the same
+// difference, and cos/sin of the same angle.
+struct Direction {
+    double cos_phi;
+    double sin_phi;
+
+    static Direction of(double phi) noexcept { return Direction{std::cos(phi), std::sin(phi)}; }
+    double project(emd_complex z) const noexcept { return cos_phi * z.re - sin_phi * z.im; }
+};
+
+// phi_k = k pi / nbphases, k = 0 .. nbphases - 1: the directions cover the
+// half-turn evenly.
+inline double phase_angle(int k, int nbphases) noexcept {
+    return static_cast<double>(k) * 3.141592653589793 / static_cast<double>(nbphases);
+}
+
+// Strict extrema of the projection on `direction`, from slot 2 (c_extr).
+void find_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
+                          extr_record *record) noexcept;
+
+// The mirror extension of c_boundary_conditions. It reads only the real
+// extrema of each list and the two end samples; when the case an end takes
+// would need an extremum that a list does not have (or the longer list
+// holds fewer than 2), it returns false and leaves the record exactly as the
+// extrema finder left it.
+bool extend_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
+                            extr_record *record) noexcept;
+
+// The projection of z on `direction` into proj (n values) and, in the same
+// pass, its extrema exactly as extr lists them from proj: non-strict tests,
+// the k-th of a kind in slot k + 2 of the real arrays.
+void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
+                          extr_record *record) noexcept;
+
+// The warning of the mean routines when a list grows past what the spline
+// handles well.
+void warn_too_many_extrema() noexcept;
+
+}  // namespace emd::detail
+
+#endif  // EMD_CORE_COMPLEX_COMPLEX_CORE_H
