@@ -80,9 +80,11 @@ endfunction
 
 n = 300;
 t = (0:n-1) / 50;
-x = sin(2 * %pi * 4 * t) + 0.7 * sin(2 * %pi * 0.9 * t .^ 1.2) + 0.1 * t .^ 2;
+x = sin(2 * %pi * 4 * t) + 0.7 * sin(2 * %pi * 0.9 * t .^ 1.2) + 0.1 * t .^ 2 + ..
+    0.3 * sin(2 * %pi * 11 * t) + 0.2 * sin(1e3 * (1:n) .^ 2);
 uneven = cumsum(0.5 + 0.4 * sin(0:n-1) .^ 2);
-z = exp(2 * %pi * %i * 3 * t) + 0.6 * exp(-2 * %pi * %i * 0.8 * t) + 0.2 * t + 0.1 * %i * t .^ 2;
+z = exp(2 * %pi * %i * 3 * t) + 0.6 * exp(-2 * %pi * %i * 0.8 * t) + 0.2 * t + 0.1 * %i * t .^ 2 + ..
+    0.2 * exp(%i * 1e3 * (1:n) .^ 2);
 
 real_cases = list( ..
     list("emdc", list([], x)), ..
