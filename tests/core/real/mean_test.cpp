@@ -1,0 +1,141 @@
+// Envelope mean and amplitude, the stopping test and its absolute value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "emd_c.h"
+#include "emd_host.hpp"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+// The records as a command allocates them, for n samples.
+struct Work {
+    explicit Work(int n) : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), m(n, -7.0), a(n, -7.0) {}
+    ~Work() {
+        free_extr(extrema);
+        free_local_mean(envelopes);
+    }
+    extr_record extrema;
+    local_mean_record envelopes;
+    Vec m, a;
+};
+
+Vec alternating(int n) {
+    Vec x;
+    for (int i = 1; i <= n; ++i) x.push_back(i % 2 == 0 ? 1.0 : -1.0);
+    return x;
+}
+
+Vec from_one(int n) {
+    Vec t;
+    for (int i = 1; i <= n; ++i) t.push_back(i);
+    return t;
+}
+
+TEST(Mean, SixExtremaAreTooFewSevenAreEnough) {
+    // (-1)^i on 8 samples has 3 + 3 inner extrema, on 9 samples 4 + 3.
+    for (int n : {8, 9}) {
+        const Vec x = alternating(n), t = from_one(n);
+        Work w(n);
+        const int too_few = n == 8;
+        EXPECT_EQ(mean_and_amplitude(t.data(), x.data(), w.m.data(), w.a.data(), n, &w.extrema, &w.envelopes), too_few);
+        EXPECT_EQ(w.m[0] == -7.0 && w.a[0] == -7.0, too_few == 1) << n;
+        Vec out(n, -7.0);
+        EXPECT_EQ(mean(t.data(), x.data(), out.data(), n, &w.extrema, &w.envelopes), too_few);
+        EXPECT_EQ(out[0] == -7.0, too_few == 1) << n;
+        if (too_few) {
+            EXPECT_EQ(w.extrema.min_count, 3);
+            EXPECT_EQ(w.extrema.min_time[2], 3.0);
+        }
+    }
+}
+
+TEST(Mean, AlternatingSignalHasZeroMeanAndUnitAmplitude) {
+    const int n = 12;
+    const Vec x = alternating(n), t = from_one(n);
+    Work w(n);
+    ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), w.m.data(), w.a.data(), n, &w.extrema, &w.envelopes), 0);
+    EXPECT_EQ(w.extrema.min_count, 9);
+    EXPECT_EQ(w.extrema.max_count, 9);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(w.m[i], 0.0) << i;
+        EXPECT_EQ(w.a[i], 1.0) << i;
+        EXPECT_EQ(w.envelopes.upper[i], 1.0) << i;
+        EXPECT_EQ(w.envelopes.lower[i], -1.0) << i;
+    }
+    const double stop[2] = {0.05, 0.05};
+    EXPECT_EQ(stop_sifting(w.m.data(), w.a.data(), &w.extrema, stop, n, 0), 1);
+    Vec out(n, -7.0);
+    ASSERT_EQ(mean(t.data(), x.data(), out.data(), n, &w.extrema, &w.envelopes), 0);
+    EXPECT_EQ(out, Vec(n, 0.0));
+}
+
+TEST(Mean, WarnsOnceBeyondThirtyThousandMinima) {
+    emdh::Host host(nullptr);
+    // (-1)^i on n samples: n/2 - 1 inner minima when n is even, 4 mirrored.
+    for (int minima : {30000, 30001}) {
+        const int n = 2 * (minima - 4 + 1);
+        const Vec x = alternating(n), t = from_one(n);
+        Work w(n);
+        Vec out(n);
+        host.clear();
+        ASSERT_EQ(mean(t.data(), x.data(), out.data(), n, &w.extrema, &w.envelopes), 0);
+        EXPECT_EQ(w.extrema.min_count, minima);
+        EXPECT_EQ(std::string(emdh_warnings()),
+                  minima > 30000 ? "Too many extrema, interpolation may be unreliable\n" : "");
+        EXPECT_EQ(out[n / 2], 0.0);
+        host.clear();
+        ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), w.m.data(), w.a.data(), n, &w.extrema, &w.envelopes), 0);
+        EXPECT_EQ(std::string(emdh_warnings()), "");
+    }
+}
+
+TEST(StopSifting, Cases) {
+    struct Case {
+        const char *name;
+        Vec minima, maxima, m, a;
+        double threshold, tolerance;
+        int iteration, expected;
+    };
+    const Vec quiet{0, 0, 0, 0}, unit{1, 1, 1, 1};
+    const Case cases[] = {
+        {"a quiet candidate is accepted", {-1, -1}, {1, 1}, quiet, unit, 0.05, 0.05, 0, 1},
+        {"a positive minimum sifts again", {-1, 0.5}, {1, 1}, quiet, unit, 0.05, 0.05, 999, 0},
+        {"a negative maximum sifts again", {-1, -1}, {-0.5, 1}, quiet, unit, 0.05, 0.05, 0, 0},
+        {"1000 iterations accept anything", {-1, 0.5}, {-1, 1}, unit, quiet, 0.05, 0.05, 1000, 1},
+        {"extrema exactly 0 pass", {0, -1}, {1, 0}, quiet, unit, 0.05, 0.05, 0, 1},
+        {"a mean equal to threshold x amplitude does not count", {-1}, {1}, {0.5, 0.5, 0.5, 0.5}, {-1, 1, 1, 1}, 0.5, 0, 0, 1},
+        {"count equal to n x tolerance goes on counting", {-1}, {1}, {1, 0, 0, 0}, unit, 0.5, 0.25, 0, 1},
+        {"count above n x tolerance sifts again", {-1}, {1}, {1, 0, 1, 0}, unit, 0.5, 0.25, 0, 0},
+        {"tolerance 0: one sample is too many", {-1}, {1}, {0, 0, 0, -0.6}, unit, 0.5, 0, 0, 0},
+        {"the amplitude counts by its size", {-1}, {1}, {0.4, 0.4, 0.4, 0.4}, {-1, -1, -1, -1}, 0.5, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        Vec minima = c.minima, maxima = c.maxima;
+        extr_record r{};
+        r.min_count = static_cast<int>(minima.size());
+        r.max_count = static_cast<int>(maxima.size());
+        r.min_value = minima.data();
+        r.max_value = maxima.data();
+        const double stop[2] = {c.threshold, c.tolerance};
+        EXPECT_EQ(stop_sifting(c.m.data(), c.a.data(), &r, stop, static_cast<int>(c.m.size()), c.iteration), c.expected)
+            << c.name;
+    }
+    extr_record none{};
+    const double stop[2] = {0.05, 0.05};
+    EXPECT_EQ(stop_sifting(nullptr, nullptr, &none, stop, 0, 0), 1);
+}
+
+TEST(EmdFabs, KeepsSignedZeroAndNaN) {
+    EXPECT_EQ(emd_fabs(-2.5), 2.5);
+    EXPECT_EQ(emd_fabs(3.0), 3.0);
+    EXPECT_TRUE(std::signbit(emd_fabs(-0.0)));
+    EXPECT_TRUE(std::isnan(emd_fabs(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(emd_fabs(-std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+}
+
+}  // namespace

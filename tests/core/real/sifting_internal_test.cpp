@@ -1,0 +1,95 @@
+// The fused passes of the drivers give, bit for bit, what the chain of
+// exported routines gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/real/sifting.h"
+#include "emd_c.h"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+bool same_bits(const Vec &a, const Vec &b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+struct Work {
+    explicit Work(int n) : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)) {}
+    ~Work() {
+        free_extr(extrema);
+        free_local_mean(envelopes);
+    }
+    Vec lists(int count, const double *a) const { return Vec(a, a + count); }
+    Vec minima() const { return lists(extrema.min_count + 2, extrema.min_time); }
+    Vec maxima() const { return lists(extrema.max_count + 2, extrema.max_value); }
+    extr_record extrema;
+    local_mean_record envelopes;
+};
+
+// Signals of many shapes: tones with noise, plateaus, uneven instants.
+void make_signal(std::mt19937_64 &rng, int n, int shape, Vec &t, Vec &x) {
+    std::uniform_real_distribution<double> u(-1, 1);
+    t.clear();
+    x.clear();
+    double at = shape == 2 ? 1e9 : 0.0;
+    for (int i = 0; i < n; ++i) {
+        at += shape == 1 ? 0.5 + std::fabs(u(rng)) : 1.0;
+        t.push_back(at);
+        double v = std::sin(0.9 * i) + 0.4 * std::sin(0.23 * i) + 0.1 * u(rng);
+        if (shape == 3) v = std::round(3 * v);
+        x.push_back(v);
+    }
+}
+
+TEST(Sifting, FusedPassesMatchTheExportedChain) {
+    std::mt19937_64 rng(23);
+    for (int n = 3; n <= 400; n += 7) {
+        for (int shape = 0; shape < 4; ++shape) {
+            Vec t, x;
+            make_signal(rng, n, shape, t, x);
+            Work chain(n), fused(n);
+
+            // Copy with extrema.
+            Vec z(n);
+            emd::detail::copy_and_find_extrema(t.data(), x.data(), z.data(), n, fused.extrema);
+            extr(t.data(), x.data(), n, &chain.extrema);
+            ASSERT_EQ(z, x);
+            ASSERT_EQ(fused.extrema.min_count, chain.extrema.min_count);
+            ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
+            ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
+            ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
+            if (emd::detail::too_few_extrema(chain.extrema)) continue;
+
+            // Mean and amplitude.
+            Vec m1(n), a1(n), m2(n), a2(n);
+            ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), m1.data(), a1.data(), n, &chain.extrema, &chain.envelopes), 0);
+            boundary_conditions(t.data(), z.data(), n, &fused.extrema);
+            emd::detail::envelopes_mean_amplitude(t.data(), n, fused.extrema, fused.envelopes, m2.data(), a2.data());
+            ASSERT_TRUE(same_bits(m1, m2)) << n << " " << shape;
+            ASSERT_TRUE(same_bits(a1, a2)) << n << " " << shape;
+
+            // The mean subtracted as it is formed.
+            Vec z1 = x, z2 = x;
+            for (int i = 0; i < n; ++i) z1[i] -= m1[i];
+            emd::detail::envelopes_subtract_mean(t.data(), n, fused.extrema, fused.envelopes, z2.data());
+            ASSERT_TRUE(same_bits(z1, z2)) << n << " " << shape;
+
+            // The mean subtracted with the extrema of the result.
+            Vec z3 = x;
+            emd::detail::subtract_and_find_extrema(t.data(), z3.data(), m1.data(), n, fused.extrema);
+            extr(t.data(), z1.data(), n, &chain.extrema);
+            ASSERT_TRUE(same_bits(z1, z3));
+            ASSERT_EQ(fused.extrema.min_count, chain.extrema.min_count);
+            ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
+            ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
+            ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
+        }
+    }
+}
+
+}  // namespace
