@@ -1,0 +1,88 @@
+// emdc_fix on the standard signal through the simulated host, timed per
+// sample and per sifting iteration, and in triads of the same size.
+//
+//   x[i] = sin(2 pi i / 50) + 0.5 sin(2 pi i / 7.3) + 0.25 sin(2 pi i / 400) + 1e-4 i
+//   emdc_fix([], x, 10, 8)
+//
+// Counters: ns_per_sample_iteration (call time / n / iterations done, the
+// sum of the counts row), triad_ns_per_sample (best triad over n doubles /
+// n), triads_per_iteration (their ratio).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "emd_c.h"
+#include "emd_host.h"
+#include "triad.h"
+
+namespace {
+
+std::vector<double> standard_signal(std::size_t n) {
+    const double pi = 3.14159265358979323846;
+    std::vector<double> x(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double i = static_cast<double>(k);
+        x[k] = std::sin(2 * pi * i / 50) + 0.5 * std::sin(2 * pi * i / 7.3) + 0.25 * std::sin(2 * pi * i / 400) +
+               1e-4 * i;
+    }
+    return x;
+}
+
+void emdc_fix_standard(benchmark::State &state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const double triad = emdbench::best_triad_seconds(n);
+
+    emdh_set_gateway(emd_c_);
+    emdh_reset();
+    {
+        const std::vector<double> x = standard_signal(n);
+        const double iterations = 10, nb_imfs = 8;
+        emdh_push_double(0, 0, nullptr);
+        emdh_push_double(1, static_cast<int>(n), x.data());
+        emdh_push_double(1, 1, &iterations);
+        emdh_push_double(1, 1, &nb_imfs);
+    }
+
+    double seconds = 0.0, sifts = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        emdh_run("emdc_fix", 2);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        int rows = 0, cols = 0;
+        const double *counts = nullptr, *imag = nullptr;
+        if (emdh_output(2, &rows, &cols, &counts, &imag) == 0 || emdh_error_count() != 0) {
+            state.SkipWithError("emdc_fix failed");
+            break;
+        }
+        double total = 0;
+        for (int k = 0; k < cols; ++k) total += counts[k];
+        seconds += took.count();
+        sifts += total;
+    }
+    emdh_reset();
+    if (sifts > 0) {
+        const double per_iteration = seconds / static_cast<double>(state.iterations()) /
+                                     (sifts / static_cast<double>(state.iterations()));
+        state.counters["ns_per_sample_iteration"] = per_iteration / static_cast<double>(n) * 1e9;
+        state.counters["triad_ns_per_sample"] = triad / static_cast<double>(n) * 1e9;
+        state.counters["triads_per_iteration"] = per_iteration / triad;
+        state.counters["sifting_iterations"] = sifts / static_cast<double>(state.iterations());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(emdc_fix_standard)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Threads(1);
+
+BENCHMARK_MAIN();
