@@ -236,7 +236,7 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
     set(cr, ink);
     cairo_set_font_size(cr, 17);
     const std::string title = "Empirical mode decomposition of " + signal.source + " (" + command_name(d.command) +
-                              ", " + std::to_string(signal.size()) + " samples)";
+                              ", " + std::to_string(signal.size()) + (signal.size() == 1 ? " sample)" : " samples)");
     show_text(cr, left_margin, 28, title, 0);
 
     const double t0 = signal.t.front(), t1 = signal.t.back();
