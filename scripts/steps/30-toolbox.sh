@@ -30,4 +30,14 @@ for test in toolbox/tests/unit_tests/*.tst; do
     failed=1
   fi
 done
+# The demo runs to its end and reports every command.
+export EMD_TOOLBOX_DEMO="$root/toolbox/demos/emd_c_example.dem.sce"
+if (cd "$work" && scilab-cli -nb -quit -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
+      >"$work/demo.log" 2>&1 && [ "$(grep -c 'reconstruction error' "$work/demo.log")" -eq 6 ]; then
+  echo "   passed  toolbox/demo"
+else
+  echo "   FAILED  toolbox/demo"
+  tail -n 40 "$work/demo.log"
+  failed=1
+fi
 exit "$failed"

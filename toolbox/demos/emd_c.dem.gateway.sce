@@ -1,0 +1,10 @@
+// The demos of the emd_c toolbox.
+
+function subdemolist = demo_gateway()
+    demopath = get_absolute_file_path("emd_c.dem.gateway.sce");
+    subdemolist = ["Decompose the example signal", "emd_c_example.dem.sce"];
+    subdemolist(:, 2) = demopath + subdemolist(:, 2);
+endfunction
+
+subdemolist = demo_gateway();
+clear demo_gateway;
