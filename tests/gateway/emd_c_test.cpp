@@ -2,7 +2,9 @@
 // count checks of each command, and the context record it keeps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "emd_c.h"
 #include "emd_host.hpp"
@@ -85,5 +87,62 @@ TEST(Gateway, ARejectedCountCheckEndsTheCommandQuietly) {
 }
 
 TEST(Gateway, UnknownNamesAreNotCommands) { EXPECT_EQ(emdh_run("emd", 1), -1); }
+
+}  // namespace
+
+namespace {
+
+// The frame around a real decomposition, seen from the host.
+TEST(CommandFrame, OneResultCreatesAndPublishesOnlyTheMatrix) {
+    emdh::Host host(emd_c_);
+    std::vector<double> x;
+    for (int i = 0; i < 64; ++i) x.push_back(std::sin(0.9 * i) + 0.2 * i);
+    for (const char *command : {"emdc", "emdc_fix"}) {
+        host.clear().empty().real(x);
+        auto one = host.run(command, 1);
+        EXPECT_TRUE(one.clean()) << command << one.error();
+        EXPECT_EQ(one.created, std::vector<int>{3}) << command;
+        EXPECT_EQ(one.outputs.size(), 1u);
+        auto two = host.run(command, 2);
+        EXPECT_EQ(two.created, (std::vector<int>{3, 4})) << command;
+        ASSERT_EQ(two.outputs.size(), 2u);
+        EXPECT_EQ(two.outputs[1].rows, 1);
+        EXPECT_EQ(two.outputs[1].cols, two.outputs[0].rows - 1);
+    }
+}
+
+TEST(CommandFrame, ComplexCommandsTakeFiveArgumentsAndRealOnesFour) {
+    emdh::Host host(emd_c_);
+    host.empty().real(ramp(20)).scalar(0.1).scalar(0).scalar(4);
+    auto real = host.run("emdc", 1);
+    ASSERT_EQ(real.count_errors.size(), 1u);
+    EXPECT_EQ(real.count_errors[0], "emdc: Wrong number of input arguments: 2 to 4 expected.\n");
+    for (const char *command : {"cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix"}) {
+        host.clear();
+        push({E(), Z(40), S(std::string(command).ends_with("_fix") ? 5 : 0.1), S(0), S(4)});
+        auto out = host.run(command, 2);
+        EXPECT_TRUE(out.count_errors.empty()) << command;
+        EXPECT_EQ(out.outputs.size(), 2u) << command << ": " << out.error();
+    }
+}
+
+// A failing host operation is reported by the reader and once more by the
+// frame; a rejected argument is followed by a printError of code 999.
+TEST(CommandFrame, ReadFailuresReachPrintErrorFromReaderAndFrame) {
+    emdh::Host host(emd_c_);
+    host.empty().real(ramp(20));
+    emdh_fail_operation("getMatrixOfDouble", 2, 4);
+    auto failed = host.run("emdc", 1);
+    EXPECT_TRUE(failed.errors.empty());
+    EXPECT_EQ(failed.print_errors, (std::vector<int>{4, 4}));
+    EXPECT_EQ(failed.putlhsvar_calls, 0);
+
+    host.clear().empty().real(ramp(20)).scalar(1.5);
+    auto rejected = host.run("emdc", 1);
+    ASSERT_EQ(rejected.errors.size(), 1u);
+    EXPECT_EQ(rejected.errors[0], (emdh::Message{999, "threshold should be lower than 1"}));
+    EXPECT_EQ(rejected.print_errors, std::vector<int>{999});
+    EXPECT_TRUE(rejected.created.empty());
+}
 
 }  // namespace
