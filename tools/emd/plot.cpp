@@ -72,21 +72,26 @@ void show_text(cairo_t *cr, double x, double y, const std::string &text, double 
 }
 
 struct Range {
-    double lo, hi;
+    double lo, hi;  // lo < hi, both finite
 };
 
+// Values that are not finite are left out of the range and of the curve.
 Range value_range(const std::vector<double> &x) {
-    double lo = x.front(), hi = x.front();
+    double lo = INFINITY, hi = -INFINITY;
     for (const double v : x) {
+        if (!std::isfinite(v)) continue;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
+    if (lo > hi) return {-1, 1};
     if (hi - lo <= 1e-300 * std::max(1.0, std::fabs(hi))) {
         const double pad = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
         return {lo - pad, hi + pad};
     }
-    const double pad = (hi - lo) * 0.06;
-    return {lo - pad, hi + pad};
+    // Halves keep the arithmetic finite for values near the largest double.
+    const double pad = (hi / 2 - lo / 2) * 0.12;
+    const Range padded{lo - pad, hi + pad};
+    return std::isfinite(padded.lo) && std::isfinite(padded.hi) ? padded : Range{lo, hi};
 }
 
 struct Panel {
@@ -102,7 +107,7 @@ void draw_curve(cairo_t *cr, const Panel &p, const std::vector<double> &t, const
     const double t0 = t.front(), t1 = t.back();
     const double tspan = t1 > t0 ? t1 - t0 : 1;
     auto px = [&](double tv) { return t1 > t0 ? p.x + (tv - t0) / tspan * p.w : p.x + p.w / 2; };
-    auto py = [&](double v) { return p.y + (range.hi - v) / (range.hi - range.lo) * p.h; };
+    auto py = [&](double v) { return p.y + (range.hi / 2 - v / 2) / (range.hi / 2 - range.lo / 2) * p.h; };
 
     cairo_save(cr);
     cairo_rectangle(cr, p.x, p.y, p.w, p.h);
@@ -111,18 +116,25 @@ void draw_curve(cairo_t *cr, const Panel &p, const std::vector<double> &t, const
     cairo_set_line_width(cr, 1.1);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     if (n == 1) {
-        cairo_arc(cr, px(t[0]), py(x[0]), 2.5, 0, 2 * M_PI);
-        cairo_fill(cr);
+        if (std::isfinite(x[0])) {
+            cairo_arc(cr, px(t[0]), py(x[0]), 2.5, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
         cairo_restore(cr);
         return;
     }
     bool started = false;
     size_t i = 0;
     while (i < n) {
+        if (!std::isfinite(x[i])) {
+            started = false;
+            ++i;
+            continue;
+        }
         const double column = std::floor(px(t[i]));
         double lo = x[i], hi = x[i], last = x[i];
         size_t j = i + 1;
-        for (; j < n && std::floor(px(t[j])) == column; ++j) {
+        for (; j < n && std::isfinite(x[j]) && std::floor(px(t[j])) == column; ++j) {
             lo = std::min(lo, x[j]);
             hi = std::max(hi, x[j]);
             last = x[j];
@@ -149,7 +161,7 @@ void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t, const
                 const std::vector<double> &time_ticks, Colour colour, bool label_values) {
     const Range range = value_range(x);
     const double t0 = t.front(), t1 = t.back();
-    auto py = [&](double v) { return p.y + (range.hi - v) / (range.hi - range.lo) * p.h; };
+    auto py = [&](double v) { return p.y + (range.hi / 2 - v / 2) / (range.hi / 2 - range.lo / 2) * p.h; };
 
     cairo_set_line_width(cr, 1);
     set(cr, grid_colour);

@@ -64,12 +64,15 @@ Summary summarize(const Signal &signal, const Decomposition &d) {
 
     double error_sq = 0, signal_sq = 0;
     for (size_t j = 0; j < signal.size(); ++j) {
-        double re = signal.re[j], im = complex ? signal.im[j] : 0;
+        // The rows are added up first, as a reader of the results would;
+        // taking them off X one by one would only repeat the command's own
+        // subtractions and always give 0.
+        double re = 0, im = 0;
         for (size_t r = 0; r < rows; ++r) {
-            re -= d.re[r][j];
-            if (complex) im -= d.im[r][j];
+            re += d.re[r][j];
+            if (complex) im += d.im[r][j];
         }
-        const double err = std::hypot(re, im);
+        const double err = std::hypot(signal.re[j] - re, complex ? signal.im[j] - im : 0.0);
         if (err > s.largest_error) s.largest_error = err;
         error_sq += err * err;
         signal_sq += signal.re[j] * signal.re[j] + (complex ? signal.im[j] * signal.im[j] : 0);

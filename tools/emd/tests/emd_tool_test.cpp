@@ -385,6 +385,19 @@ TEST(Picture, PngAndSvgOfRealAndComplexRows) {
             EXPECT_LT(text.size(), 2'000'000u) << n;
         }
     }
+    // Values that no axis can hold are left out, the rest is still drawn.
+    Signal s;
+    Decomposition d = made_up(300, false, s);
+    d.re[0][10] = NAN;
+    d.re[0][11] = INFINITY;
+    d.re[1].assign(300, 1e308);
+    d.re[1][5] = -1e308;
+    d.re[2].assign(300, NAN);
+    std::FILE *f = std::fopen(dir.file("odd.png").c_str(), "wb");
+    EXPECT_NO_THROW(draw_picture(f, PictureFormat::png, s, d, summarize(s, d)));
+    std::fclose(f);
+    EXPECT_GT(testing::png_facts(dir.file("odd.png")).inked, 0.02);
+
     EXPECT_EQ(picture_format("a.PNG"), PictureFormat::png);
     EXPECT_EQ(picture_format("b.svg"), PictureFormat::svg);
     EXPECT_FALSE(picture_format("c.pdf"));
