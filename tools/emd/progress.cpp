@@ -9,7 +9,12 @@ ProgressLine::ProgressLine(std::FILE *out, std::chrono::milliseconds delay)
 
 std::string progress_text(int imf, long long iterations, double seconds) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "emd: sifting IMF %d, %lld iterations so far (%.0f s)", imf, iterations, seconds);
+    // A decomposition made in one call shows no IMF until it is done.
+    if (imf <= 0)
+        std::snprintf(buf, sizeof buf, "emd: decomposing (%.0f s)", seconds);
+    else
+        std::snprintf(buf, sizeof buf, "emd: sifting IMF %d, %lld iterations so far (%.0f s)", imf, iterations,
+                      seconds);
     return buf;
 }
 

@@ -299,6 +299,7 @@ TEST(ProgressLine, ShownAfterDelayAndWiped) {
     std::free(buf);
     const std::string shown = progress_text(3, 41, 0);
     EXPECT_EQ(shown, "emd: sifting IMF 3, 41 iterations so far (0 s)");
+    EXPECT_EQ(progress_text(0, 0, 2.4), "emd: decomposing (2 s)");
     ASSERT_EQ(text.size(), 2 * (shown.size() + 1) + 1);
     EXPECT_EQ(text.substr(0, shown.size() + 1), "\r" + shown);
     EXPECT_EQ(text.substr(shown.size() + 1), "\r" + std::string(shown.size(), ' ') + "\r");
