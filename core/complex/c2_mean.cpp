@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/envelope_walk.h"
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -17,21 +18,26 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
     if (n > 0) proj[0] = direction.project(z[0]);
     if (n > 1) proj[1] = direction.project(z[1]);
     if (n > 2) {
+        double *const min_time = ex->min_time;
+        double *const max_time = ex->max_time;
+        double *const min_value = ex->min_value;
+        double *const max_value = ex->max_value;
         double a = proj[0];
         double b = proj[1];
         for (int i = 1; i < n - 1; ++i) {
             const double c = direction.project(z[i + 1]);
             proj[i + 1] = c;
-            if (b <= a && b <= c) {
-                ex->min_time[min_count + 2] = t[i];
-                ex->min_value[min_count + 2] = b;
-                ++min_count;
-            }
-            if (b >= a && b >= c) {
-                ex->max_time[max_count + 2] = t[i];
-                ex->max_value[max_count + 2] = b;
-                ++max_count;
-            }
+            // No branch per test (extrema come every few samples): each
+            // candidate is written and kept only when it is one, so the
+            // slot after each list may be written too.
+            const int is_min = (b <= a) & (b <= c);
+            const int is_max = (b >= a) & (b >= c);
+            min_time[min_count + 2] = t[i];
+            min_value[min_count + 2] = b;
+            min_count += is_min;
+            max_time[max_count + 2] = t[i];
+            max_value[max_count + 2] = b;
+            max_count += is_max;
             a = b;
             b = c;
         }
@@ -44,18 +50,48 @@ namespace {
 
 constexpr int kManyExtrema = 30000;
 
+// The extended extrema of one direction's projection; false when it has
+// fewer than 7 extrema. The projection lives in spline_d2 until the spline
+// solves reuse it.
+bool direction_extrema(const double *t, const emd_complex *z, int n, double phi, extr_record *ex,
+                       local_mean_record *lm) noexcept {
+    project_with_extrema(t, z, Direction::of(phi), n, lm->spline_d2, ex);
+    if (ex->min_count + ex->max_count < 7) return false;
+    boundary_conditions(t, lm->spline_d2, n, ex);
+    return true;
+}
+
 // Envelopes of one direction's projection into lm->upper and lm->lower;
 // false when the projection has fewer than 7 extrema.
 bool direction_envelopes(const double *t, const emd_complex *z, int n, double phi, extr_record *ex,
                          local_mean_record *lm) noexcept {
-    // The projection lives in spline_d2 until the spline calls reuse it.
-    project_with_extrema(t, z, Direction::of(phi), n, lm->spline_d2, ex);
-    if (ex->min_count + ex->max_count < 7) return false;
-    boundary_conditions(t, lm->spline_d2, n, ex);
+    if (!direction_extrema(t, z, n, phi, ex, lm)) return false;
     interpolation(lm->upper, ex->max_time, ex->max_value, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
     interpolation(lm->lower, ex->min_time, ex->min_value, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
     if (ex->min_count > kManyExtrema) warn_too_many_extrema();
     return true;
+}
+
+// mean += (U + L) (cos, sin)(-phi) / N and amp += (U - L) / N along the
+// envelopes of one direction, in one pass that stores no envelope.
+template <bool kExactInverse>
+void accumulate_envelopes(const double *t, int n, const extr_record &ex, local_mean_record &lm, double c, double s,
+                          emd_complex *mean, double *amp, Divisor N) noexcept {
+    const double d = N.value();
+    const double inverse = N.inverse();
+    walk_envelopes(t, n, ex, lm, [=](int i, double up, double low) {
+        const double m = up + low;
+        const double spread = up - low;
+        if constexpr (kExactInverse) {
+            mean[i].re += (m * c) * inverse;
+            mean[i].im += (m * s) * inverse;
+            amp[i] += spread * inverse;
+        } else {
+            mean[i].re += (m * c) / d;
+            mean[i].im += (m * s) / d;
+            amp[i] += spread / d;
+        }
+    });
 }
 
 }  // namespace
@@ -89,7 +125,9 @@ EMD_API int c2_mean(const double *t, const emd_complex *z, emd_complex *mean, in
 }
 
 // As c2_mean, with amp (OUT, n doubles) the average over the directions of
-// the full spread upper - lower, with its sign.
+// the full spread upper - lower, with its sign. The envelopes of each
+// direction are consumed as they are evaluated; on exit spline_d2 and
+// lower hold the second derivatives of the last direction's splines.
 EMD_API int c2_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                   int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
     using namespace emd::detail;
@@ -97,19 +135,17 @@ EMD_API int c2_mean_and_amplitude(const double *t, const emd_complex *z, emd_com
         mean[j] = emd_complex{0.0, 0.0};
         amp[j] = 0.0;
     }
-    const double N = static_cast<double>(nbphases);
+    const Divisor N(static_cast<double>(nbphases));
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
-        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
+        if (!direction_extrema(t, z, n, phi, ex, lm)) return 1;
+        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
-        const double *up = lm->upper, *lo = lm->lower;
-        for (int j = 0; j < n; ++j) {
-            const double m = up[j] + lo[j];
-            mean[j].re += (m * c) / N;
-            mean[j].im += (m * s) / N;
-            amp[j] += (up[j] - lo[j]) / N;
-        }
+        if (N.exact())
+            accumulate_envelopes<true>(t, n, *ex, *lm, c, s, mean, amp, N);
+        else
+            accumulate_envelopes<false>(t, n, *ex, *lm, c, s, mean, amp, N);
     }
     return 0;
 }

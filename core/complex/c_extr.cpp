@@ -40,6 +40,46 @@ void find_complex_extrema(const double *t, const emd_complex *z, Direction direc
     record->max_count = max_count;
 }
 
+void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
+                          extr_record *record) noexcept {
+    int min_count = 0;
+    int max_count = 0;
+    int *const min_index = record->min_index;
+    int *const max_index = record->max_index;
+    if (n > 2) {
+        double a = direction.project(z[0]);
+        double b = direction.project(z[1]);
+        for (int i = 1; i < n - 1; ++i) {
+            const double c = direction.project(z[i + 1]);
+            // Extrema come every few samples on real signals: a branch per
+            // test would be mispredicted all the time. Each candidate's
+            // index is written and kept only when it is an extremum.
+            const int is_min = (a > b) & (c > b);
+            const int is_max = (b > a) & (b > c);
+            min_index[min_count + 2] = i;
+            min_count += is_min;
+            max_index[max_count + 2] = i;
+            max_count += is_max;
+            a = b;
+            b = c;
+        }
+    }
+    for (int s = 2; s < min_count + 2; ++s) {
+        const int i = min_index[s];
+        record->min_time[s] = t[i];
+        record->min_re[s] = z[i].re;
+        record->min_im[s] = z[i].im;
+    }
+    for (int s = 2; s < max_count + 2; ++s) {
+        const int i = max_index[s];
+        record->max_time[s] = t[i];
+        record->max_re[s] = z[i].re;
+        record->max_im[s] = z[i].im;
+    }
+    record->min_count = min_count;
+    record->max_count = max_count;
+}
+
 }  // namespace emd::detail
 
 extern "C" {

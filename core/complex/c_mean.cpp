@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/envelope_walk.h"
 #include "core/export.h"
 #include "emd_c.h"
 
@@ -19,7 +20,7 @@ constexpr int kManyExtrema = 30000;
 // direction has too few extrema for its ends to be extended.
 bool direction_extrema(const double *t, const emd_complex *z, int n, Direction direction,
                        extr_record *ex) noexcept {
-    find_complex_extrema(t, z, direction, n, ex);
+    scan_complex_extrema(t, z, direction, n, ex);
     if (ex->min_count + ex->max_count < 3) return false;
     return extend_complex_extrema(t, z, direction, n, ex);
 }
@@ -36,6 +37,31 @@ void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_re
 
 // D = 2 nbphases, formed in double so that no count of directions overflows.
 double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
+
+// mean += (U + L) / D and amp += |U - L| / D along the curves of one
+// direction, in one pass that stores no envelope.
+template <bool kExactInverse>
+void accumulate_curves(const double *t, int n, const extr_record &ex, local_mean_record &lm, emd_complex *mean,
+                       double *amp, Divisor D) noexcept {
+    const double d = D.value();
+    const double inverse = D.inverse();
+    walk_curves(t, n, ex, lm, [=](int i, double ur, double ui, double lr, double li) {
+        const double sum_re = ur + lr;
+        const double sum_im = ui + li;
+        const double dre = ur - lr;
+        const double dim = ui - li;
+        const double spread = std::sqrt(dre * dre + dim * dim);
+        if constexpr (kExactInverse) {
+            mean[i].re += sum_re * inverse;
+            mean[i].im += sum_im * inverse;
+            amp[i] += spread * inverse;
+        } else {
+            mean[i].re += sum_re / d;
+            mean[i].im += sum_im / d;
+            amp[i] += spread / d;
+        }
+    });
+}
 
 }  // namespace
 }  // namespace emd::detail
@@ -74,7 +100,9 @@ EMD_API int c_mean(const double *t, const emd_complex *z, emd_complex *mean, int
 }
 
 // As c_mean, with amp (OUT, n doubles) the average half-distance between
-// the envelope curves.
+// the envelope curves. The envelopes of each direction are consumed as they
+// are evaluated; on exit the envelope arrays of lm hold the second
+// derivatives of the last direction's splines.
 EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                  int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
     using namespace emd::detail;
@@ -82,21 +110,15 @@ EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_comp
         mean[j] = emd_complex{0.0, 0.0};
         amp[j] = 0.0;
     }
-    const double D = divisor(nbphases);
+    const Divisor D(divisor(nbphases));
     for (int k = 0; k < nbphases; ++k) {
         const Direction direction = Direction::of(phase_angle(k, nbphases));
         if (!direction_extrema(t, z, n, direction, ex)) return 1;
-        upper_envelope(t, n, ex, lm);
-        lower_envelope(t, n, ex, lm);
         if (ex->min_count > kManyExtrema) warn_too_many_extrema();
-        const double *ur = lm->upper_re, *ui = lm->upper_im, *lr = lm->lower_re, *li = lm->lower_im;
-        for (int j = 0; j < n; ++j) {
-            mean[j].re += (ur[j] + lr[j]) / D;
-            mean[j].im += (ui[j] + li[j]) / D;
-            const double dre = ur[j] - lr[j];
-            const double dim = ui[j] - li[j];
-            amp[j] += std::sqrt(dre * dre + dim * dim) / D;
-        }
+        if (D.exact())
+            accumulate_curves<true>(t, n, *ex, *lm, mean, amp, D);
+        else
+            accumulate_curves<false>(t, n, *ex, *lm, mean, amp, D);
     }
     return 0;
 }

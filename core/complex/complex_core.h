@@ -29,6 +29,12 @@ inline double phase_angle(int k, int nbphases) noexcept {
 void find_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept;
 
+// find_complex_extrema without a branch per test, for the mean routines:
+// the same lists, but the slot after each list may be written too (the
+// record needs n + 1 slots per array).
+void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
+                          extr_record *record) noexcept;
+
 // The mirror extension of c_boundary_conditions. It reads only the real
 // extrema of each list and the two end samples; when the case an end takes
 // would need an extremum that a list does not have (or the longer list

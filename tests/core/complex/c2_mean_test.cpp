@@ -184,3 +184,55 @@ TEST(C2Mean, WarnsPastThirtyThousandMinima) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(C2Mean, WithAmplitudeIsTheChainOfExportedRoutinesBitForBit) {
+    emd_test::Lcg rng(43);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 3 + rng.below(150);
+        std::vector<double> t(n);
+        double tau = rng.uniform() * 10 - 5;
+        for (int i = 0; i < n; ++i) t[i] = tau += 0.1 + rng.uniform() * (trial % 3 ? 1.0 : 0.0);
+        std::vector<emd_complex> z(n);
+        const bool quantized = trial % 2 == 0;
+        for (int i = 0; i < n; ++i)
+            z[i] = quantized ? emd_complex{double(rng.below(7)), double(rng.below(7))}
+                             : emd_complex{std::cos(0.8 * t[i]) + 0.3 * rng.uniform(), std::sin(0.6 * t[i])};
+        const int nbphases = 1 + rng.below(9);
+        const double N = nbphases;
+        std::vector<emd_complex> expected(n, emd_complex{0.0, 0.0});
+        std::vector<double> expected_amp(n, 0.0);
+        int expected_code = 0;
+        for (int k = 0; k < nbphases; ++k) {
+            const double phi = k * 3.141592653589793 / nbphases;
+            std::vector<double> proj(n);
+            for (int j = 0; j < n; ++j) proj[j] = crealeiphi(phi, z[j]);
+            RealExtrema ex(n + 4);
+            extr(t.data(), proj.data(), n, &ex.r);
+            if (ex.r.min_count + ex.r.max_count < 7) {
+                expected_code = 1;
+                break;
+            }
+            const Envelopes e = real_envelopes(t, proj);
+            const double c = std::cos(-phi), s = std::sin(-phi);
+            for (int j = 0; j < n; ++j) {
+                const double m = e.upper[j] + e.lower[j];
+                expected[j].re += (m * c) / N;
+                expected[j].im += (m * s) / N;
+                expected_amp[j] += (e.upper[j] - e.lower[j]) / N;
+            }
+        }
+        const Result r = run_both(t, z, nbphases);
+        ASSERT_EQ(r.code, expected_code) << "trial " << trial;
+        ASSERT_EQ(r.code_mean_only, expected_code) << "trial " << trial;
+        for (int j = 0; j < n; ++j) {
+            ASSERT_EQ(emd_test::bits(r.mean[j].re), emd_test::bits(expected[j].re)) << "trial " << trial << " j " << j;
+            ASSERT_EQ(emd_test::bits(r.mean[j].im), emd_test::bits(expected[j].im)) << "trial " << trial << " j " << j;
+            ASSERT_EQ(emd_test::bits(r.amp[j]), emd_test::bits(expected_amp[j])) << "trial " << trial << " j " << j;
+            ASSERT_EQ(emd_test::bits(r.mean_only[j].re), emd_test::bits(expected[j].re)) << "trial " << trial;
+        }
+    }
+}
+
+}  // namespace

@@ -292,3 +292,56 @@ TEST(CStopSifting, SecondNameIsTheSameRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CMean, WithAmplitudeIsTheChainOfExportedRoutinesBitForBit) {
+    // Uneven instants, quantized and smooth signals, divisors that are and
+    // are not powers of two.
+    emd_test::Lcg rng(41);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 3 + rng.below(150);
+        std::vector<double> t(n);
+        double tau = rng.uniform() * 10 - 5;
+        for (int i = 0; i < n; ++i) t[i] = tau += 0.1 + rng.uniform() * (trial % 3 ? 1.0 : 0.0);
+        std::vector<emd_complex> z(n);
+        const bool quantized = trial % 2 == 0;
+        for (int i = 0; i < n; ++i)
+            z[i] = quantized ? emd_complex{double(rng.below(7)), double(rng.below(7))}
+                             : emd_complex{std::cos(0.8 * t[i]) + 0.3 * rng.uniform(), std::sin(0.6 * t[i])};
+        const int nbphases = 1 + rng.below(9);
+        std::vector<emd_complex> expected(n, emd_complex{0.0, 0.0});
+        std::vector<double> expected_amp(n, 0.0);
+        int expected_code = 0;
+        const double D = 2.0 * nbphases;
+        for (int k = 0; k < nbphases && expected_code == 0; ++k) {
+            const double phi = k * 3.141592653589793 / nbphases;
+            ComplexExtrema ex(n + 4);
+            c_extr(t.data(), z.data(), phi, n, &ex.r);
+            const int before = ex.r.min_count + ex.r.max_count;
+            c_boundary_conditions(t.data(), z.data(), phi, n, &ex.r);
+            if (before < 3 || ex.r.min_count + ex.r.max_count == before) {
+                expected_code = 1;
+                break;
+            }
+            const Envelopes e = envelopes_on(t, z, phi);
+            for (int j = 0; j < n; ++j) {
+                expected[j].re += (e.upper_re[j] + e.lower_re[j]) / D;
+                expected[j].im += (e.upper_im[j] + e.lower_im[j]) / D;
+                const double dre = e.upper_re[j] - e.lower_re[j], dim = e.upper_im[j] - e.lower_im[j];
+                expected_amp[j] += std::sqrt(dre * dre + dim * dim) / D;
+            }
+        }
+        const Result r = run_both(t, z, nbphases);
+        ASSERT_EQ(r.code, expected_code) << "trial " << trial;
+        ASSERT_EQ(r.code_mean_only, expected_code) << "trial " << trial;
+        for (int j = 0; j < n; ++j) {
+            ASSERT_EQ(emd_test::bits(r.mean[j].re), emd_test::bits(expected[j].re)) << "trial " << trial << " j " << j;
+            ASSERT_EQ(emd_test::bits(r.mean[j].im), emd_test::bits(expected[j].im)) << "trial " << trial << " j " << j;
+            ASSERT_EQ(emd_test::bits(r.amp[j]), emd_test::bits(expected_amp[j])) << "trial " << trial << " j " << j;
+            ASSERT_EQ(emd_test::bits(r.mean_only[j].re), emd_test::bits(expected[j].re)) << "trial " << trial;
+        }
+    }
+}
+
+}  // namespace
