@@ -94,8 +94,12 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {L"emdc", sci_emdc},         {L"emdc_fix", sci_emdc_fix},   {L"cemdc", sci_cemdc},
-    {L"cemdc_fix", sci_cemdc_fix}, {L"cemdc2", sci_cemdc2}, {L"cemdc2_fix", sci_cemdc2_fix},
+    {L"emdc", sci_emdc},
+    {L"emdc_fix", sci_emdc_fix},
+    {L"cemdc", sci_cemdc},
+    {L"cemdc_fix", sci_cemdc_fix},
+    {L"cemdc2", sci_cemdc2},
+    {L"cemdc2_fix", sci_cemdc2_fix},
 };
 
 }  // namespace
