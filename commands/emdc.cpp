@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "commands/command_frame.h"
 #include "commands/imf_list.h"
@@ -20,22 +21,35 @@ constexpr int kMostIterations = 1000;
 // Working storage of one command run, released whatever happens.
 struct RealWork {
     extr_record extrema{};
+    extr_record spare{};  // emdc_fix: the next iteration's extrema
     local_mean_record envelopes{};
     imf_list imfs{};
     HeapArray<double> z, m, a;
 
-    ~RealWork() {
+    // Everything but the list, once the decomposition is done: the results
+    // are then written with no more memory held than they need.
+    void release_working() noexcept {
         free_local_mean(envelopes);
-        free_imf_list(imfs);
+        free_extr(spare);
         free_extr(extrema);
+        envelopes = local_mean_record{};
+        spare = extrema = extr_record{};
+        z = HeapArray<double>();
+        m = HeapArray<double>();
+        a = HeapArray<double>();
+    }
+
+    ~RealWork() {
+        release_working();
+        free_imf_list(imfs);
     }
 };
 
 // Takes the storage for n samples; false, after reporting, when n + 4 does
-// not fit a count or an array cannot be had. With_mean: emdc keeps the mean
-// and the amplitude for its stopping test, emdc_fix subtracts the mean as it
-// forms it and needs neither.
-bool take_work(RealWork &work, const char *fname, int n, bool with_mean) noexcept {
+// not fit a count or an array cannot be had. emdc keeps the mean and the
+// amplitude for its stopping test; emdc_fix subtracts the mean as it forms
+// it and lists the extrema of the result into a second record.
+bool take_work(RealWork &work, const char *fname, int n, bool fixed) noexcept {
     if (n > INT_MAX - 4) {
         Scierror(999, "%s: the signal has too many samples to be decomposed.\n", fname);
         return false;
@@ -45,13 +59,14 @@ bool take_work(RealWork &work, const char *fname, int n, bool with_mean) noexcep
     work.extrema = init_extr(size);
     work.imfs = init_imf_list(n);
     work.z = HeapArray<double>(samples);
-    if (with_mean) {
+    if (!fixed) {
         work.m = HeapArray<double>(samples);
         work.a = HeapArray<double>(samples);
     }
     work.envelopes = init_local_mean(size);
-    const bool ok = work.extrema.min_time != nullptr && work.z && (!with_mean || (work.m && work.a)) &&
-                    work.envelopes.lower != nullptr;
+    if (fixed) work.spare = init_extr(size);
+    const bool ok = work.extrema.min_time != nullptr && work.z && (fixed || (work.m && work.a)) &&
+                    work.envelopes.lower != nullptr && (!fixed || work.spare.min_time != nullptr);
     if (!ok) report_out_of_memory(fname);
     return ok;
 }
@@ -72,9 +87,9 @@ bool accept(RealWork &work, double *x, int n, int iterations, bool &out_of_memor
 // The loop of both commands; `sift` sifts the candidate in work.z, whose
 // extrema are listed, and returns its iterations.
 template <class Sift>
-bool decompose(const char *fname, emd_input &in, int rhs, int lhs, bool with_mean, Sift sift) noexcept {
+bool decompose(const char *fname, emd_input &in, int rhs, int lhs, bool fixed, Sift sift) noexcept {
     RealWork work;
-    if (!take_work(work, fname, in.n, with_mean)) return false;
+    if (!take_work(work, fname, in.n, fixed)) return false;
     const int n = in.n;
     const double *t = in.t;
     double *x = in.x;
@@ -92,6 +107,7 @@ bool decompose(const char *fname, emd_input &in, int rhs, int lhs, bool with_mea
         report_out_of_memory(fname);
         return false;
     }
+    work.release_working();
     return write_real_results(work.imfs, pvApiCtx, rhs, lhs);
 }
 
@@ -109,7 +125,7 @@ EMD_API int int_emdc(char *fname) noexcept {
             const double stop[2] = {in.threshold, in.tolerance};
             const int n = in.n;
             const double *t = in.t;
-            return emd::detail::decompose(fname, in, rhs, lhs, true, [&](emd::detail::RealWork &w) noexcept {
+            return emd::detail::decompose(fname, in, rhs, lhs, false, [&](emd::detail::RealWork &w) noexcept {
                 double *z = w.z.get();
                 double *m = w.m.get();
                 double *a = w.a.get();
@@ -136,15 +152,16 @@ EMD_API int int_emdc_fix(char *fname) noexcept {
             const int n = in.n;
             const double *t = in.t;
             const int iterations = in.nb_iterations;
-            return emd::detail::decompose(fname, in, rhs, lhs, false, [&](emd::detail::RealWork &w) noexcept {
+            return emd::detail::decompose(fname, in, rhs, lhs, true, [&](emd::detail::RealWork &w) noexcept {
+                // The extrema of each new z go to the other record; the
+                // record with the current knots ends in w.extrema.
                 double *z = w.z.get();
                 int j = 0;
                 while (j < iterations) {
-                    emd::detail::envelopes_subtract_mean(t, n, w.extrema, w.envelopes, z);
+                    emd::detail::envelopes_subtract_mean(t, n, w.extrema, w.envelopes, z, w.spare);
+                    std::swap(w.extrema, w.spare);
                     ++j;
-                    if (j == iterations) break;
-                    extr(t, z, n, &w.extrema);
-                    if (emd::detail::too_few_extrema(w.extrema)) break;
+                    if (j == iterations || emd::detail::too_few_extrema(w.extrema)) break;
                     boundary_conditions(t, z, n, &w.extrema);
                 }
                 return j;

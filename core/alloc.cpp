@@ -28,4 +28,14 @@ void *allocate_bytes(std::size_t count, std::size_t size) noexcept {
     return std::malloc(bytes != 0 ? bytes : 1);
 }
 
+void *allocate_zeroed_bytes(std::size_t count, std::size_t size) noexcept {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+#ifdef EMD_FAULT_INJECTION
+    ++g_made;
+    if (g_made == g_fail_at) return nullptr;
+#endif
+    if (count == 0 || size == 0) return std::calloc(1, 1);
+    return std::calloc(count, size);
+}
+
 }  // namespace emd::detail

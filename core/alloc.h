@@ -20,6 +20,15 @@ T *allocate(std::size_t count) noexcept {
     return static_cast<T *>(allocate_bytes(count, sizeof(T)));
 }
 
+// The same, with every byte cleared (calloc: fresh pages are not touched
+// until used, so a large array that is only partly used costs only that part).
+void *allocate_zeroed_bytes(std::size_t count, std::size_t size) noexcept;
+
+template <class T>
+T *allocate_zeroed(std::size_t count) noexcept {
+    return static_cast<T *>(allocate_zeroed_bytes(count, sizeof(T)));
+}
+
 inline void release(void *block) noexcept { std::free(block); }
 
 // Frees a block at the end of a scope unless released to a new owner.

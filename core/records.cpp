@@ -12,16 +12,13 @@
 
 namespace {
 
-using emd::detail::allocate;
 using emd::detail::release;
 
 // A cleared array of size elements; a negative size yields an empty record.
 template <class T>
 bool take(T *&slot, int size) noexcept {
-    slot = allocate<T>(static_cast<std::size_t>(size));
-    if (slot == nullptr) return false;
-    for (int i = 0; i < size; ++i) slot[i] = T{};
-    return true;
+    slot = emd::detail::allocate_zeroed<T>(static_cast<std::size_t>(size));
+    return slot != nullptr;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace emd::detail {
 
 void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
                            extr_record &record) noexcept {
-    ExtremaWriter found(record);
+    FastExtremaWriter found(record);
     for (int i = 0; i < n && i < 2; ++i) z[i] = x[i];
     for (int i = 1; i < n - 1; ++i) {
         z[i + 1] = x[i + 1];
@@ -18,7 +18,7 @@ void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
 
 void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
                                extr_record &record) noexcept {
-    ExtremaWriter found(record);
+    FastExtremaWriter found(record);
     for (int i = 0; i < n && i < 2; ++i) z[i] -= m[i];
     if (n > 2) {
         double before = z[0];
@@ -77,11 +77,19 @@ void envelopes_mean_amplitude(const double *t, int n, const extr_record &record,
     });
 }
 
-void envelopes_subtract_mean(const double *t, int n, const extr_record &record,
-                             local_mean_record &workspace, double *z) noexcept {
-    walk_envelopes(t, n, record, workspace, [z](int i, double up, double low) {
-        z[i] -= (low + up) * 0.5;
+void envelopes_subtract_mean(const double *t, int n, const extr_record &knots,
+                             local_mean_record &workspace, double *z, extr_record &next) noexcept {
+    // The extremum test of sample i - 1 waits for the new z[i].
+    FastExtremaWriter found(next);
+    double before = 0.0, here = 0.0;
+    walk_envelopes(t, n, knots, workspace, [&](int i, double up, double low) {
+        const double after = z[i] - (low + up) * 0.5;
+        z[i] = after;
+        if (i >= 2) found.test(t[i - 1], before, here, after);
+        before = here;
+        here = after;
     });
+    found.finish();
 }
 
 }  // namespace emd::detail

@@ -2,14 +2,17 @@
 // evaluation by intervals, shared by `interpolation`, the fused envelope
 // passes of the real drivers and the complex core.
 //
-// Evaluation works in the interval's own coordinates. With d = x[k],
-// c = x[k + 1], h = c - d, B = (tau - d) / h and A = 1 - B,
-//   s(tau) = A * (y[k] + (A^2 - 1) * M[k] * h^2 / 6)
-//          + B * (y[k + 1] + (B^2 - 1) * M[k + 1] * h^2 / 6),
-// the textbook form A*y0 + B*y1 + ((A^3 - A)*M0 + (B^3 - B)*M1)*h^2/6. It
-// stays accurate however large the instants are (an expansion in powers of
-// tau cancels catastrophically once tau is large against h), and at
-// tau = x[k] it yields y[k] exactly.
+// Evaluation works in the interval's own coordinate s = tau - x[k]. With
+// h = x[k + 1] - x[k] and M the second derivatives, the cubic
+//   A*y[k] + B*y[k+1] + ((A^3 - A)*M[k] + (B^3 - B)*M[k+1])*h^2/6,
+// A = (x[k+1] - tau)/h, B = (tau - x[k])/h, is the polynomial
+//   y[k] + s*(c1 + s*(c2 + s*c3)),
+//   c1 = (y[k+1] - y[k])/h - h*(2*M[k] + M[k+1])/6, c2 = M[k]/2,
+//   c3 = (M[k+1] - M[k])/(6h),
+// its coefficients computed once per interval. It stays accurate however
+// large the instants are (an expansion in powers of tau itself cancels
+// catastrophically once tau is large against h), and at tau = x[k] it
+// yields y[k] exactly.
 #ifndef EMD_CORE_REAL_SPLINE_H
 #define EMD_CORE_REAL_SPLINE_H
 
@@ -28,26 +31,22 @@ void spline_second_derivatives(const double *x, const double *y, int nk, double 
 struct SplineInterval {
     double left = 0;   // x[k]
     double right = 0;  // x[k + 1]
-    double inv_h = 0;  // 1 / h
-    double y0 = 0, y1 = 0;
-    double p0 = 0, p1 = 0;  // M[k] * h^2 / 6, M[k + 1] * h^2 / 6
+    double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
 
     void load(const double *x, const double *y, const double *m, int k) noexcept {
         left = x[k];
         right = x[k + 1];
         const double h = right - left;
-        inv_h = 1.0 / h;
-        const double h2 = h * h / 6.0;
-        y0 = y[k];
-        y1 = y[k + 1];
-        p0 = m[k] * h2;
-        p1 = m[k + 1] * h2;
+        const double inv_h = 1.0 / h;
+        c0 = y[k];
+        c1 = (y[k + 1] - y[k]) * inv_h - h * (2.0 * m[k] + m[k + 1]) / 6.0;
+        c2 = m[k] * 0.5;
+        c3 = (m[k + 1] - m[k]) * inv_h / 6.0;
     }
 
     double value(double tau) const noexcept {
-        const double b = (tau - left) * inv_h;
-        const double a = 1.0 - b;
-        return a * (y0 + (a * a - 1.0) * p0) + b * (y1 + (b * b - 1.0) * p1);
+        const double s = tau - left;
+        return c0 + s * (c1 + s * (c2 + s * c3));
     }
 };
 
@@ -82,7 +81,7 @@ public:
     double value(double tau) const noexcept { return interval_.value(tau); }
 
     double value_checked(double tau) const noexcept {
-        if (k_ == last_ && tau == interval_.right) return interval_.y1;
+        if (k_ == last_ && tau == interval_.right) return y_[last_ + 1];
         return interval_.value(tau);
     }
 

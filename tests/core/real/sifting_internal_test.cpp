@@ -25,8 +25,20 @@ struct Work {
         free_local_mean(envelopes);
     }
     Vec lists(int count, const double *a) const { return Vec(a, a + count); }
-    Vec minima() const { return lists(extrema.min_count + 2, extrema.min_time); }
-    Vec maxima() const { return lists(extrema.max_count + 2, extrema.max_value); }
+    // Listed slots only: the drivers' writers may leave a candidate in the
+    // slot after the last extremum.
+    Vec minima() const {
+        Vec v = lists(extrema.min_count + 2, extrema.min_time);
+        Vec w = lists(extrema.min_count + 2, extrema.min_value);
+        v.insert(v.end(), w.begin() + 2, w.end());
+        return Vec(v.begin() + 2, v.end());
+    }
+    Vec maxima() const {
+        Vec v = lists(extrema.max_count + 2, extrema.max_time);
+        Vec w = lists(extrema.max_count + 2, extrema.max_value);
+        v.insert(v.end(), w.begin() + 2, w.end());
+        return Vec(v.begin() + 2, v.end());
+    }
     extr_record extrema;
     local_mean_record envelopes;
 };
@@ -73,13 +85,19 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             ASSERT_TRUE(same_bits(m1, m2)) << n << " " << shape;
             ASSERT_TRUE(same_bits(a1, a2)) << n << " " << shape;
 
-            // The mean subtracted as it is formed.
+            // The mean subtracted as it is formed, with the extrema of the result.
             Vec z1 = x, z2 = x;
             for (int i = 0; i < n; ++i) z1[i] -= m1[i];
-            emd::detail::envelopes_subtract_mean(t.data(), n, fused.extrema, fused.envelopes, z2.data());
+            Work next(n);
+            emd::detail::envelopes_subtract_mean(t.data(), n, fused.extrema, fused.envelopes, z2.data(), next.extrema);
             ASSERT_TRUE(same_bits(z1, z2)) << n << " " << shape;
+            extr(t.data(), z1.data(), n, &chain.extrema);
+            ASSERT_EQ(next.extrema.min_count, chain.extrema.min_count);
+            ASSERT_EQ(next.extrema.max_count, chain.extrema.max_count);
+            ASSERT_TRUE(same_bits(next.minima(), chain.minima()));
+            ASSERT_TRUE(same_bits(next.maxima(), chain.maxima()));
 
-            // The mean subtracted with the extrema of the result.
+            // The mean subtracted from z with the extrema of the result.
             Vec z3 = x;
             emd::detail::subtract_and_find_extrema(t.data(), z3.data(), m1.data(), n, fused.extrema);
             extr(t.data(), z1.data(), n, &chain.extrema);
