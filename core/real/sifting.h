@@ -94,8 +94,8 @@ void subtract_and_find_extrema(const double *t, double *z, const double *m, int 
 // Both envelopes through the knots of a record extended by
 // `boundary_conditions`, evaluated as `interpolation` evaluates them, in one
 // pass. The second derivatives of the upper envelope end in spline_d2, those
-// of the lower one in `lower` (spline_sweep is the scratch of both solves);
-// the envelopes themselves are not stored.
+// of the lower one in `lower` (spline_sweep and `upper` are the scratch of
+// the two solves); the envelopes themselves are not stored.
 //   envelopes_mean_amplitude: mean and amplitude as `mean_and_amplitude`
 //   forms them;
 //   envelopes_subtract_mean: z[i] -= that mean, as the driver subtracts it,

@@ -27,6 +27,12 @@ namespace emd::detail {
 void spline_second_derivatives(const double *x, const double *y, int nk, double *d2,
                                double *sweep) noexcept;
 
+// The same for two splines at once (a: knots xa, ya, na into ma with
+// scratch ua; b likewise), with the same results as two separate calls.
+void spline_second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,
+                                    const double *xb, const double *yb, int nb, double *mb,
+                                    double *ub) noexcept;
+
 // One interval's cubic, its coefficients computed once per interval.
 struct SplineInterval {
     double left = 0;   // x[k]

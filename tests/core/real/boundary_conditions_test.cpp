@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -122,6 +123,36 @@ TEST(BoundaryConditions, ReversalSwapsTheEndsAndNegationSwapsTheKinds) {
         for (double &v : negated) v = -v;
         ASSERT_EQ(g.min_value, negated) << trial;
     }
+}
+
+TEST(BoundaryConditions, WithSevenExtremaOnlyListedOnesAreRead) {
+    // Every signal of 7 to 10 samples on four levels (plateaus of every
+    // kind): with 7 extrema or more, no mirrored point comes from a slot that
+    // holds no listed extremum (those are NaN here). The drivers rely on it.
+    long checked = 0;
+    for (std::size_t n = 7; n <= 10; ++n) {
+        const Vec t = from_one(n);
+        Vec x(n), a(n + 4), b(n + 4), c(n + 4), d(n + 4);
+        long codes = 1;
+        for (std::size_t i = 0; i < n; ++i) codes *= 4;
+        for (long code = 0; code < codes; ++code) {
+            long q = code;
+            for (std::size_t i = 0; i < n; ++i, q /= 4) x[i] = static_cast<double>(q % 4);
+            for (Vec *v : {&a, &b, &c, &d}) std::fill(v->begin(), v->end(), NAN);
+            extr_record r{};
+            r.min_time = a.data();
+            r.min_value = b.data();
+            r.max_time = c.data();
+            r.max_value = d.data();
+            extr(t.data(), x.data(), static_cast<int>(n), &r);
+            if (r.min_count + r.max_count < 7) continue;
+            ++checked;
+            boundary_conditions(t.data(), x.data(), static_cast<int>(n), &r);
+            for (int s = 0; s < r.min_count; ++s) ASSERT_FALSE(std::isnan(a[s]) || std::isnan(b[s])) << code;
+            for (int s = 0; s < r.max_count; ++s) ASSERT_FALSE(std::isnan(c[s]) || std::isnan(d[s])) << code;
+        }
+    }
+    EXPECT_GT(checked, 1000);
 }
 
 TEST(BoundaryConditions, TooFewExtremaLeaveTheRecordAlone) {
