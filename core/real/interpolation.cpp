@@ -77,19 +77,9 @@ void spline_second_derivatives_pair(const double *xa, const double *ya, int na, 
 
 void spline_evaluate(double *out, const double *x, const double *y, const double *m, int nk,
                      const double *t, int n) noexcept {
-    SplineCursor spline(x, y, m, nk);
-    int i = 0;
-    while (i < n) {
-        spline.seek(t[i]);
-        const double bound = spline.bound();
-        if (!(t[i] < bound)) {
-            // On or past the last knot.
-            out[i] = spline.value_checked(t[i]);
-            ++i;
-            continue;
-        }
-        for (; i < n && t[i] < bound; ++i) out[i] = spline.value(t[i]);
-    }
+    for_each_stretch(x, y, m, nk, t, n, [out, t](int begin, int end, const SplineInterval &c) {
+        evaluate_stretch(out, t, begin, end, c);
+    });
 }
 
 }  // namespace emd::detail

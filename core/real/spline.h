@@ -56,54 +56,66 @@ struct SplineInterval {
     }
 };
 
-// Walks the intervals of one spline along increasing instants. An instant
-// tau belongs to the lowest interval k with tau < x[k + 1], but never to one
-// above the last (nk - 2): instants before x[1] are extrapolated on the
-// first interval, instants past the last knot on the last one, and an
-// instant exactly on the last knot gets that knot's value. Only knots
-// 0..nk-1 are ever read.
-// Needs nk >= 2 and x, y, m (the second derivatives) alive while in use.
-class SplineCursor {
-public:
-    SplineCursor(const double *x, const double *y, const double *m, int nk) noexcept
-        : x_(x), y_(y), m_(m), last_(nk - 2) {
-        interval_.load(x_, y_, m_, 0);
-    }
-
-    // Move to the interval of tau; instants must not decrease between calls.
-    void seek(double tau) noexcept {
-        int k = k_;
-        while (k < last_ && !(tau < x_[k + 1])) ++k;
-        if (k != k_) {
-            k_ = k;
-            interval_.load(x_, y_, m_, k);
+// Hands the instants of one spline to `use` a stretch at a time:
+// use(begin, end, interval) for the instants begin..end-1, all evaluated on
+// that interval, so that the caller's loop over a stretch has no test per
+// instant. An instant tau belongs to the lowest interval k with
+// tau < x[k + 1], but never to one above the last (nk - 2): instants before
+// x[1] are extrapolated on the first interval, instants past the last knot
+// on the last one, and an instant exactly on the last knot gets that knot's
+// value (as a stretch of its own on a constant). Only knots 0..nk-1 are
+// ever read. Needs nk >= 2; t must not decrease.
+template <class Use>
+void for_each_stretch(const double *x, const double *y, const double *m, int nk, const double *t, int n,
+                      Use use) noexcept {
+    const int last = nk - 2;
+    const double last_knot = x[nk - 1];
+    SplineInterval interval;
+    int k = 0;
+    int i = 0;
+    while (i < n) {
+        while (k < last && !(t[i] < x[k + 1])) ++k;
+        interval.load(x, y, m, k);
+        int j = i;
+        if (k < last) {
+            const double right = x[k + 1];
+            while (j < n && t[j] < right) ++j;
+        } else {
+            while (j < n && t[j] < last_knot) ++j;
+            if (j == i) {
+                // On or past the last knot.
+                if (t[i] == last_knot) {
+                    SplineInterval knot;
+                    knot.left = t[i];
+                    knot.right = t[i];
+                    knot.c0 = y[nk - 1];
+                    use(i, i + 1, knot);
+                } else {
+                    use(i, i + 1, interval);
+                }
+                ++i;
+                continue;
+            }
         }
+        use(i, j, interval);
+        i = j;
     }
-
-    // Instants strictly below this one stay on the current interval and may
-    // use value(); from it on, use value_checked() after seek().
-    double bound() const noexcept { return interval_.right; }
-
-    double value(double tau) const noexcept { return interval_.value(tau); }
-
-    double value_checked(double tau) const noexcept {
-        if (k_ == last_ && tau == interval_.right) return y_[last_ + 1];
-        return interval_.value(tau);
-    }
-
-private:
-    const double *x_;
-    const double *y_;
-    const double *m_;
-    int last_;
-    int k_ = 0;
-    SplineInterval interval_;
-};
+}
 
 // out[i] = the spline at t[i], i < n, for nk >= 2 knots with second
 // derivatives m; t must not decrease.
 void spline_evaluate(double *out, const double *x, const double *y, const double *m, int nk,
                      const double *t, int n) noexcept;
+
+// The values of one interval's cubic over a stretch of instants.
+inline void evaluate_stretch(double *__restrict out, const double *__restrict t, int begin, int end,
+                             const SplineInterval &c) noexcept {
+    const double left = c.left, c0 = c.c0, c1 = c.c1, c2 = c.c2, c3 = c.c3;
+    for (int i = begin; i < end; ++i) {
+        const double s = t[i] - left;
+        out[i] = c0 + s * (c1 + s * (c2 + s * c3));
+    }
+}
 
 }  // namespace emd::detail
 

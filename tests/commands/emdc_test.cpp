@@ -21,7 +21,7 @@ using emdtest::R;
 using emdtest::S;
 
 bool same_bits(const Vec &a, const Vec &b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 struct Decomposition {
