@@ -57,14 +57,13 @@ void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots,
                               local_mean_record &workspace, double *mean, double *amplitude) noexcept {
     const double *const upper = workspace.upper;
     both_envelopes(t, n, knots, workspace, [=](int begin, int end, const SplineInterval &c) {
-        const double left = c.left, c0 = c.c0, c1 = c.c1, c2 = c.c2, c3 = c.c3;
+        const SplineInterval k = c;
         double *__restrict const m = mean;
         double *__restrict const a = amplitude;
         const double *__restrict const up = upper;
         const double *__restrict const at = t;
         for (int i = begin; i < end; ++i) {
-            const double s = at[i] - left;
-            const double low = c0 + s * (c1 + s * (c2 + s * c3));
+            const double low = k.value(at[i]);
             m[i] = (low + up[i]) * 0.5;
             a[i] = (up[i] - low) * 0.5;
         }
@@ -75,13 +74,12 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots,
                              local_mean_record &workspace, double *z, extr_record &next) noexcept {
     const double *const upper = workspace.upper;
     both_envelopes(t, n, knots, workspace, [=](int begin, int end, const SplineInterval &c) {
-        const double left = c.left, c0 = c.c0, c1 = c.c1, c2 = c.c2, c3 = c.c3;
+        const SplineInterval k = c;
         double *__restrict const out = z;
         const double *__restrict const up = upper;
         const double *__restrict const at = t;
         for (int i = begin; i < end; ++i) {
-            const double s = at[i] - left;
-            const double low = c0 + s * (c1 + s * (c2 + s * c3));
+            const double low = k.value(at[i]);
             out[i] -= (low + up[i]) * 0.5;
         }
     });

@@ -2,17 +2,14 @@
 // evaluation by intervals, shared by `interpolation`, the fused envelope
 // passes of the real drivers and the complex core.
 //
-// Evaluation works in the interval's own coordinate s = tau - x[k]. With
-// h = x[k + 1] - x[k] and M the second derivatives, the cubic
-//   A*y[k] + B*y[k+1] + ((A^3 - A)*M[k] + (B^3 - B)*M[k+1])*h^2/6,
-// A = (x[k+1] - tau)/h, B = (tau - x[k])/h, is the polynomial
-//   y[k] + s*(c1 + s*(c2 + s*c3)),
-//   c1 = (y[k+1] - y[k])/h - h*(2*M[k] + M[k+1])/6, c2 = M[k]/2,
-//   c3 = (M[k+1] - M[k])/(6h),
-// its coefficients computed once per interval. It stays accurate however
-// large the instants are (an expansion in powers of tau itself cancels
-// catastrophically once tau is large against h), and at tau = x[k] it
-// yields y[k] exactly.
+// Evaluation works in the interval's own coordinates. With d = x[k],
+// c = x[k + 1], h = c - d, B = (tau - d) / h and A = 1 - B,
+//   s(tau) = A * (y[k] + (A^2 - 1) * M[k] * h^2 / 6)
+//          + B * (y[k + 1] + (B^2 - 1) * M[k + 1] * h^2 / 6),
+// the textbook form A*y0 + B*y1 + ((A^3 - A)*M0 + (B^3 - B)*M1)*h^2/6. It
+// stays accurate however large the instants are (an expansion in powers of
+// tau cancels catastrophically once tau is large against h), and at
+// tau = x[k] it yields y[k] exactly.
 #ifndef EMD_CORE_REAL_SPLINE_H
 #define EMD_CORE_REAL_SPLINE_H
 
@@ -37,23 +34,71 @@ void spline_second_derivatives_pair(const double *xa, const double *ya, int na, 
 struct SplineInterval {
     double left = 0;   // x[k]
     double right = 0;  // x[k + 1]
-    double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    double inv_h = 0;  // 1 / h
+    double y0 = 0, y1 = 0;
+    double p0 = 0, p1 = 0;  // M[k] * h^2 / 6, M[k + 1] * h^2 / 6
 
     void load(const double *x, const double *y, const double *m, int k) noexcept {
         left = x[k];
         right = x[k + 1];
         const double h = right - left;
-        const double inv_h = 1.0 / h;
-        c0 = y[k];
-        c1 = (y[k + 1] - y[k]) * inv_h - h * (2.0 * m[k] + m[k + 1]) / 6.0;
-        c2 = m[k] * 0.5;
-        c3 = (m[k + 1] - m[k]) * inv_h / 6.0;
+        inv_h = 1.0 / h;
+        const double h2 = h * h / 6.0;
+        y0 = y[k];
+        y1 = y[k + 1];
+        p0 = m[k] * h2;
+        p1 = m[k + 1] * h2;
     }
 
     double value(double tau) const noexcept {
-        const double s = tau - left;
-        return c0 + s * (c1 + s * (c2 + s * c3));
+        const double b = (tau - left) * inv_h;
+        const double a = 1.0 - b;
+        return a * (y0 + (a * a - 1.0) * p0) + b * (y1 + (b * b - 1.0) * p1);
     }
+};
+
+// Walks the intervals of one spline along increasing instants. An instant
+// tau belongs to the lowest interval k with tau < x[k + 1], but never to one
+// above the last (nk - 2): instants before x[1] are extrapolated on the
+// first interval, instants past the last knot on the last one, and an
+// instant exactly on the last knot gets that knot's value. Only knots
+// 0..nk-1 are ever read.
+// Needs nk >= 2 and x, y, m (the second derivatives) alive while in use.
+class SplineCursor {
+public:
+    SplineCursor(const double *x, const double *y, const double *m, int nk) noexcept
+        : x_(x), y_(y), m_(m), last_(nk - 2) {
+        interval_.load(x_, y_, m_, 0);
+    }
+
+    // Move to the interval of tau; instants must not decrease between calls.
+    void seek(double tau) noexcept {
+        int k = k_;
+        while (k < last_ && !(tau < x_[k + 1])) ++k;
+        if (k != k_) {
+            k_ = k;
+            interval_.load(x_, y_, m_, k);
+        }
+    }
+
+    // Instants strictly below this one stay on the current interval and may
+    // use value(); from it on, use value_checked() after seek().
+    double bound() const noexcept { return interval_.right; }
+
+    double value(double tau) const noexcept { return interval_.value(tau); }
+
+    double value_checked(double tau) const noexcept {
+        if (k_ == last_ && tau == interval_.right) return interval_.y1;
+        return interval_.value(tau);
+    }
+
+private:
+    const double *x_;
+    const double *y_;
+    const double *m_;
+    int last_;
+    int k_ = 0;
+    SplineInterval interval_;
 };
 
 // Hands the instants of one spline to `use` a stretch at a time:
@@ -85,10 +130,11 @@ void for_each_stretch(const double *x, const double *y, const double *m, int nk,
             if (j == i) {
                 // On or past the last knot.
                 if (t[i] == last_knot) {
+                    // A = 1, B = 0 at tau: the knot's value exactly.
                     SplineInterval knot;
                     knot.left = t[i];
                     knot.right = t[i];
-                    knot.c0 = y[nk - 1];
+                    knot.y0 = y[nk - 1];
                     use(i, i + 1, knot);
                 } else {
                     use(i, i + 1, interval);
@@ -110,11 +156,8 @@ void spline_evaluate(double *out, const double *x, const double *y, const double
 // The values of one interval's cubic over a stretch of instants.
 inline void evaluate_stretch(double *__restrict out, const double *__restrict t, int begin, int end,
                              const SplineInterval &c) noexcept {
-    const double left = c.left, c0 = c.c0, c1 = c.c1, c2 = c.c2, c3 = c.c3;
-    for (int i = begin; i < end; ++i) {
-        const double s = t[i] - left;
-        out[i] = c0 + s * (c1 + s * (c2 + s * c3));
-    }
+    const SplineInterval k = c;
+    for (int i = begin; i < end; ++i) out[i] = k.value(t[i]);
 }
 
 }  // namespace emd::detail
