@@ -1,0 +1,22 @@
+# Cross-compiling the 64-bit Windows DLLs with Debian's MinGW-w64 (posix
+# threading flavour: g++-mingw-w64-x86-64-posix).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(EMD_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${EMD_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${EMD_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${EMD_MINGW_PREFIX}-windres)
+set(CMAKE_OBJDUMP ${EMD_MINGW_PREFIX}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${EMD_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Programs built here run under Wine.
+find_program(EMD_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(EMD_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${EMD_WINE64})
+endif()
