@@ -73,7 +73,7 @@ const char *const kSecondNames[][2] = {
     X(c2_free_local_mean) X(extr) X(boundary_conditions) X(interpolation) X(mean)                \
     X(mean_and_amplitude) X(stop_sifting) X(emd_fabs) X(emd_creal) X(emd_cimag) X(emd_cabs)      \
     X(crealeiphi) X(c_extr) X(c_boundary_conditions) X(c_mean) X(c_mean_and_amplitude)           \
-    X(c_stop_sifting) X(c2_mean) X(c2_mean_and_amplitude) X(init_imf_list) X(c_init_imf_list)    \
+    X(c_stop_sifting) X(c2_stop_sifting) X(c2_mean) X(c2_mean_and_amplitude) X(init_imf_list) X(c_init_imf_list)    \
     X(add_imf) X(c_add_imf) X(free_imf_list) X(c_free_imf_list)
 
 struct Api {
@@ -98,7 +98,12 @@ public:
         std::fprintf(f_, "%s%s%s\n", key.c_str(), rest.empty() ? "" : " ", rest.c_str());
     }
     // Text byte for byte, with newlines and other control bytes made visible.
-    void text(const std::string &key, const std::string &s) { line(key, "\"" + escape(s) + "\""); }
+    void text(const std::string &key, const std::string &s) {
+        std::string quoted(1, '"');
+        quoted += escape(s);
+        quoted += '"';
+        line(key, quoted);
+    }
     // Doubles by their bits, so that nothing is lost in a decimal conversion:
     // "~key = 3ff0000000000000 ...", the form emd_compare_results reads.
     void numbers(const std::string &key, const double *v, std::size_t count) {
@@ -218,15 +223,26 @@ Arg cplx(int rows, int cols, std::vector<double> re, std::vector<double> im) {
 }
 Arg text(std::string s) { return {Arg::Text, 0, 0, {}, {}, std::move(s)}; }
 
+// What the host does besides passing the arguments: a scripted failure, or
+// a raw command block instead of a run by name.
+struct Script {
+    std::string operation;  // the nth call of this variable operation fails with code
+    int nth = 0, code = 0;
+    std::string check;      // "rhs", "lhs" or "putlhsvar" fails
+    bool raw = false;
+    int raw_index = 0, raw_rhs = 0;
+};
+
+Script fail_operation(std::string operation, int nth, int code) { return {std::move(operation), nth, code, {}, false, 0, 0}; }
+Script fail_check(std::string which) { return {{}, 0, 0, std::move(which), false, 0, 0}; }
+Script raw_block(int index, int rhs) { return {{}, 0, 0, {}, true, index, rhs}; }
+
 struct Case {
     std::string name;
-    std::string command;  // empty: a raw run with raw_index, raw_rhs
+    std::string command;
     int lhs = 1;
     std::vector<Arg> args;
-    std::string fail_operation;  // scripted host failure, if any
-    int fail_nth = 0, fail_code = 0;
-    std::string fail_check;
-    int raw_index = 0, raw_rhs = 0;
+    Script script = {};
 };
 
 std::vector<Case> command_cases() {
@@ -271,10 +287,10 @@ std::vector<Case> command_cases() {
         {"emdc NB_IMFS -1", "emdc", 1, {empty(), real(x), empty(), real({-1})}},
         {"emdc NB_IMFS pair", "emdc", 1, {empty(), real(x), empty(), real({1, 2})}},
         {"emdc NB_IMFS before T order", "emdc", 1, {real(t_flat), real(x), empty(), real({2.5})}},
-        {"emdc address of X fails", "emdc", 1, {empty(), real(x)}, "getVarAddressFromPosition", 2, 4},
-        {"emdc data of T fails", "emdc", 1, {empty(), real(x)}, "getMatrixOfDouble", 1, 7},
-        {"emdc checkrhs rejects", "emdc", 1, {empty(), real(x)}, "", 0, 0, "rhs"},
-        {"emdc putlhsvar fails", "emdc", 2, {empty(), real(x)}, "", 0, 0, "putlhsvar"},
+        {"emdc address of X fails", "emdc", 1, {empty(), real(x)}, fail_operation("getVarAddressFromPosition", 2, 4)},
+        {"emdc data of T fails", "emdc", 1, {empty(), real(x)}, fail_operation("getMatrixOfDouble", 1, 7)},
+        {"emdc checkrhs rejects", "emdc", 1, {empty(), real(x)}, fail_check("rhs")},
+        {"emdc putlhsvar fails", "emdc", 2, {empty(), real(x)}, fail_check("putlhsvar")},
         // emdc_fix
         {"emdc_fix defaults", "emdc_fix", 2, {empty(), real(x)}},
         {"emdc_fix 5 iterations, 3 IMFs", "emdc_fix", 2, {real(t), real(x), real({5}), real({3})}},
@@ -297,8 +313,8 @@ std::vector<Case> command_cases() {
         {"cemdc NBPHASES pair", "cemdc", 1, {empty(), z, empty(), empty(), real({2, 3})}},
         {"cemdc STOP one", "cemdc", 1, {empty(), z, real({1})}},
         {"cemdc T shorter", "cemdc", 1, {real(std::vector<double>(tc.begin(), tc.end() - 1)), z}},
-        {"cemdc data of X fails", "cemdc", 1, {empty(), z}, "getComplexMatrixOfDouble", 1, 5},
-        {"cemdc result creation fails", "cemdc", 2, {empty(), z}, "createComplexMatrixOfDouble", 1, 9},
+        {"cemdc data of X fails", "cemdc", 1, {empty(), z}, fail_operation("getComplexMatrixOfDouble", 1, 5)},
+        {"cemdc result creation fails", "cemdc", 2, {empty(), z}, fail_operation("createComplexMatrixOfDouble", 1, 9)},
         // cemdc_fix
         {"cemdc_fix defaults", "cemdc_fix", 2, {empty(), z}},
         {"cemdc_fix 5 iterations, 2 IMFs, 3 phases", "cemdc_fix", 2,
@@ -316,10 +332,10 @@ std::vector<Case> command_cases() {
         {"cemdc2_fix iterations pair", "cemdc2_fix", 1, {empty(), z, real({10, 20})}},
         // the gateway itself
         {"unknown command", "emdd", 1, {empty(), real(x)}},
-        {"command index 7", "", 1, {empty(), real(x)}, "", 0, 0, "", 7, 2},
-        {"command index 0", "", 1, {empty(), real(x)}, "", 0, 0, "", 0, 2},
-        {"negative argument count", "", 1, {empty(), real(x)}, "", 0, 0, "", 1, -3},
-        {"raw cemdc2_fix", "", 2, {empty(), z}, "", 0, 0, "", 6, 2},
+        {"command index 7", "", 1, {empty(), real(x)}, raw_block(7, 2)},
+        {"command index 0", "", 1, {empty(), real(x)}, raw_block(0, 2)},
+        {"negative argument count", "", 1, {empty(), real(x)}, raw_block(1, -3)},
+        {"raw cemdc2_fix", "", 2, {empty(), z}, raw_block(6, 2)},
     };
     return c;
 }
@@ -332,25 +348,31 @@ void push(emdh::Host &host, const Arg &a) {
     }
 }
 
+bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// The host's copy of an argument is what was pushed, bit for bit (NaN included).
 bool same_matrix(const emdh::Matrix &m, const Arg &a) {
     if (a.kind == Arg::Text) return true;
-    return m.rows == a.rows && m.cols == a.cols && m.complex == (a.kind == Arg::Complex) &&
-           m.real == a.re && m.imag == a.im;
+    return m.rows == a.rows && m.cols == a.cols && m.complex == (a.kind == Arg::Complex) && same_bits(m.real, a.re) &&
+           same_bits(m.imag, a.im);
 }
 
 void run_case(emdh::Host &host, const Case &c, Writer &w) {
     host.clear();
     for (const Arg &a : c.args) push(host, a);
-    if (!c.fail_operation.empty()) emdh_fail_operation(c.fail_operation.c_str(), c.fail_nth, c.fail_code);
-    if (!c.fail_check.empty()) emdh_fail_check(c.fail_check.c_str());
+    const Script &s = c.script;
+    if (!s.operation.empty()) emdh_fail_operation(s.operation.c_str(), s.nth, s.code);
+    if (!s.check.empty()) emdh_fail_check(s.check.c_str());
 
     w.text("case", c.name);
     emdh::Outcome o;
-    if (!c.command.empty()) {
+    if (s.raw) {
+        o = host.run_raw(s.raw_index, s.raw_rhs, c.lhs);
+    } else {
         w.line("run", std::to_string(emdh_run(c.command.c_str(), c.lhs)));
         o = emdh::collect();
-    } else {
-        o = host.run_raw(c.raw_index, c.raw_rhs, c.lhs);
     }
     for (const emdh::Message &m : o.errors) w.text("error " + std::to_string(m.code), m.text);
     std::string codes;

@@ -1,0 +1,33 @@
+# The 64-bit Windows DLLs: cross-built with MinGW-w64, their export tables
+# checked, and the table of commands run under Wine and compared with the
+# same table run on Linux.
+set -euo pipefail
+source scripts/lib.sh
+need_build_packages
+if ! need_packages g++-mingw-w64-x86-64-posix wine64; then
+  echo "skipped: the MinGW-w64 cross compiler and wine64 are not installed"
+  exit 0
+fi
+
+build_preset windows
+bin=build/windows/bin
+tests/windows/check_dll_exports.sh "$bin/emd_c.dll" cmake/exports.list
+
+# The reference: the same program and table against libemd_c.so.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target emd_dll_cases emd_compare_results
+reference=build/release/tests/windows/linux_results.txt
+build/release/tests/windows/emd_dll_cases "$reference"
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver64 || command -v wineserver || echo /usr/lib/wine/wineserver64)
+export WINEPREFIX="$PWD/build/windows/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "creating the Wine prefix under build/windows (once)"
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$wineserver" -w
+fi
+(cd "$bin" && "$wine" emd_dll_cases.exe windows_results.txt)
+"$wineserver" -w
+
+build/release/tests/windows/emd_compare_results "$reference" "$bin/windows_results.txt"
