@@ -45,7 +45,19 @@ std::string load_error() { return "error " + std::to_string(GetLastError()); }
 #else
 const char kLibraryName[] = "libemd_c.so";
 
-void *open_library() { return dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL); }
+// By name, through the program's run path; then from the build's own
+// folder, for when a sanitizer runtime stands in as the caller of dlopen
+// and the run path is not consulted.
+void *open_library() {
+    void *library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+#ifdef EMD_C_BUILD_DIR
+    if (library == nullptr) {
+        const std::string path = std::string(EMD_C_BUILD_DIR) + "/" + kLibraryName;
+        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+#endif
+    return library;
+}
 
 void *find_symbol(void *library, const char *name) { return dlsym(library, name); }
 
@@ -233,7 +245,9 @@ struct Script {
     int raw_index = 0, raw_rhs = 0;
 };
 
-Script fail_operation(std::string operation, int nth, int code) { return {std::move(operation), nth, code, {}, false, 0, 0}; }
+Script fail_operation(std::string operation, int nth, int code) {
+    return {std::move(operation), nth, code, {}, false, 0, 0};
+}
 Script fail_check(std::string which) { return {{}, 0, 0, std::move(which), false, 0, 0}; }
 Script raw_block(int index, int rhs) { return {{}, 0, 0, {}, true, index, rhs}; }
 
@@ -255,6 +269,7 @@ std::vector<Case> command_cases() {
     std::vector<double> t_flat = t;
     t_flat[100] = t_flat[99];
     const std::vector<double> tiny = {1, 3, 2};
+    const std::vector<double> zeros(x.size(), 0.0);
     const Arg z = cplx(zr, zi);
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -304,6 +319,8 @@ std::vector<Case> command_cases() {
         {"cemdc one result", "cemdc", 1, {empty(), z}},
         {"cemdc all arguments", "cemdc", 2, {real(tc), z, real({0.1, 0.05}), real({2}), real({6})}},
         {"cemdc 3 phases", "cemdc", 2, {empty(), z, empty(), empty(), real({3})}},
+        {"cemdc real signal as complex", "cemdc", 2, {empty(), cplx(x, zeros)}},
+        {"cemdc imaginary signal", "cemdc", 2, {empty(), cplx(zeros, x), empty(), empty(), real({6})}},
         {"cemdc too few extrema", "cemdc", 2, {empty(), cplx({1, 2, 1}, {0, 1, 0})}},
         {"cemdc real X", "cemdc", 1, {empty(), real(x)}},
         {"cemdc complex matrix X", "cemdc", 1, {empty(), cplx(2, 3, {1, 2, 3, 4, 5, 6}, {0, 0, 0, 1, 1, 1})}},
@@ -326,6 +343,8 @@ std::vector<Case> command_cases() {
         {"cemdc2 all arguments", "cemdc2", 2, {real(tc), z, real({0.1, 0.05}), real({2}), real({8})}},
         {"cemdc2 5 phases", "cemdc2", 1, {empty(), z, empty(), empty(), real({5})}},
         {"cemdc2 NB_IMFS 2.5", "cemdc2", 1, {empty(), z, empty(), real({2.5})}},
+        {"cemdc2 real signal as complex", "cemdc2", 2, {empty(), cplx(x, zeros)}},
+        {"cemdc2 imaginary signal", "cemdc2", 2, {empty(), cplx(zeros, x), empty(), empty(), real({6})}},
         // cemdc2_fix
         {"cemdc2_fix defaults", "cemdc2_fix", 2, {empty(), z}},
         {"cemdc2_fix 4 iterations, 2 IMFs", "cemdc2_fix", 2, {empty(), z, real({4}), real({2}), real({6})}},
@@ -433,6 +452,27 @@ void run_routines(const Api &api, Writer &w) {
     }
     helpers.push_back(api.emd_fabs(-2.5));
     w.numbers("helpers", helpers);
+
+    // cos and sin of every direction angle k pi / nbphases up to 64 phases,
+    // and moduli across the exponent range: where two platforms' libm part
+    // ways, this is where it shows first.
+    std::vector<double> directions;
+    for (int phases = 1; phases <= 64; ++phases) {
+        for (int k = 0; k < phases; ++k) {
+            const double phi = k * 3.141592653589793 / phases;
+            directions.push_back(api.crealeiphi(phi, {1, 0}));
+            directions.push_back(api.crealeiphi(phi, {0, -1}));
+        }
+    }
+    w.numbers("directions", directions);
+    std::vector<double> moduli;
+    for (int e = -300; e <= 300; e += 7) {
+        double scale = 1;
+        for (int k = 0; k < (e < 0 ? -e : e); ++k) scale = e < 0 ? scale / 2 : scale * 2;
+        moduli.push_back(api.emd_cabs({0.6 * scale, 0.8 * scale}));
+        moduli.push_back(api.emd_cabs({scale, scale / 3}));
+    }
+    w.numbers("moduli", moduli);
 
     // Real sifting, step by step.
     const int n = 256;
