@@ -1,7 +1,11 @@
 // emd_compare_results REFERENCE OTHER: compare two result files written by
 // emd_dll_cases. Every line must be the same, except that the numbers of a
-// "~key = bits ..." line may differ by at most 1e-12 relative. Prints each
-// difference and a summary; exit status 0 when the files agree.
+// "~key = bits ..." line may differ by at most 1e-12 relative to the largest
+// magnitude on that line (a line holds one result, or one routine's output):
+// a value that is rounding noise around zero is measured against the size of
+// the quantity it belongs to. Numbers that are not bit-identical are listed
+// as notes; differences beyond the tolerance fail. Exit status 0 when the
+// files agree.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +18,7 @@
 namespace {
 
 const double kRelativeTolerance = 1e-12;
+const int kNotesShown = 40;
 
 bool read_lines(const char *path, std::vector<std::string> &lines) {
     std::ifstream in(path, std::ios::binary);
@@ -36,7 +41,7 @@ bool parse_numbers(const std::string &line, std::string &key, std::vector<double
         if (token.size() != 16) return false;
         std::uint64_t bits = 0;
         for (char c : token) {
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
             if (d < 0) return false;
             bits = bits << 4 | static_cast<std::uint64_t>(d);
         }
@@ -46,6 +51,8 @@ bool parse_numbers(const std::string &line, std::string &key, std::vector<double
     }
     return true;
 }
+
+bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y)); }
 
 }  // namespace
 
@@ -60,8 +67,8 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    int failures = 0;
-    long compared = 0, not_identical = 0;
+    int failures = 0, notes = 0;
+    long compared = 0;
     double worst = 0;
     std::string where = "(start)";
     const std::size_t lines = a.size() < b.size() ? a.size() : b.size();
@@ -78,19 +85,26 @@ int main(int argc, char **argv) {
             }
             continue;
         }
+        double scale = 0;
+        for (std::size_t k = 0; k < va.size(); ++k) {
+            if (std::isfinite(va[k])) scale = std::fmax(scale, std::fabs(va[k]));
+            if (std::isfinite(vb[k])) scale = std::fmax(scale, std::fabs(vb[k]));
+        }
         for (std::size_t k = 0; k < va.size(); ++k) {
             ++compared;
             const double x = va[k], y = vb[k];
-            if (std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y))) continue;
-            ++not_identical;
-            const double scale = std::fmax(std::fabs(x), std::fabs(y));
+            if (same_bits(x, y)) continue;
             const double rel = std::fabs(x - y) / scale;
-            if (!(rel <= kRelativeTolerance)) {
-                std::printf("%s, %s[%zu]: %.17g against %.17g (relative %.3g)\n", where.c_str(), ka.c_str(), k, x, y,
-                            rel);
+            const bool within = rel <= kRelativeTolerance;
+            if (!within || notes < kNotesShown) {
+                std::printf("%s: %s, %s[%zu]: %.17g against %.17g (%.3g of the line's largest magnitude %.3g)\n",
+                            within ? "note" : "DIFFERS", where.c_str(), ka.c_str(), k, x, y, rel, scale);
+            }
+            if (within) {
+                ++notes;
+                worst = std::fmax(worst, rel);
+            } else {
                 ++failures;
-            } else if (rel > worst) {
-                worst = rel;
             }
         }
     }
@@ -98,8 +112,9 @@ int main(int argc, char **argv) {
         std::printf("%s has %zu lines, %s has %zu\n", argv[1], a.size(), argv[2], b.size());
         ++failures;
     }
-    std::printf("%zu lines, %ld numbers compared: %ld not bit-identical (largest relative difference within "
-                "tolerance %.3g), %d differences\n",
-                lines, compared, not_identical, worst, failures);
+    if (notes > kNotesShown) std::printf("note: %d more numbers not bit-identical\n", notes - kNotesShown);
+    std::printf("%zu lines, %ld numbers compared: %d not bit-identical but within tolerance (largest %.3g), "
+                "%d differences\n",
+                lines, compared, notes, worst, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -408,8 +408,18 @@ void run_case(emdh::Host &host, const Case &c, Writer &w) {
         const emdh::Matrix &m = o.outputs[k];
         w.line("output", std::to_string(k + 1) + " " + std::to_string(m.rows) + "x" + std::to_string(m.cols) +
                              (m.complex ? " complex" : " real"));
-        w.numbers("re", m.real);
-        if (m.complex) w.numbers("im", m.imag);
+        if (m.complex) {
+            // One line per matrix, real and imaginary parts in turn, so that
+            // both are measured against the size of the whole result.
+            std::vector<double> parts;
+            for (std::size_t i = 0; i < m.real.size(); ++i) {
+                parts.push_back(m.real[i]);
+                parts.push_back(m.imag[i]);
+            }
+            w.numbers("re,im", parts);
+        } else {
+            w.numbers("re", m.real);
+        }
     }
     bool intact = true;
     for (std::size_t p = 0; p < c.args.size(); ++p)
