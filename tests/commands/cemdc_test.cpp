@@ -104,6 +104,18 @@ TEST_P(Commands, AtMostNbImfsPlusOneRows) {
     }
 }
 
+TEST_P(Commands, AnNbImfsBeyondThirtyOneBitsMeansNoLimit) {
+    const Arg x = standard_signal(250);
+    const Arg count = GetParam().fixed ? S(10) : E();
+    const auto unlimited = run({E(), x, count, S(0)});
+    for (double k : {2147483648.0, 4294967295.0}) {
+        const auto out = run({E(), x, count, S(k)});
+        ASSERT_TRUE(out.clean()) << out.error();
+        EXPECT_EQ(out.outputs[0].real, unlimited.outputs[0].real);
+        EXPECT_EQ(out.outputs[1].real, unlimited.outputs[1].real);
+    }
+}
+
 TEST_P(Commands, TooShortAnXGivesOnlyTheResidue) {
     for (int n : {1, 2, 3, 5}) {
         SCOPED_TRACE(n);
