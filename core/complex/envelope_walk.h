@@ -85,16 +85,51 @@ private:
     CurveInterval interval_;
 };
 
+// spline_second_derivatives for two value lists on the same knots: the
+// terms that depend on the knots alone (sigma, p, the M of the sweep) are
+// formed once for both, in the same operations, so each result is the one
+// the single solve gives.
+inline void curve_second_derivatives(const double *x, const double *re, const double *im, int nk, double *d2_re,
+                                     double *d2_im, double *sweep_re, double *sweep_im) noexcept {
+    d2_re[0] = 0.0;
+    d2_im[0] = 0.0;
+    sweep_re[0] = 0.0;
+    sweep_im[0] = 0.0;
+    double left_re = (re[1] - re[0]) / (x[1] - x[0]);
+    double left_im = (im[1] - im[0]) / (x[1] - x[0]);
+    for (int i = 1; i < nk - 1; ++i) {
+        const double span = x[i + 1] - x[i - 1];
+        const double sigma = (x[i] - x[i - 1]) / span;
+        const double p = sigma * d2_re[i - 1] + 2.0;
+        const double m = (sigma - 1.0) / p;
+        d2_re[i] = m;
+        d2_im[i] = m;
+        const double right_re = (re[i + 1] - re[i]) / (x[i + 1] - x[i]);
+        const double right_im = (im[i + 1] - im[i]) / (x[i + 1] - x[i]);
+        sweep_re[i] = (6.0 * (right_re - left_re) / span - sigma * sweep_re[i - 1]) / p;
+        sweep_im[i] = (6.0 * (right_im - left_im) / span - sigma * sweep_im[i - 1]) / p;
+        left_re = right_re;
+        left_im = right_im;
+    }
+    d2_re[nk - 1] = 0.0;
+    d2_im[nk - 1] = 0.0;
+    for (int k = nk - 2; k >= 0; --k) {
+        d2_re[k] = d2_re[k + 1] * d2_re[k] + sweep_re[k];
+        d2_im[k] = d2_im[k + 1] * d2_im[k] + sweep_im[k];
+    }
+}
+
 // Hands use(i, upper_re, upper_im, lower_re, lower_im) every sample of the
 // curves through the extended maxima and minima of `ex`. The second
-// derivatives are solved into the envelope arrays of `lm` (spline_sweep is
-// the scratch of the four solves); each list needs 2 knots or more.
+// derivatives are solved into the envelope arrays of `lm` (spline_d2 and
+// spline_sweep are the scratch of the solves); each list needs 2 knots or
+// more.
 template <class Use>
 void walk_curves(const double *t, int n, const extr_record &ex, local_mean_record &lm, Use use) noexcept {
-    spline_second_derivatives(ex.max_time, ex.max_re, ex.max_count, lm.upper_re, lm.spline_sweep);
-    spline_second_derivatives(ex.max_time, ex.max_im, ex.max_count, lm.upper_im, lm.spline_sweep);
-    spline_second_derivatives(ex.min_time, ex.min_re, ex.min_count, lm.lower_re, lm.spline_sweep);
-    spline_second_derivatives(ex.min_time, ex.min_im, ex.min_count, lm.lower_im, lm.spline_sweep);
+    curve_second_derivatives(ex.max_time, ex.max_re, ex.max_im, ex.max_count, lm.upper_re, lm.upper_im,
+                             lm.spline_sweep, lm.spline_d2);
+    curve_second_derivatives(ex.min_time, ex.min_re, ex.min_im, ex.min_count, lm.lower_re, lm.lower_im,
+                             lm.spline_sweep, lm.spline_d2);
     CurveCursor upper(ex.max_time, ex.max_re, ex.max_im, lm.upper_re, lm.upper_im, ex.max_count);
     CurveCursor lower(ex.min_time, ex.min_re, ex.min_im, lm.lower_re, lm.lower_im, ex.min_count);
     int i = 0;
@@ -113,11 +148,18 @@ void walk_curves(const double *t, int n, const extr_record &ex, local_mean_recor
             ++i;
             continue;
         }
+        // The samples before the next knot of either curve, then their
+        // values from cursors held in locals (whose terms the stores of
+        // `use` cannot touch).
         const double bound = upper_bound < lower_bound ? upper_bound : lower_bound;
-        for (; i < n && t[i] < bound; ++i) {
+        int end = i + 1;
+        while (end < n && t[end] < bound) ++end;
+        const CurveCursor u = upper;
+        const CurveCursor l = lower;
+        for (; i < end; ++i) {
             double ur, ui, lr, li;
-            upper.value(t[i], ur, ui);
-            lower.value(t[i], lr, li);
+            u.value(t[i], ur, ui);
+            l.value(t[i], lr, li);
             use(i, ur, ui, lr, li);
         }
     }
@@ -145,7 +187,11 @@ void walk_envelopes(const double *t, int n, const extr_record &ex, local_mean_re
             continue;
         }
         const double bound = upper_bound < lower_bound ? upper_bound : lower_bound;
-        for (; i < n && t[i] < bound; ++i) use(i, upper.value(t[i]), lower.value(t[i]));
+        int end = i + 1;
+        while (end < n && t[end] < bound) ++end;
+        const SplineCursor u = upper;
+        const SplineCursor l = lower;
+        for (; i < end; ++i) use(i, u.value(t[i]), l.value(t[i]));
     }
 }
 
