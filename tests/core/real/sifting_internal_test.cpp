@@ -60,10 +60,18 @@ void make_signal(std::mt19937_64 &rng, int n, int shape, Vec &t, Vec &x) {
 
 TEST(Sifting, FusedPassesMatchTheExportedChain) {
     std::mt19937_64 rng(23);
-    for (int n = 3; n <= 400; n += 7) {
-        for (int shape = 0; shape < 4; ++shape) {
+    for (int size = 3; size <= 400; size += 7) {
+        for (int shape = 0; shape < 5; ++shape) {
             Vec t, x;
-            make_signal(rng, n, shape, t, x);
+            make_signal(rng, size, shape, t, x);
+            if (shape == 4) {
+                // Flat tops: the maxima end before the last instant.
+                if (size != 3) continue;
+                x = {0.5, 1, 1, 0, 1, 1, 0.2, 1, 1, 0.9, 0.8, 0.7, 0.6};
+                t.clear();
+                for (std::size_t i = 0; i < x.size(); ++i) t.push_back(static_cast<double>(i));
+            }
+            const int n = static_cast<int>(x.size());
             Work chain(n), fused(n);
 
             // Copy with extrema.
