@@ -92,14 +92,15 @@ void subtract_and_find_extrema(const double *t, double *z, const double *m, int 
                                extr_record &record) noexcept;
 
 // Both envelopes through the knots of a record extended by
-// `boundary_conditions`, evaluated as `interpolation` evaluates them, in one
-// pass. The second derivatives of the upper envelope end in spline_d2, those
-// of the lower one in `lower` (spline_sweep and `upper` are the scratch of
-// the two solves); the envelopes themselves are not stored.
+// `boundary_conditions`, evaluated as `interpolation` evaluates them: both
+// spline solves side by side, the upper envelope into workspace.upper, then
+// the lower one a stretch at a time, consumed at once. The second
+// derivatives of the upper envelope end in spline_d2, those of the lower one
+// in `lower` (spline_sweep and `upper` are the scratch of the solves).
 //   envelopes_mean_amplitude: mean and amplitude as `mean_and_amplitude`
 //   forms them;
 //   envelopes_subtract_mean: z[i] -= that mean, as the driver subtracts it,
-//   and the extrema of the new z into `next` (a record other than `knots`).
+//   then the extrema of the new z into `next` (a record other than `knots`).
 void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots,
                               local_mean_record &workspace, double *mean, double *amplitude) noexcept;
 void envelopes_subtract_mean(const double *t, int n, const extr_record &knots,

@@ -134,7 +134,7 @@ TEST(Emdc, AgreesBitForBitWithTheExportedChain) {
     }
 }
 
-TEST(Emdc, RowsAddUpToTheSignalAndRespectTheLimit) {
+TEST(Emdc, RowsAddUpToTheSignalAndStayWithinTheLimit) {
     const Vec x = tones(2000);
     for (const char *command : {"emdc", "emdc_fix"}) {
         const Decomposition all = run(command, {E(), R(x)});
