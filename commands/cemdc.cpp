@@ -12,6 +12,7 @@
 #include "commands/residue.h"
 #include "commands/writers.h"
 #include "core/alloc.h"
+#include "core/complex/complex_core.h"
 #include "emd_c.h"
 #include "gateway/host.h"
 
@@ -65,10 +66,10 @@ public:
 
     int mean_and_amplitude(const c_emd_input &in) noexcept {
         return kind_ == LocalMean::envelope_curves
-                   ? c_mean_and_amplitude(in.t, candidate.get(), mean.get(), amplitude.get(), in.n, in.nbphases,
-                                          &extrema, &workspace)
-                   : c2_mean_and_amplitude(in.t, candidate.get(), mean.get(), amplitude.get(), in.n, in.nbphases,
-                                           &extrema, &workspace);
+                   ? curves_mean_and_amplitude(in.t, candidate.get(), mean.get(), amplitude.get(), in.n,
+                                               in.nbphases, &extrema, &workspace)
+                   : projections_mean_and_amplitude(in.t, candidate.get(), mean.get(), amplitude.get(), in.n,
+                                                    in.nbphases, &extrema, &workspace);
     }
 
     imf_list list{};

@@ -95,6 +95,28 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, local_m
 }
 
 }  // namespace
+
+int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                                   int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
+    const Divisor N(static_cast<double>(nbphases));
+    for (int k = 0; k < nbphases; ++k) {
+        const double phi = phase_angle(k, nbphases);
+        if (!direction_extrema(t, z, n, phi, ex, lm)) return 1;
+        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        const double c = std::cos(-phi);
+        const double s = std::sin(-phi);
+        if (N.exact())
+            accumulate_envelopes<true>(t, n, *ex, *lm, c, s, mean, amp, N);
+        else
+            accumulate_envelopes<false>(t, n, *ex, *lm, c, s, mean, amp, N);
+    }
+    return 0;
+}
+
 }  // namespace emd::detail
 
 extern "C" {
@@ -125,9 +147,8 @@ EMD_API int c2_mean(const double *t, const emd_complex *z, emd_complex *mean, in
 }
 
 // As c2_mean, with amp (OUT, n doubles) the average over the directions of
-// the full spread upper - lower, with its sign. The envelopes of each
-// direction are consumed as they are evaluated; on exit spline_d2 and
-// lower hold the second derivatives of the last direction's splines.
+// the full spread upper - lower, with its sign. On exit lm holds the
+// envelopes of the last direction processed.
 EMD_API int c2_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                   int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
     using namespace emd::detail;
@@ -135,17 +156,19 @@ EMD_API int c2_mean_and_amplitude(const double *t, const emd_complex *z, emd_com
         mean[j] = emd_complex{0.0, 0.0};
         amp[j] = 0.0;
     }
-    const Divisor N(static_cast<double>(nbphases));
+    const double N = static_cast<double>(nbphases);
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
-        if (!direction_extrema(t, z, n, phi, ex, lm)) return 1;
-        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
-        if (N.exact())
-            accumulate_envelopes<true>(t, n, *ex, *lm, c, s, mean, amp, N);
-        else
-            accumulate_envelopes<false>(t, n, *ex, *lm, c, s, mean, amp, N);
+        const double *up = lm->upper, *lo = lm->lower;
+        for (int j = 0; j < n; ++j) {
+            const double m = up[j] + lo[j];
+            mean[j].re += (m * c) / N;
+            mean[j].im += (m * s) / N;
+        }
+        for (int j = 0; j < n; ++j) amp[j] += (up[j] - lo[j]) / N;
     }
     return 0;
 }

@@ -64,6 +64,26 @@ void accumulate_curves(const double *t, int n, const extr_record &ex, local_mean
 }
 
 }  // namespace
+
+int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                              int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
+    const Divisor D(divisor(nbphases));
+    for (int k = 0; k < nbphases; ++k) {
+        const Direction direction = Direction::of(phase_angle(k, nbphases));
+        if (!direction_extrema(t, z, n, direction, ex)) return 1;
+        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        if (D.exact())
+            accumulate_curves<true>(t, n, *ex, *lm, mean, amp, D);
+        else
+            accumulate_curves<false>(t, n, *ex, *lm, mean, amp, D);
+    }
+    return 0;
+}
+
 }  // namespace emd::detail
 
 extern "C" {
@@ -100,9 +120,8 @@ EMD_API int c_mean(const double *t, const emd_complex *z, emd_complex *mean, int
 }
 
 // As c_mean, with amp (OUT, n doubles) the average half-distance between
-// the envelope curves. The envelopes of each direction are consumed as they
-// are evaluated; on exit the envelope arrays of lm hold the second
-// derivatives of the last direction's splines.
+// the envelope curves. On exit lm holds the envelope curves of the last
+// direction processed.
 EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                  int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
     using namespace emd::detail;
@@ -110,15 +129,23 @@ EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_comp
         mean[j] = emd_complex{0.0, 0.0};
         amp[j] = 0.0;
     }
-    const Divisor D(divisor(nbphases));
+    const double D = divisor(nbphases);
     for (int k = 0; k < nbphases; ++k) {
         const Direction direction = Direction::of(phase_angle(k, nbphases));
         if (!direction_extrema(t, z, n, direction, ex)) return 1;
+        upper_envelope(t, n, ex, lm);
+        lower_envelope(t, n, ex, lm);
         if (ex->min_count > kManyExtrema) warn_too_many_extrema();
-        if (D.exact())
-            accumulate_curves<true>(t, n, *ex, *lm, mean, amp, D);
-        else
-            accumulate_curves<false>(t, n, *ex, *lm, mean, amp, D);
+        const double *ur = lm->upper_re, *ui = lm->upper_im, *lr = lm->lower_re, *li = lm->lower_im;
+        for (int j = 0; j < n; ++j) {
+            mean[j].re += (ur[j] + lr[j]) / D;
+            mean[j].im += (ui[j] + li[j]) / D;
+        }
+        for (int j = 0; j < n; ++j) {
+            const double dre = ur[j] - lr[j];
+            const double dim = ui[j] - li[j];
+            amp[j] += std::sqrt(dre * dre + dim * dim) / D;
+        }
     }
     return 0;
 }

@@ -49,6 +49,15 @@ bool extend_complex_extrema(const double *t, const emd_complex *z, Direction dir
 void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
                           extr_record *record) noexcept;
 
+// The drivers' forms of c_mean_and_amplitude and c2_mean_and_amplitude:
+// the same mean and amplitude bit for bit, each direction's envelopes
+// consumed as they are evaluated instead of stored, so that on exit the
+// envelope arrays of lm hold spline scratch rather than envelopes.
+int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                              int nbphases, extr_record *ex, local_mean_record *lm) noexcept;
+int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                                   int nbphases, extr_record *ex, local_mean_record *lm) noexcept;
+
 // The warning of the mean routines when a list grows past what the spline
 // handles well.
 void warn_too_many_extrema() noexcept;

@@ -67,3 +67,55 @@ TEST(ProjectWithExtrema, ListsWhatExtrFindsOnTheProjection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drivers' forms of the two bivariate means give the exported
+// routines' mean and amplitude bit for bit, while the exported routines
+// leave the last direction's envelopes in the workspace.
+TEST(DriverMeans, AreTheExportedMeansBitForBit) {
+    emd_test::Lcg rng(57);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = 3 + rng.below(120);
+        std::vector<double> t(static_cast<std::size_t>(n));
+        double tau = rng.uniform() * 10 - 5;
+        for (auto &v : t) v = tau += 0.1 + rng.uniform() * (trial % 3 ? 1.0 : 0.0);
+        std::vector<emd_complex> z(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            z[i] = trial % 2 ? emd_complex{double(rng.below(7)), double(rng.below(7))}
+                             : emd_complex{std::cos(0.8 * t[i]) + 0.3 * rng.uniform(), std::sin(0.6 * t[i])};
+        const int nbphases = 1 + rng.below(9);
+        for (int algorithm = 1; algorithm <= 2; ++algorithm) {
+            std::vector<emd_complex> m1(z.size()), m2(z.size());
+            std::vector<double> a1(z.size()), a2(z.size());
+            int r1 = 0, r2 = 0;
+            if (algorithm == 1) {
+                emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
+                emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
+                r1 = c_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
+                r2 = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
+                                                            &e2.r, &w2.w);
+                if (r1 == 0) {  // the envelope of the last direction, as interpolation draws it
+                    std::vector<double> upper_re(z.size()), d2(static_cast<std::size_t>(n) + 4), sweep(d2);
+                    interpolation(upper_re.data(), e1.r.max_time, e1.r.max_re, e1.r.max_count, t.data(), n,
+                                  d2.data(), sweep.data());
+                    for (int j = 0; j < n; ++j) ASSERT_EQ(bits(w1.w.upper_re[j]), bits(upper_re[j]));
+                }
+            } else {
+                emd_test::RealExtrema e1(n + 4), e2(n + 4);
+                emd_test::RealWorkspace w1(n + 4), w2(n + 4);
+                r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
+                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
+                                                                 nbphases, &e2.r, &w2.w);
+            }
+            ASSERT_EQ(r1, r2) << "trial " << trial << " algorithm " << algorithm;
+            for (int j = 0; j < n; ++j) {
+                ASSERT_EQ(bits(m1[j].re), bits(m2[j].re)) << "trial " << trial << " algorithm " << algorithm;
+                ASSERT_EQ(bits(m1[j].im), bits(m2[j].im)) << "trial " << trial << " algorithm " << algorithm;
+                ASSERT_EQ(bits(a1[j]), bits(a2[j])) << "trial " << trial << " algorithm " << algorithm;
+            }
+        }
+    }
+}
+
+}  // namespace
