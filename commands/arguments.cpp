@@ -116,6 +116,38 @@ double *instants_copy(ArgumentReader &reader, const HostMatrix &t, int n, int &g
     return copy;
 }
 
+Fetch read_instants_argument(ArgumentReader &reader, const char *type_message, HostMatrix &t) noexcept {
+    if (reader.real_matrix(1, type_message, t) != Fetch::ok) return Fetch::failed;
+    if (!t.empty() && !t.is_vector())
+        return reader.reject("T must be either empty or a double precision real vector.\n");
+    return Fetch::ok;
+}
+
+Fetch read_signal_argument(ArgumentReader &reader, bool complex, const char *type_message, const char *shape_message,
+                           HostMatrix &x) noexcept {
+    const Fetch got = complex ? reader.complex_matrix(2, type_message, x) : reader.real_matrix(2, type_message, x);
+    if (got != Fetch::ok) return Fetch::failed;
+    if (x.empty() || !x.is_vector()) return reader.reject(shape_message);
+    return Fetch::ok;
+}
+
+Fetch check_stop_values(ArgumentReader &reader, double threshold, double tolerance) noexcept {
+    if (threshold <= 0) return reader.reject("threshold must be a positive number");
+    if (threshold >= 1) return reader.reject("threshold should be lower than 1");
+    if (tolerance < 0 || tolerance >= 1) return reader.reject("tolerance must be a real number in [O,1]");
+    return Fetch::ok;
+}
+
+Fetch read_nb_imfs(ArgumentReader &reader, int &nb_imfs) noexcept {
+    const char *const message = "NB_IMFS must be a positive integer.\n";
+    const double *value = nullptr;
+    if (reader.scalar(4, message, message, value) != Fetch::ok) return Fetch::failed;
+    if (value == nullptr) return Fetch::ok;
+    if (!is_whole_in(*value, 0.0, 4294967295.0)) return reader.reject("NB_IMFS must be a positive integer");
+    nb_imfs = count_from_whole(*value);
+    return Fetch::ok;
+}
+
 bool strictly_increasing(const double *t, int n) noexcept {
     for (int k = 1; k < n; ++k)
         if (!(t[k] > t[k - 1])) return false;

@@ -79,6 +79,22 @@ int truncated_or_zero(double v) noexcept;
 // n values; null after reporting (length mismatch, no memory).
 double *instants_copy(ArgumentReader &reader, const HostMatrix &t, int n, int &generated) noexcept;
 
+// Position 1: T, a real row or column, or a matrix without element (then
+// the instants are generated). type_message differs between the readers.
+Fetch read_instants_argument(ArgumentReader &reader, const char *type_message, HostMatrix &t) noexcept;
+
+// Position 2: X, a real or complex row or column of at least one sample.
+Fetch read_signal_argument(ArgumentReader &reader, bool complex, const char *type_message, const char *shape_message,
+                           HostMatrix &x) noexcept;
+
+// The range checks of a STOP that had one or two values. Ordered
+// comparisons: a NaN passes all three.
+Fetch check_stop_values(ArgumentReader &reader, double threshold, double tolerance) noexcept;
+
+// Position 4: NB_IMFS, a whole number from 0 (no limit) to 4294967295; a
+// matrix without element keeps nb_imfs as it is.
+Fetch read_nb_imfs(ArgumentReader &reader, int &nb_imfs) noexcept;
+
 // True when every instant is strictly greater than the one before (a NaN fails).
 bool strictly_increasing(const double *t, int n) noexcept;
 

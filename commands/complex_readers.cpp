@@ -13,14 +13,11 @@ namespace emd::detail {
 namespace {
 
 constexpr const char *kTypeT = " T must be either empty or a double precision real vector.\n";
-constexpr const char *kShapeT = "T must be either empty or a double precision real vector.\n";
 constexpr const char *kTypeX = "X must be a double precision complex vector.\n";
 constexpr const char *kShapeX = "X must be  a double precision complex vector..\n";
 constexpr const char *kStop = "STOP must be a real vector of 1 or 2 elements.\n";
 constexpr const char *kIterations = "The number of iterations must be a positive integer.\n";
 constexpr const char *kIterationsMany = "The number of iterations must be a positive integer..\n";
-constexpr const char *kNbImfs = "NB_IMFS must be a positive integer.\n";
-constexpr const char *kNbImfsValue = "NB_IMFS must be a positive integer";
 constexpr const char *kNbPhases = "NBPHASES must be a positive integer.\n";
 constexpr const char *kNbPhasesValue = "NBPHASES must be a positive integer";
 constexpr const char *kOrder = "Values in T must be non decreasing";
@@ -35,10 +32,7 @@ Fetch read_stop(ArgumentReader &reader, c_emd_input &in) noexcept {
     if (length > 2) return reader.reject(kStop);
     in.threshold = stop.real[0];
     if (length == 2) in.tolerance = stop.real[1];
-    if (in.threshold <= 0) return reader.reject("threshold must be a positive number");
-    if (in.threshold >= 1) return reader.reject("threshold should be lower than 1");
-    if (in.tolerance < 0 || in.tolerance >= 1) return reader.reject("tolerance must be a real number in [O,1]");
-    return Fetch::ok;
+    return check_stop_values(reader, in.threshold, in.tolerance);
 }
 
 // Position 3 of the fixed commands: whole numbers from 0 to 4294967295.
@@ -48,15 +42,6 @@ Fetch read_iterations(ArgumentReader &reader, c_emd_input &in) noexcept {
     if (value == nullptr) return Fetch::ok;
     if (!is_whole_in(*value, 0.0, 4294967295.0)) return reader.reject_iteration_value(*value);
     in.nb_iterations = count_from_whole(*value);
-    return Fetch::ok;
-}
-
-Fetch read_nb_imfs(ArgumentReader &reader, c_emd_input &in) noexcept {
-    const double *value = nullptr;
-    if (reader.scalar(4, kNbImfs, kNbImfs, value) != Fetch::ok) return Fetch::failed;
-    if (value == nullptr) return Fetch::ok;
-    if (!is_whole_in(*value, 0.0, 4294967295.0)) return reader.reject(kNbImfsValue);
-    in.nb_imfs = count_from_whole(*value);
     return Fetch::ok;
 }
 
@@ -85,19 +70,9 @@ c_emd_input read_complex(void *context, int nb_args, SciErr *err, Variant varian
     }
 
     HostMatrix t;
-    if (reader.real_matrix(1, kTypeT, t) != Fetch::ok) return in;
-    if (!t.empty() && !t.is_vector()) {
-        reader.reject(kShapeT);
-        return in;
-    }
-
+    if (read_instants_argument(reader, kTypeT, t) != Fetch::ok) return in;
     HostMatrix x;
-    if (reader.complex_matrix(2, kTypeX, x) != Fetch::ok) return in;
-    // A signal needs at least one sample, in a row or a column.
-    if (x.empty() || !x.is_vector()) {
-        reader.reject(kShapeX);
-        return in;
-    }
+    if (read_signal_argument(reader, true, kTypeX, kShapeX, x) != Fetch::ok) return in;
     const int n = x.length();
 
     int generated = 0;
@@ -109,7 +84,7 @@ c_emd_input read_complex(void *context, int nb_args, SciErr *err, Variant varian
         const Fetch third = variant == Variant::stop ? read_stop(reader, in) : read_iterations(reader, in);
         if (third != Fetch::ok) return in;
     }
-    if (nb_args >= 4 && read_nb_imfs(reader, in) != Fetch::ok) return in;
+    if (nb_args >= 4 && read_nb_imfs(reader, in.nb_imfs) != Fetch::ok) return in;
     if (nb_args >= 5 && read_nbphases(reader, in) != Fetch::ok) return in;
 
     if (!strictly_increasing(instants.get(), n)) {

@@ -17,8 +17,6 @@ constexpr const char *kTypeTLeadingSpace = " T must be either empty or a double 
 constexpr const char *kTypeX = "X must be  a double precision real vector.\n";
 constexpr const char *kShapeX = "X must be  a double precision real vector..\n";
 constexpr const char *kStop = "STOP must be a real vector of 1 or 2 elements.\n";
-constexpr const char *kNbImfs = "NB_IMFS must be a positive integer.\n";
-constexpr const char *kNbImfsValue = "NB_IMFS must be a positive integer";
 constexpr const char *kIterations = "The number of iterations must be a positive integer.\n";
 constexpr const char *kIterationsValue = "The number of iterations must be a positive integer";
 constexpr const char *kOrder = "Values in T must be non decreasing";
@@ -42,11 +40,7 @@ Fetch read_stop(ArgumentReader &reader, int nb_args, emd_input &in) noexcept {
         in.threshold = stop.real[0];
         in.tolerance = stop.real[1];
     }
-    // Ordered comparisons: a NaN passes all three, as it always has.
-    if (in.threshold <= 0) return reader.reject("threshold must be a positive number");
-    if (in.threshold >= 1) return reader.reject("threshold should be lower than 1");
-    if (in.tolerance < 0 || in.tolerance >= 1) return reader.reject("tolerance must be a real number in [O,1]");
-    return Fetch::ok;
+    return check_stop_values(reader, in.threshold, in.tolerance);
 }
 
 // Position 3 of emdc_fix: any whole number that fits a 32-bit signed
@@ -57,16 +51,6 @@ Fetch read_iterations(ArgumentReader &reader, emd_input &in) noexcept {
     if (value == nullptr) return Fetch::ok;
     if (!is_whole_in(*value, -2147483648.0, 2147483647.0)) return reader.reject(kIterationsValue);
     in.nb_iterations = static_cast<int>(*value);
-    return Fetch::ok;
-}
-
-// Position 4: whole numbers from 0 (no limit) to 4294967295.
-Fetch read_nb_imfs(ArgumentReader &reader, emd_input &in) noexcept {
-    const double *value = nullptr;
-    if (reader.scalar(4, kNbImfs, kNbImfs, value) != Fetch::ok) return Fetch::failed;
-    if (value == nullptr) return Fetch::ok;
-    if (!is_whole_in(*value, 0.0, 4294967295.0)) return reader.reject(kNbImfsValue);
-    in.nb_imfs = count_from_whole(*value);
     return Fetch::ok;
 }
 
@@ -85,19 +69,10 @@ emd_input read_real(void *context, int nb_args, SciErr *err, Variant variant) no
     }
 
     HostMatrix t;
-    if (reader.real_matrix(1, variant == Variant::stop ? kTypeTLeadingSpace : kTypeT, t) != Fetch::ok) return in;
-    if (!t.empty() && !t.is_vector()) {
-        reader.reject(kTypeT);
+    if (read_instants_argument(reader, variant == Variant::stop ? kTypeTLeadingSpace : kTypeT, t) != Fetch::ok)
         return in;
-    }
-
     HostMatrix x;
-    if (reader.real_matrix(2, kTypeX, x) != Fetch::ok) return in;
-    // A signal needs at least one sample, in a row or a column.
-    if (x.empty() || !x.is_vector()) {
-        reader.reject(kShapeX);
-        return in;
-    }
+    if (read_signal_argument(reader, false, kTypeX, kShapeX, x) != Fetch::ok) return in;
     const int n = x.length();
 
     int generated = 0;
@@ -109,7 +84,7 @@ emd_input read_real(void *context, int nb_args, SciErr *err, Variant variant) no
         const Fetch third = variant == Variant::stop ? read_stop(reader, nb_args, in) : read_iterations(reader, in);
         if (third != Fetch::ok) return in;
     }
-    if (nb_args == 4 && read_nb_imfs(reader, in) != Fetch::ok) return in;
+    if (nb_args == 4 && read_nb_imfs(reader, in.nb_imfs) != Fetch::ok) return in;
 
     if (!strictly_increasing(instants.get(), n)) {
         reader.reject(kOrder);
