@@ -5,9 +5,9 @@
 // mexWarnMsgTxt, sci_gateway_without_putlhsvar) Scilab 6 still exports
 // under its old name, and the library binds to those directly.
 //
-// The library's host operations are declared in gateway/host.h without an
-// exception specification, so these definitions cannot carry one; each
-// only calls the adapter's noexcept bridge.
+// The library's host operations are declared in gateway/host.h without
+// noexcept, so these definitions cannot carry it; each only calls the
+// adapter's noexcept bridge.
 #include <cstdlib>
 
 #include "emd_c.h"
