@@ -25,6 +25,9 @@ struct RealWork {
     local_mean_record envelopes{};
     imf_list imfs{};
     HeapArray<double> z, m, a;
+    // Samples of the listed extrema of each record.
+    HeapArray<int> max_at, min_at, spare_max_at, spare_min_at;
+    ExtremaSamples samples{}, spare_samples{};
 
     // Everything but the list, once the decomposition is done: the results
     // are then written with no more memory held than they need.
@@ -37,6 +40,11 @@ struct RealWork {
         z = HeapArray<double>();
         m = HeapArray<double>();
         a = HeapArray<double>();
+        max_at = HeapArray<int>();
+        min_at = HeapArray<int>();
+        spare_max_at = HeapArray<int>();
+        spare_min_at = HeapArray<int>();
+        samples = spare_samples = ExtremaSamples{};
     }
 
     ~RealWork() {
@@ -64,9 +72,20 @@ bool take_work(RealWork &work, const char *fname, int n, bool fixed) noexcept {
         work.a = HeapArray<double>(samples);
     }
     work.envelopes = init_local_mean(size);
-    if (fixed) work.spare = init_extr(size);
+    work.max_at = HeapArray<int>(samples);
+    work.min_at = HeapArray<int>(samples);
+    work.samples.max_at = work.max_at.get();
+    work.samples.min_at = work.min_at.get();
+    if (fixed) {
+        work.spare = init_extr(size);
+        work.spare_max_at = HeapArray<int>(samples);
+        work.spare_min_at = HeapArray<int>(samples);
+        work.spare_samples.max_at = work.spare_max_at.get();
+        work.spare_samples.min_at = work.spare_min_at.get();
+    }
     const bool ok = work.extrema.min_time != nullptr && work.z && (fixed || (work.m && work.a)) &&
-                    work.envelopes.lower != nullptr && (!fixed || work.spare.min_time != nullptr);
+                    work.envelopes.lower != nullptr && work.max_at && work.min_at &&
+                    (!fixed || (work.spare.min_time != nullptr && work.spare_max_at && work.spare_min_at));
     if (!ok) report_out_of_memory(fname);
     return ok;
 }
@@ -95,7 +114,7 @@ bool decompose(const char *fname, emd_input &in, int rhs, int lhs, bool fixed, S
     double *x = in.x;
     bool out_of_memory = false;
     for (int found = 0; in.nb_imfs == 0 || found < in.nb_imfs; ++found) {
-        copy_and_find_extrema(t, x, work.z.get(), n, work.extrema);
+        copy_and_find_extrema(t, x, work.z.get(), n, work.extrema, work.samples);
         if (too_few_extrema(work.extrema)) break;
         boundary_conditions(t, work.z.get(), n, &work.extrema);
         const int iterations = sift(work);
@@ -129,14 +148,14 @@ EMD_API int int_emdc(char *fname) noexcept {
                 double *z = w.z.get();
                 double *m = w.m.get();
                 double *a = w.a.get();
-                emd::detail::envelopes_mean_amplitude(t, n, w.extrema, w.envelopes, m, a);
+                emd::detail::envelopes_mean_amplitude(t, n, w.extrema, w.samples, w.envelopes, m, a);
                 int j = 0;
                 while (stop_sifting(m, a, &w.extrema, stop, n, j) == 0) {
-                    emd::detail::subtract_and_find_extrema(t, z, m, n, w.extrema);
+                    emd::detail::subtract_and_find_extrema(t, z, m, n, w.extrema, w.samples);
                     ++j;
                     if (emd::detail::too_few_extrema(w.extrema)) break;
                     boundary_conditions(t, z, n, &w.extrema);
-                    emd::detail::envelopes_mean_amplitude(t, n, w.extrema, w.envelopes, m, a);
+                    emd::detail::envelopes_mean_amplitude(t, n, w.extrema, w.samples, w.envelopes, m, a);
                 }
                 return j;
             });
@@ -158,8 +177,10 @@ EMD_API int int_emdc_fix(char *fname) noexcept {
                 double *z = w.z.get();
                 int j = 0;
                 while (j < iterations) {
-                    emd::detail::envelopes_subtract_mean(t, n, w.extrema, w.envelopes, z, w.spare);
+                    emd::detail::envelopes_subtract_mean(t, n, w.extrema, w.samples, w.envelopes, z, w.spare,
+                                                         w.spare_samples);
                     std::swap(w.extrema, w.spare);
+                    std::swap(w.samples, w.spare_samples);
                     ++j;
                     if (j == iterations || emd::detail::too_few_extrema(w.extrema)) break;
                     boundary_conditions(t, z, n, &w.extrema);

@@ -76,6 +76,23 @@ private:
     std::size_t maxs_ = 0;
 };
 
+// Where the extrema listed in a record sit among the samples: max_at[j] is
+// the sample of the maximum listed in slot 2 + j (before the mirror
+// extension), min_at[j] likewise; maxs and mins are the counts found.
+// Each array holds a count of samples.
+struct ExtremaSamples {
+    int *max_at = nullptr;
+    int *min_at = nullptr;
+    int maxs = 0;
+    int mins = 0;
+};
+
+// The extrema of z as `extr` lists them into `record` (nothing written past
+// the last one), with their samples into `at`. The tests run a block of
+// samples at a time without a branch per sample; only the extrema found are
+// written.
+void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at) noexcept;
+
 // Fewer than this many extrema in all and the signal has no envelopes.
 constexpr int kFewestExtrema = 7;
 
@@ -91,6 +108,12 @@ void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
 void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
                                extr_record &record) noexcept;
 
+// The same, with the samples of the extrema into `at` (by find_extrema).
+void copy_and_find_extrema(const double *t, const double *x, double *z, int n, extr_record &record,
+                           ExtremaSamples &at) noexcept;
+void subtract_and_find_extrema(const double *t, double *z, const double *m, int n, extr_record &record,
+                               ExtremaSamples &at) noexcept;
+
 // Both envelopes through the knots of a record extended by
 // `boundary_conditions`, evaluated as `interpolation` evaluates them: both
 // spline solves side by side, the upper envelope into workspace.upper, then
@@ -105,6 +128,17 @@ void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots,
                               local_mean_record &workspace, double *mean, double *amplitude) noexcept;
 void envelopes_subtract_mean(const double *t, int n, const extr_record &knots,
                              local_mean_record &workspace, double *z, extr_record &next) noexcept;
+
+// The same, for knots whose listed extrema sit on the samples `at` says
+// (as find_extrema leaves them, then extended by `boundary_conditions`):
+// the same results, with the stretches between extrema known without
+// comparing instants. envelopes_subtract_mean lists the extrema of the new z
+// with find_extrema, into `next` and `next_at`.
+void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                              local_mean_record &workspace, double *mean, double *amplitude) noexcept;
+void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                             local_mean_record &workspace, double *z, extr_record &next,
+                             ExtremaSamples &next_at) noexcept;
 
 }  // namespace emd::detail
 

@@ -101,32 +101,32 @@ private:
     SplineInterval interval_;
 };
 
-// Hands the instants of one spline to `use` a stretch at a time:
-// use(begin, end, interval) for the instants begin..end-1, all evaluated on
-// that interval, so that the caller's loop over a stretch has no test per
-// instant. An instant tau belongs to the lowest interval k with
-// tau < x[k + 1], but never to one above the last (nk - 2): instants before
-// x[1] are extrapolated on the first interval, instants past the last knot
-// on the last one, and an instant exactly on the last knot gets that knot's
-// value (as a stretch of its own on a constant). Only knots 0..nk-1 are
-// ever read. Needs nk >= 2; t must not decrease.
+// Hands the instants i0..i1-1 of one spline to `use` a stretch at a time,
+// starting from interval k (the interval of instant i0 - 1, or 0), and
+// returns the interval reached: use(begin, end, interval) for the instants
+// begin..end-1, all evaluated on that interval, so that the caller's loop
+// over a stretch has no test per instant. An instant tau belongs to the
+// lowest interval k with tau < x[k + 1], but never to one above the last
+// (nk - 2): instants before x[1] are extrapolated on the first interval,
+// instants past the last knot on the last one, and an instant exactly on the
+// last knot gets that knot's value (as a stretch of its own on a constant).
+// Only knots 0..nk-1 are ever read. Needs nk >= 2; t must not decrease.
 template <class Use>
-void for_each_stretch(const double *x, const double *y, const double *m, int nk, const double *t, int n,
-                      Use use) noexcept {
+int walk_stretches(const double *x, const double *y, const double *m, int nk, const double *t, int i0, int i1,
+                   int k, Use &use) noexcept {
     const int last = nk - 2;
     const double last_knot = x[nk - 1];
     SplineInterval interval;
-    int k = 0;
-    int i = 0;
-    while (i < n) {
+    int i = i0;
+    while (i < i1) {
         while (k < last && !(t[i] < x[k + 1])) ++k;
         interval.load(x, y, m, k);
         int j = i;
         if (k < last) {
             const double right = x[k + 1];
-            while (j < n && t[j] < right) ++j;
+            while (j < i1 && t[j] < right) ++j;
         } else {
-            while (j < n && t[j] < last_knot) ++j;
+            while (j < i1 && t[j] < last_knot) ++j;
             if (j == i) {
                 // On or past the last knot.
                 if (t[i] == last_knot) {
@@ -146,6 +146,49 @@ void for_each_stretch(const double *x, const double *y, const double *m, int nk,
         use(i, j, interval);
         i = j;
     }
+    return k;
+}
+
+// All n instants of one spline, as walk_stretches hands them.
+template <class Use>
+void for_each_stretch(const double *x, const double *y, const double *m, int nk, const double *t, int n,
+                      Use use) noexcept {
+    walk_stretches(x, y, m, nk, t, 0, n, 0, use);
+}
+
+// The same stretches, when the knots are a list of extrema extended by two
+// mirrored knots at each end and at[j] is the sample whose instant is knot
+// 2 + j (j < found, at increasing): between the first and the last listed
+// extremum every stretch then runs from one listed sample to the next, with
+// no instant compared. Anything else (another extension, a knot not on its
+// sample, mirrored knots the walk does not pass by the first extremum) is
+// walked instant by instant as above.
+template <class Use>
+void for_each_stretch_at(const double *x, const double *y, const double *m, int nk, const double *t, int n,
+                         const int *at, int found, Use use) noexcept {
+    if (found < 2 || nk != found + 4 || !(at[0] >= 0 && at[found - 1] < n) || !(x[2] == t[at[0]]) ||
+        !(x[nk - 3] == t[at[found - 1]])) {
+        walk_stretches(x, y, m, nk, t, 0, n, 0, use);
+        return;
+    }
+    const int first = at[0];
+    int k = walk_stretches(x, y, m, nk, t, 0, first, 0, use);
+    {
+        // The interval of the first listed extremum, by the walk's own rule.
+        const int last = nk - 2;
+        int kk = k;
+        while (kk < last && !(t[first] < x[kk + 1])) ++kk;
+        if (kk != 2) {
+            walk_stretches(x, y, m, nk, t, first, n, k, use);
+            return;
+        }
+    }
+    SplineInterval interval;
+    for (int j = 0; j + 1 < found; ++j) {
+        interval.load(x, y, m, 2 + j);
+        use(at[j], at[j + 1], interval);
+    }
+    walk_stretches(x, y, m, nk, t, at[found - 1], n, found, use);
 }
 
 // out[i] = the spline at t[i], i < n, for nk >= 2 knots with second
