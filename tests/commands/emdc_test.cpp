@@ -115,6 +115,10 @@ TEST(Emdc, AgreesBitForBitWithTheExportedChain) {
         {"noise", {}, noise(700, 1)},
         {"uneven instants", uneven, noise(300, 2)},
         {"quantised", {}, [] { Vec v = noise(500, 3); for (double &s : v) s = std::round(2 * s); return v; }()},
+        {"uneven instants near 1e9", [&] { Vec v = uneven; for (double &s : v) s += 1e9; return v; }(), noise(300, 4)},
+        {"plateaus", {}, [] { Vec v; for (int i = 0; i < 400; ++i) v.push_back(std::round(2 * std::sin(0.3 * (i / 3)))); return v; }()},
+        {"flat tops", {}, {0.5, 1, 1, 0, 1, 1, 0.2, 1, 1, 0.9, 0.8, 0.7, 0.6}},
+        {"short", {}, noise(12, 5)},
     };
     for (const Case &c : cases) {
         const Decomposition got = run("emdc", {c.t.empty() ? E() : R(c.t), R(c.x)});

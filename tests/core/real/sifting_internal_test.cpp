@@ -19,7 +19,11 @@ bool same_bits(const Vec &a, const Vec &b) {
 }
 
 struct Work {
-    explicit Work(int n) : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)) {}
+    explicit Work(int n)
+        : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), max_at(n + 1), min_at(n + 1) {
+        samples.max_at = max_at.data();
+        samples.min_at = min_at.data();
+    }
     ~Work() {
         free_extr(extrema);
         free_local_mean(envelopes);
@@ -39,8 +43,19 @@ struct Work {
         v.insert(v.end(), w.begin() + 2, w.end());
         return Vec(v.begin() + 2, v.end());
     }
+    // Every listed extremum sits on the sample its index names.
+    bool samples_match(const Vec &t, int mins, int maxs) const {
+        if (samples.mins != mins || samples.maxs != maxs) return false;
+        for (int j = 0; j < mins; ++j)
+            if (extrema.min_time[2 + j] != t[min_at[j]] || (j > 0 && min_at[j] <= min_at[j - 1])) return false;
+        for (int j = 0; j < maxs; ++j)
+            if (extrema.max_time[2 + j] != t[max_at[j]] || (j > 0 && max_at[j] <= max_at[j - 1])) return false;
+        return true;
+    }
     extr_record extrema;
     local_mean_record envelopes;
+    std::vector<int> max_at, min_at;
+    emd::detail::ExtremaSamples samples;
 };
 
 // Signals of many shapes: tones with noise, plateaus, uneven instants.
@@ -48,25 +63,26 @@ void make_signal(std::mt19937_64 &rng, int n, int shape, Vec &t, Vec &x) {
     std::uniform_real_distribution<double> u(-1, 1);
     t.clear();
     x.clear();
-    double at = shape == 2 ? 1e9 : 0.0;
+    double at = shape == 2 || shape == 6 ? 1e9 : 0.0;
     for (int i = 0; i < n; ++i) {
-        at += shape == 1 ? 0.5 + std::fabs(u(rng)) : 1.0;
+        at += shape == 1 || shape == 6 ? 0.5 + std::fabs(u(rng)) : 1.0;
         t.push_back(at);
         double v = std::sin(0.9 * i) + 0.4 * std::sin(0.23 * i) + 0.1 * u(rng);
         if (shape == 3) v = std::round(3 * v);
+        if (shape == 5) v = std::round(2 * std::sin(0.3 * (i / 3)));  // plateaus of three samples
         x.push_back(v);
     }
 }
 
 TEST(Sifting, FusedPassesMatchTheExportedChain) {
     std::mt19937_64 rng(23);
-    for (int size = 3; size <= 400; size += 7) {
-        for (int shape = 0; shape < 5; ++shape) {
+    for (int size = 1; size <= 400; size += 7) {
+        for (int shape = 0; shape < 7; ++shape) {
             Vec t, x;
             make_signal(rng, size, shape, t, x);
             if (shape == 4) {
                 // Flat tops: the maxima end before the last instant.
-                if (size != 3) continue;
+                if (size != 1) continue;
                 x = {0.5, 1, 1, 0, 1, 1, 0.2, 1, 1, 0.9, 0.8, 0.7, 0.6};
                 t.clear();
                 for (std::size_t i = 0; i < x.size(); ++i) t.push_back(static_cast<double>(i));
@@ -83,6 +99,16 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
             ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
             ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
+            // The same lists by blocks, with their samples.
+            Work indexed(n);
+            Vec zi(n);
+            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples);
+            ASSERT_EQ(zi, x);
+            ASSERT_EQ(indexed.extrema.min_count, chain.extrema.min_count);
+            ASSERT_EQ(indexed.extrema.max_count, chain.extrema.max_count);
+            ASSERT_TRUE(same_bits(indexed.minima(), chain.minima()));
+            ASSERT_TRUE(same_bits(indexed.maxima(), chain.maxima()));
+            ASSERT_TRUE(indexed.samples_match(t, chain.extrema.min_count, chain.extrema.max_count));
             if (emd::detail::too_few_extrema(chain.extrema)) continue;
 
             // Mean and amplitude.
@@ -92,6 +118,22 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             emd::detail::envelopes_mean_amplitude(t.data(), n, fused.extrema, fused.envelopes, m2.data(), a2.data());
             ASSERT_TRUE(same_bits(m1, m2)) << n << " " << shape;
             ASSERT_TRUE(same_bits(a1, a2)) << n << " " << shape;
+            boundary_conditions(t.data(), zi.data(), n, &indexed.extrema);
+            Vec m3(n), a3(n);
+            emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
+                                                  m3.data(), a3.data());
+            ASSERT_TRUE(same_bits(m1, m3)) << n << " " << shape;
+            ASSERT_TRUE(same_bits(a1, a3)) << n << " " << shape;
+            {
+                // Samples that do not fit the knots are walked instant by instant.
+                emd::detail::ExtremaSamples off = indexed.samples;
+                off.maxs = off.mins = 1;
+                Vec m4(n), a4(n);
+                emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, off, indexed.envelopes, m4.data(),
+                                                      a4.data());
+                ASSERT_TRUE(same_bits(m1, m4)) << n << " " << shape;
+                ASSERT_TRUE(same_bits(a1, a4)) << n << " " << shape;
+            }
 
             // The mean subtracted as it is formed, with the extrema of the result.
             Vec z1 = x, z2 = x;
@@ -104,6 +146,16 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             ASSERT_EQ(next.extrema.max_count, chain.extrema.max_count);
             ASSERT_TRUE(same_bits(next.minima(), chain.minima()));
             ASSERT_TRUE(same_bits(next.maxima(), chain.maxima()));
+            Vec z4 = x;
+            Work inext(n);
+            emd::detail::envelopes_subtract_mean(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
+                                                 z4.data(), inext.extrema, inext.samples);
+            ASSERT_TRUE(same_bits(z1, z4)) << n << " " << shape;
+            ASSERT_EQ(inext.extrema.min_count, chain.extrema.min_count);
+            ASSERT_EQ(inext.extrema.max_count, chain.extrema.max_count);
+            ASSERT_TRUE(same_bits(inext.minima(), chain.minima()));
+            ASSERT_TRUE(same_bits(inext.maxima(), chain.maxima()));
+            ASSERT_TRUE(inext.samples_match(t, chain.extrema.min_count, chain.extrema.max_count));
 
             // The mean subtracted from z with the extrema of the result.
             Vec z3 = x;
@@ -114,6 +166,13 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
             ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
             ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
+            Vec z5 = x;
+            emd::detail::subtract_and_find_extrema(t.data(), z5.data(), m1.data(), n, indexed.extrema,
+                                                   indexed.samples);
+            ASSERT_TRUE(same_bits(z1, z5));
+            ASSERT_TRUE(same_bits(indexed.minima(), chain.minima()));
+            ASSERT_TRUE(same_bits(indexed.maxima(), chain.maxima()));
+            ASSERT_TRUE(indexed.samples_match(t, chain.extrema.min_count, chain.extrema.max_count));
         }
     }
 }
