@@ -13,6 +13,10 @@
 #ifndef EMD_CORE_REAL_SPLINE_H
 #define EMD_CORE_REAL_SPLINE_H
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace emd::detail {
 
 // Second derivatives of the natural cubic spline through (x[k], y[k]),
@@ -42,8 +46,15 @@ struct SplineInterval {
         left = x[k];
         right = x[k + 1];
         const double h = right - left;
+#if defined(__SSE2__)
+        // Both divisions in one instruction: 1 / h and h^2 / 6.
+        const __m128d q = _mm_div_pd(_mm_set_pd(h * h, 1.0), _mm_set_pd(6.0, h));
+        inv_h = _mm_cvtsd_f64(q);
+        const double h2 = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+#else
         inv_h = 1.0 / h;
         const double h2 = h * h / 6.0;
+#endif
         y0 = y[k];
         y1 = y[k + 1];
         p0 = m[k] * h2;

@@ -252,3 +252,22 @@ TEST(Emdc, OneResultOnlyAndNoWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// Maxima only: every second sample of a pair is followed by a NaN, so no
+// sample is ever a minimum and the extrema cannot be mirrored.
+TEST(Emdc, ExtremaOfOneKindOnly) {
+    Vec x;
+    for (int i = 0; i < 10; ++i) x.insert(x.end(), {0, 1, 1, std::numeric_limits<double>::quiet_NaN()});
+    for (const char *command : {"emdc", "emdc_fix"}) {
+        const bool fixed = command[4] == '_';
+        const Decomposition got = fixed ? run(command, {E(), R(x), S(10)}) : run(command, {E(), R(x)});
+        const Decomposition want = reference({}, x, fixed, 0.05, 0.05, 10, 0);
+        ASSERT_EQ(got.rows.size(), want.rows.size()) << command;
+        EXPECT_EQ(got.counts, want.counts) << command;
+        for (std::size_t r = 0; r < want.rows.size(); ++r) EXPECT_TRUE(same_bits(got.rows[r], want.rows[r])) << command << " row " << r;
+    }
+}
+
+}  // namespace

@@ -70,6 +70,11 @@ void make_signal(std::mt19937_64 &rng, int n, int shape, Vec &t, Vec &x) {
         double v = std::sin(0.9 * i) + 0.4 * std::sin(0.23 * i) + 0.1 * u(rng);
         if (shape == 3) v = std::round(3 * v);
         if (shape == 5) v = std::round(2 * std::sin(0.3 * (i / 3)));  // plateaus of three samples
+        if (shape == 7) {
+            // Signed zeros, infinities and NaNs: the tests of `extr` hold for them too.
+            const double odd[] = {0.0, -0.0, 1.0, -1.0, HUGE_VAL, -HUGE_VAL, std::nan("")};
+            v = odd[static_cast<unsigned>(rng()) % 7];
+        }
         x.push_back(v);
     }
 }
@@ -77,7 +82,7 @@ void make_signal(std::mt19937_64 &rng, int n, int shape, Vec &t, Vec &x) {
 TEST(Sifting, FusedPassesMatchTheExportedChain) {
     std::mt19937_64 rng(23);
     for (int size = 1; size <= 400; size += 7) {
-        for (int shape = 0; shape < 7; ++shape) {
+        for (int shape = 0; shape < 8; ++shape) {
             Vec t, x;
             make_signal(rng, size, shape, t, x);
             if (shape == 4) {
@@ -94,7 +99,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             Vec z(n);
             emd::detail::copy_and_find_extrema(t.data(), x.data(), z.data(), n, fused.extrema);
             extr(t.data(), x.data(), n, &chain.extrema);
-            ASSERT_EQ(z, x);
+            ASSERT_TRUE(same_bits(z, x));
             ASSERT_EQ(fused.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
             ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
@@ -103,7 +108,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             Work indexed(n);
             Vec zi(n);
             emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples);
-            ASSERT_EQ(zi, x);
+            ASSERT_TRUE(same_bits(zi, x));
             ASSERT_EQ(indexed.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(indexed.extrema.max_count, chain.extrema.max_count);
             ASSERT_TRUE(same_bits(indexed.minima(), chain.minima()));
