@@ -99,7 +99,8 @@ void second_derivatives_pair(const double *xa, const double *ya, int na, double 
             const __m128d m = _mm_div_pd(_mm_sub_pd(sigma, one), p);
             const __m128d right = _mm_div_pd(_mm_sub_pd(y_after, y_here), _mm_sub_pd(x_after, x_here));
             const __m128d delta = _mm_sub_pd(right, left);
-            const __m128d u = _mm_div_pd(_mm_sub_pd(_mm_div_pd(_mm_mul_pd(six, delta), span), _mm_mul_pd(sigma, u_prev)), p);
+            const __m128d scaled = _mm_div_pd(_mm_mul_pd(six, delta), span);
+            const __m128d u = _mm_div_pd(_mm_sub_pd(scaled, _mm_mul_pd(sigma, u_prev)), p);
             _mm_storel_pd(ma + i, m);
             _mm_storeh_pd(mb + i, m);
             _mm_storel_pd(ua + i, u);

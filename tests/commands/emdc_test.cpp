@@ -110,13 +110,15 @@ TEST(Emdc, AgreesBitForBitWithTheExportedChain) {
     };
     Vec uneven;
     for (int i = 0; i < 300; ++i) uneven.push_back(i + 0.3 * std::sin(1.7 * i));
+    Vec plateaus;  // runs of three equal samples
+    for (int i = 0; i < 400; ++i) plateaus.push_back(std::round(2 * std::sin(0.3 * (i / 3))));
     const Case cases[] = {
         {"tones", {}, tones(1000)},
         {"noise", {}, noise(700, 1)},
         {"uneven instants", uneven, noise(300, 2)},
         {"quantised", {}, [] { Vec v = noise(500, 3); for (double &s : v) s = std::round(2 * s); return v; }()},
         {"uneven instants near 1e9", [&] { Vec v = uneven; for (double &s : v) s += 1e9; return v; }(), noise(300, 4)},
-        {"plateaus", {}, [] { Vec v; for (int i = 0; i < 400; ++i) v.push_back(std::round(2 * std::sin(0.3 * (i / 3)))); return v; }()},
+        {"plateaus", {}, plateaus},
         {"flat tops", {}, {0.5, 1, 1, 0, 1, 1, 0.2, 1, 1, 0.9, 0.8, 0.7, 0.6}},
         {"short", {}, noise(12, 5)},
     };
@@ -251,10 +253,6 @@ TEST(Emdc, OneResultOnlyAndNoWarning) {
     EXPECT_EQ(out.warnings, "");
 }
 
-}  // namespace
-
-namespace {
-
 // Maxima only: every second sample of a pair is followed by a NaN, so no
 // sample is ever a minimum and the extrema cannot be mirrored.
 TEST(Emdc, ExtremaOfOneKindOnly) {
@@ -266,7 +264,8 @@ TEST(Emdc, ExtremaOfOneKindOnly) {
         const Decomposition want = reference({}, x, fixed, 0.05, 0.05, 10, 0);
         ASSERT_EQ(got.rows.size(), want.rows.size()) << command;
         EXPECT_EQ(got.counts, want.counts) << command;
-        for (std::size_t r = 0; r < want.rows.size(); ++r) EXPECT_TRUE(same_bits(got.rows[r], want.rows[r])) << command << " row " << r;
+        for (std::size_t r = 0; r < want.rows.size(); ++r)
+            EXPECT_TRUE(same_bits(got.rows[r], want.rows[r])) << command << " row " << r;
     }
 }
 
