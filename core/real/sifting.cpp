@@ -217,27 +217,29 @@ namespace {
 // Second derivatives of the upper envelope into spline_d2 and of the lower
 // one into `lower` (spline_sweep and `upper` their scratch), then the upper
 // envelope into `upper`; `use` gets the stretches of the lower envelope.
-// With `at`, the stretches between listed extrema come from their samples.
 template <class Use>
-void both_envelopes(const double *t, int n, const extr_record &r, const ExtremaSamples *at, local_mean_record &w,
-                    Use use) noexcept {
-    if (at != nullptr)
-        second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
-                                r.min_value, r.min_count, w.lower, w.upper);
-    else
-        spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep,
-                                       r.min_time, r.min_value, r.min_count, w.lower, w.upper);
+void both_envelopes(const double *t, int n, const extr_record &r, local_mean_record &w, Use use) noexcept {
+    spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
+                                   r.min_value, r.min_count, w.lower, w.upper);
     double *const upper = w.upper;
-    auto store = [upper, t](int begin, int end, const SplineInterval &c) {
-        evaluate_stretch(upper, t, begin, end, c);
-    };
-    if (at != nullptr) {
-        for_each_stretch_at(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n, at->max_at, at->maxs, store);
-        for_each_stretch_at(r.min_time, r.min_value, w.lower, r.min_count, t, n, at->min_at, at->mins, use);
-    } else {
-        for_each_stretch(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n, store);
-        for_each_stretch(r.min_time, r.min_value, w.lower, r.min_count, t, n, use);
-    }
+    for_each_stretch(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n,
+                     [upper, t](int begin, int end, const SplineInterval &c) {
+                         evaluate_stretch(upper, t, begin, end, c);
+                     });
+    for_each_stretch(r.min_time, r.min_value, w.lower, r.min_count, t, n, use);
+}
+
+// The same second derivatives, then both envelopes walked side by side:
+// use(begin, end, upper, lower) for each run of instants on one interval of
+// each, the stretches between listed extrema taken from their samples.
+template <class Use>
+void envelopes_side_by_side(const double *t, int n, const extr_record &r, const ExtremaSamples &at,
+                            local_mean_record &w, Use use) noexcept {
+    second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
+                            r.min_value, r.min_count, w.lower, w.upper);
+    StretchWalk upper(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n, at.max_at, at.maxs);
+    StretchWalk lower(r.min_time, r.min_value, w.lower, r.min_count, t, n, at.min_at, at.mins);
+    for_each_common_stretch(upper, lower, n, use);
 }
 
 // A kind with fewer than two knots (a record the mirror extension left as
@@ -263,7 +265,24 @@ void mean_amplitude(const double *t, int n, const extr_record &knots, const Extr
         for (int i = 0; i < n; ++i) amplitude[i] = (upper[i] - lower[i]) * 0.5;
         return;
     }
-    both_envelopes(t, n, knots, at, workspace, [=](int begin, int end, const SplineInterval &c) {
+    if (at != nullptr) {
+        envelopes_side_by_side(t, n, knots, *at, workspace,
+                               [=](int begin, int end, const SplineInterval &hi, const SplineInterval &lo) {
+                                   const SplineInterval u = hi, l = lo;
+                                   double *__restrict const m = mean;
+                                   double *__restrict const a = amplitude;
+                                   const double *__restrict const at_ = t;
+                                   for (int i = begin; i < end; ++i) {
+                                       const double tau = at_[i];
+                                       const double up = u.value(tau);
+                                       const double low = l.value(tau);
+                                       m[i] = (low + up) * 0.5;
+                                       a[i] = (up - low) * 0.5;
+                                   }
+                               });
+        return;
+    }
+    both_envelopes(t, n, knots, workspace, [=](int begin, int end, const SplineInterval &c) {
         const SplineInterval k = c;
         double *__restrict const m = mean;
         double *__restrict const a = amplitude;
@@ -287,7 +306,22 @@ void subtract_mean(const double *t, int n, const extr_record &knots, const Extre
         for (int i = 0; i < n; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
         return;
     }
-    both_envelopes(t, n, knots, at, workspace, [=](int begin, int end, const SplineInterval &c) {
+    if (at != nullptr) {
+        envelopes_side_by_side(t, n, knots, *at, workspace,
+                               [=](int begin, int end, const SplineInterval &hi, const SplineInterval &lo) {
+                                   const SplineInterval u = hi, l = lo;
+                                   double *__restrict const out = z;
+                                   const double *__restrict const at_ = t;
+                                   for (int i = begin; i < end; ++i) {
+                                       const double tau = at_[i];
+                                       const double up = u.value(tau);
+                                       const double low = l.value(tau);
+                                       out[i] -= (low + up) * 0.5;
+                                   }
+                               });
+        return;
+    }
+    both_envelopes(t, n, knots, workspace, [=](int begin, int end, const SplineInterval &c) {
         const SplineInterval k = c;
         double *__restrict const out = z;
         const double *__restrict const up = upper;

@@ -129,11 +129,14 @@ void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots,
 void envelopes_subtract_mean(const double *t, int n, const extr_record &knots,
                              local_mean_record &workspace, double *z, extr_record &next) noexcept;
 
-// The same, for knots whose listed extrema sit on the samples `at` says
-// (as find_extrema leaves them, then extended by `boundary_conditions`):
-// the same results, with the stretches between extrema known without
-// comparing instants. envelopes_subtract_mean lists the extrema of the new z
-// with find_extrema, into `next` and `next_at`.
+// The same results for knots whose listed extrema sit on the samples `at`
+// says (as find_extrema leaves them, then extended by
+// `boundary_conditions`): the stretches between extrema are known without
+// comparing instants, and both envelopes are evaluated side by side, a run
+// of instants on one interval of each at a time, without storing either
+// (upper and spline_sweep end as the scratch of the solves).
+// envelopes_subtract_mean lists the extrema of the new z with find_extrema,
+// into `next` and `next_at`.
 void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
                               local_mean_record &workspace, double *mean, double *amplitude) noexcept;
 void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,

@@ -167,39 +167,128 @@ void for_each_stretch(const double *x, const double *y, const double *m, int nk,
     walk_stretches(x, y, m, nk, t, 0, n, 0, use);
 }
 
-// The same stretches, when the knots are a list of extrema extended by two
-// mirrored knots at each end and at[j] is the sample whose instant is knot
-// 2 + j (j < found, at increasing): between the first and the last listed
-// extremum every stretch then runs from one listed sample to the next, with
-// no instant compared. Anything else (another extension, a knot not on its
-// sample, mirrored knots the walk does not pass by the first extremum) is
-// walked instant by instant as above.
-template <class Use>
-void for_each_stretch_at(const double *x, const double *y, const double *m, int nk, const double *t, int n,
-                         const int *at, int found, Use use) noexcept {
-    if (found < 2 || nk != found + 4 || !(at[0] >= 0 && at[found - 1] < n) || !(x[2] == t[at[0]]) ||
-        !(x[nk - 3] == t[at[found - 1]])) {
-        walk_stretches(x, y, m, nk, t, 0, n, 0, use);
-        return;
-    }
-    const int first = at[0];
-    int k = walk_stretches(x, y, m, nk, t, 0, first, 0, use);
-    {
-        // The interval of the first listed extremum, by the walk's own rule.
-        const int last = nk - 2;
-        int kk = k;
-        while (kk < last && !(t[first] < x[kk + 1])) ++kk;
-        if (kk != 2) {
-            walk_stretches(x, y, m, nk, t, first, n, k, use);
-            return;
+// The stretches of walk_stretches one at a time, for walking two splines
+// side by side: next() gives the stretch after the last one given (the
+// first begins at instant 0, each begins where the one before ended, the
+// last ends at n), false once all n instants are given.
+// When the knots are a list of extrema extended by two mirrored knots at
+// each end and at[j] is the sample whose instant is knot 2 + j (j < found,
+// at increasing), every stretch between the first and the last listed
+// extremum runs from one listed sample to the next, with no instant
+// compared. Anything else (another extension, a knot not on its sample,
+// mirrored knots the walk does not pass by the first extremum) is walked
+// instant by instant.
+class StretchWalk {
+public:
+    StretchWalk(const double *x, const double *y, const double *m, int nk, const double *t, int n, const int *at,
+                int found) noexcept
+        : x_(x), y_(y), m_(m), t_(t), n_(n), at_(at), found_(found), last_(nk - 2), last_knot_(x[nk - 1]) {
+        if (found < 2 || nk != found + 4 || !(at[0] >= 0 && at[found - 1] < n) || !(x[2] == t[at[0]]) ||
+            !(x[nk - 3] == t[at[found - 1]])) {
+            stage_ = Stage::rest;
+            bound_ = n;
+        } else {
+            stage_ = Stage::head;
+            bound_ = at[0];
         }
     }
-    SplineInterval interval;
-    for (int j = 0; j + 1 < found; ++j) {
-        interval.load(x, y, m, 2 + j);
-        use(at[j], at[j + 1], interval);
+
+    bool next(int &begin, int &end, SplineInterval &interval) noexcept {
+        for (;;) {
+            if (stage_ == Stage::middle) {
+                if (j_ + 1 < found_) {
+                    interval.load(x_, y_, m_, 2 + j_);
+                    begin = at_[j_];
+                    end = at_[j_ + 1];
+                    ++j_;
+                    return true;
+                }
+                // The tail, from the last listed extremum on.
+                stage_ = Stage::rest;
+                i_ = at_[found_ - 1];
+                k_ = found_;
+                bound_ = n_;
+            }
+            if (i_ < bound_) {
+                step(begin, end, interval);
+                return true;
+            }
+            if (stage_ != Stage::head) return false;
+            // The interval of the first listed extremum, by the walk's own rule.
+            int kk = k_;
+            while (kk < last_ && !(t_[i_] < x_[kk + 1])) ++kk;
+            if (kk == 2) {
+                stage_ = Stage::middle;
+            } else {
+                stage_ = Stage::rest;
+                bound_ = n_;
+            }
+        }
     }
-    walk_stretches(x, y, m, nk, t, at[found - 1], n, found, use);
+
+private:
+    enum class Stage { head, middle, rest };
+
+    // One stretch of the walk instant by instant from i_, as walk_stretches.
+    void step(int &begin, int &end, SplineInterval &interval) noexcept {
+        const double *const t = t_;
+        const int i = i_;
+        while (k_ < last_ && !(t[i] < x_[k_ + 1])) ++k_;
+        interval.load(x_, y_, m_, k_);
+        int j = i;
+        if (k_ < last_) {
+            const double right = x_[k_ + 1];
+            while (j < bound_ && t[j] < right) ++j;
+        } else {
+            while (j < bound_ && t[j] < last_knot_) ++j;
+            if (j == i) {
+                // On or past the last knot.
+                if (t[i] == last_knot_) {
+                    // A = 1, B = 0 at tau: the knot's value exactly.
+                    SplineInterval knot;
+                    knot.left = t[i];
+                    knot.right = t[i];
+                    knot.y0 = y_[last_ + 1];
+                    interval = knot;
+                }
+                j = i + 1;
+            }
+        }
+        begin = i;
+        end = j;
+        i_ = j;
+    }
+
+    const double *x_, *y_, *m_, *t_;
+    int n_;
+    const int *at_;
+    int found_;
+    int last_;
+    double last_knot_;
+    Stage stage_;
+    int bound_;  // end of the current stage's instants
+    int i_ = 0;  // next instant of a walk instant by instant
+    int k_ = 0;  // its interval
+    int j_ = 0;  // next listed extremum of the middle
+};
+
+// Two splines over the same instants: use(begin, end, a, b) for runs of
+// instants on one interval a of the first and one interval b of the second,
+// each as its StretchWalk hands them.
+template <class Use>
+void for_each_common_stretch(StretchWalk &first, StretchWalk &second, int n, Use use) noexcept {
+    int a_begin = 0, a_end = 0, b_begin = 0, b_end = 0;
+    SplineInterval a, b;
+    if (n <= 0 || !first.next(a_begin, a_end, a) || !second.next(b_begin, b_end, b)) return;
+    int i = 0;
+    while (i < n) {
+        const int end = a_end < b_end ? a_end : b_end;
+        use(i, end, a, b);
+        i = end;
+        if (i >= n) break;
+        if (a_end == i && !first.next(a_begin, a_end, a)) break;
+        if (b_end == i && !second.next(b_begin, b_end, b)) break;
+    }
 }
 
 // out[i] = the spline at t[i], i < n, for nk >= 2 knots with second
