@@ -183,3 +183,47 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hand-made knots, the same for both envelopes, so that the mean is the
+// spline itself: the indexed walk must evaluate every instant as
+// `interpolation` does, also when a mirrored knot lies past the first listed
+// extremum (then the walk goes instant by instant) and when the last knot
+// falls on the last instant.
+TEST(Sifting, IndexedWalkEvaluatesAsInterpolation) {
+    struct Case {
+        const char *name;
+        Vec knots;
+    };
+    const Case cases[] = {
+        {"mirrored knots in order", {-1, 1.5, 3, 6, 9, 12, 15, 19}},
+        {"a mirrored knot past the first extremum", {-1, 4.5, 3, 6, 9, 12, 15, 19}},
+        {"knots past the last instant", {-3, -1, 3, 6, 9, 12, 22, 25}},
+    };
+    const Vec values = {0.3, -1.2, 2.5, -0.7, 1.9, -2.2, 0.4, 1.1};
+    const int n = 20;
+    Vec t(n);
+    for (int i = 0; i < n; ++i) t[i] = i;
+    for (const Case &c : cases) {
+        const int nk = static_cast<int>(c.knots.size());
+        Work w(n);
+        for (int k = 0; k < nk; ++k) {
+            w.extrema.max_time[k] = w.extrema.min_time[k] = c.knots[k];
+            w.extrema.max_value[k] = w.extrema.min_value[k] = values[k];
+        }
+        w.extrema.max_count = w.extrema.min_count = nk;
+        const int found = nk - 4;
+        for (int j = 0; j < found; ++j) w.max_at[j] = w.min_at[j] = static_cast<int>(c.knots[2 + j]);
+        w.samples.maxs = w.samples.mins = found;
+
+        Vec want(n), d2(nk), sweep(nk), mean(n), amplitude(n);
+        interpolation(want.data(), c.knots.data(), values.data(), nk, t.data(), n, d2.data(), sweep.data());
+        emd::detail::envelopes_mean_amplitude(t.data(), n, w.extrema, w.samples, w.envelopes, mean.data(),
+                                              amplitude.data());
+        EXPECT_TRUE(same_bits(mean, want)) << c.name;
+        EXPECT_EQ(amplitude, Vec(n, 0.0)) << c.name;
+    }
+}
+
+}  // namespace
