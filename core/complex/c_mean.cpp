@@ -4,6 +4,7 @@
 // the average over the directions of (U + L) / 2, the amplitude that of
 // |U - L| / 2.
 #include <cmath>
+#include <cstddef>
 
 #include "core/complex/complex_core.h"
 #include "core/complex/envelope_walk.h"
@@ -39,28 +40,60 @@ void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_re
 double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
 
 // mean += (U + L) / D and amp += |U - L| / D along the curves of one
-// direction, in one pass that stores no envelope.
+// direction, two samples at a time, with the operations of the exported
+// routine in each lane.
 template <bool kExactInverse>
-void accumulate_curves(const double *t, int n, const extr_record &ex, local_mean_record &lm, emd_complex *mean,
-                       double *amp, Divisor D) noexcept {
+void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKnots maxima, SampledKnots minima,
+                       local_mean_record &lm, emd_complex *mean, double *amp, Divisor D) noexcept {
     const double d = D.value();
     const double inverse = D.inverse();
-    walk_curves(t, n, ex, lm, [=](int i, double ur, double ui, double lr, double li) {
-        const double sum_re = ur + lr;
-        const double sum_im = ui + li;
-        const double dre = ur - lr;
-        const double dim = ui - li;
-        const double spread = std::sqrt(dre * dre + dim * dim);
-        if constexpr (kExactInverse) {
-            mean[i].re += sum_re * inverse;
-            mean[i].im += sum_im * inverse;
-            amp[i] += spread * inverse;
-        } else {
-            mean[i].re += sum_re / d;
-            mean[i].im += sum_im / d;
-            amp[i] += spread / d;
-        }
-    });
+    const Lanes d_lanes = splat(d);
+    const Lanes inverse_lanes = splat(inverse);
+    double *const sums = reinterpret_cast<double *>(mean);
+    walk_curves(t, n, ex, maxima, minima, lm,
+                [=](int base, int len, const double *ur, const double *ui, const double *lr, const double *li) {
+                    int j = 0;
+                    for (; j + 1 < len; j += 2) {
+                        const Lanes upper_re = load_lanes(ur + j), upper_im = load_lanes(ui + j);
+                        const Lanes lower_re = load_lanes(lr + j), lower_im = load_lanes(li + j);
+                        const Lanes sum_re = upper_re + lower_re;
+                        const Lanes sum_im = upper_im + lower_im;
+                        const Lanes dre = upper_re - lower_re;
+                        const Lanes dim = upper_im - lower_im;
+                        const Lanes spread = sqrt_lanes(dre * dre + dim * dim);
+                        // Sample base + j and base + j + 1 as (re, im).
+                        const Lanes first = low_pair(sum_re, sum_im);
+                        const Lanes second = high_pair(sum_re, sum_im);
+                        double *const m0 = sums + 2 * static_cast<std::size_t>(base + j);
+                        double *const a0 = amp + base + j;
+                        if constexpr (kExactInverse) {
+                            store_lanes(m0, load_lanes(m0) + first * inverse_lanes);
+                            store_lanes(m0 + 2, load_lanes(m0 + 2) + second * inverse_lanes);
+                            store_lanes(a0, load_lanes(a0) + spread * inverse_lanes);
+                        } else {
+                            store_lanes(m0, load_lanes(m0) + first / d_lanes);
+                            store_lanes(m0 + 2, load_lanes(m0 + 2) + second / d_lanes);
+                            store_lanes(a0, load_lanes(a0) + spread / d_lanes);
+                        }
+                    }
+                    for (; j < len; ++j) {
+                        const int i = base + j;
+                        const double sum_re = ur[j] + lr[j];
+                        const double sum_im = ui[j] + li[j];
+                        const double dre = ur[j] - lr[j];
+                        const double dim = ui[j] - li[j];
+                        const double spread = root(dre * dre + dim * dim);
+                        if constexpr (kExactInverse) {
+                            mean[i].re += sum_re * inverse;
+                            mean[i].im += sum_im * inverse;
+                            amp[i] += spread * inverse;
+                        } else {
+                            mean[i].re += sum_re / d;
+                            mean[i].im += sum_im / d;
+                            amp[i] += spread / d;
+                        }
+                    }
+                });
 }
 
 }  // namespace
@@ -74,12 +107,19 @@ int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex
     const Divisor D(divisor(nbphases));
     for (int k = 0; k < nbphases; ++k) {
         const Direction direction = Direction::of(phase_angle(k, nbphases));
-        if (!direction_extrema(t, z, n, direction, ex)) return 1;
+        scan_complex_extrema(t, z, direction, n, ex);
+        const int real_min = ex->min_count;
+        const int real_max = ex->max_count;
+        if (real_min + real_max < 3 || !extend_complex_extrema(t, z, direction, n, ex)) return 1;
         if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        // The real extrema now sit from slot d, with their sample indices.
+        const int d = (ex->min_count - real_min) / 2;
+        const SampledKnots maxima{ex->max_index, d, real_max};
+        const SampledKnots minima{ex->min_index, d, real_min};
         if (D.exact())
-            accumulate_curves<true>(t, n, *ex, *lm, mean, amp, D);
+            accumulate_curves<true>(t, n, *ex, maxima, minima, *lm, mean, amp, D);
         else
-            accumulate_curves<false>(t, n, *ex, *lm, mean, amp, D);
+            accumulate_curves<false>(t, n, *ex, maxima, minima, *lm, mean, amp, D);
     }
     return 0;
 }

@@ -6,84 +6,59 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/real/spline.h"
 #include "emd_c.h"
 
 namespace emd::detail {
 
-// Both coordinates of one envelope curve on one interval: they share the
-// knots, so A and B (and A^2 - 1, B^2 - 1) are formed once for the two.
-struct CurveInterval {
-    double left = 0, right = 0, inv_h = 0;
-    double re0 = 0, re1 = 0, re_p0 = 0, re_p1 = 0;
-    double im0 = 0, im1 = 0, im_p0 = 0, im_p1 = 0;
-
-    void load(const double *x, const double *re, const double *im, const double *m_re, const double *m_im,
-              int k) noexcept {
-        left = x[k];
-        right = x[k + 1];
-        const double h = right - left;
-        inv_h = 1.0 / h;
-        const double h2 = h * h / 6.0;
-        re0 = re[k];
-        re1 = re[k + 1];
-        re_p0 = m_re[k] * h2;
-        re_p1 = m_re[k + 1] * h2;
-        im0 = im[k];
-        im1 = im[k + 1];
-        im_p0 = m_im[k] * h2;
-        im_p1 = m_im[k + 1] * h2;
-    }
-
-    // The same operations as SplineInterval::value, coordinate by coordinate.
-    void value(double tau, double &out_re, double &out_im) const noexcept {
-        const double b = (tau - left) * inv_h;
-        const double a = 1.0 - b;
-        const double a2 = a * a - 1.0;
-        const double b2 = b * b - 1.0;
-        out_re = a * (re0 + a2 * re_p0) + b * (re1 + b2 * re_p1);
-        out_im = a * (im0 + a2 * im_p0) + b * (im1 + b2 * im_p1);
-    }
+// Two doubles handled side by side, each lane with exactly the operations
+// of the scalar code (SSE2 on x86-64, plain pairs elsewhere).
+#if defined(__SSE2__)
+struct Lanes {
+    __m128d v;
 };
-
-// SplineCursor for a curve: the same walk over the intervals, the same
-// handling of instants on or past the last knot.
-class CurveCursor {
-public:
-    CurveCursor(const double *x, const double *re, const double *im, const double *m_re, const double *m_im,
-                int nk) noexcept
-        : x_(x), re_(re), im_(im), m_re_(m_re), m_im_(m_im), last_(nk - 2) {
-        interval_.load(x_, re_, im_, m_re_, m_im_, 0);
-    }
-
-    void seek(double tau) noexcept {
-        int k = k_;
-        while (k < last_ && !(tau < x_[k + 1])) ++k;
-        if (k != k_) {
-            k_ = k;
-            interval_.load(x_, re_, im_, m_re_, m_im_, k);
-        }
-    }
-
-    double bound() const noexcept { return interval_.right; }
-
-    void value(double tau, double &out_re, double &out_im) const noexcept { interval_.value(tau, out_re, out_im); }
-
-    void value_checked(double tau, double &out_re, double &out_im) const noexcept {
-        if (k_ == last_ && tau == interval_.right) {
-            out_re = interval_.re1;
-            out_im = interval_.im1;
-            return;
-        }
-        interval_.value(tau, out_re, out_im);
-    }
-
-private:
-    const double *x_, *re_, *im_, *m_re_, *m_im_;
-    int last_;
-    int k_ = 0;
-    CurveInterval interval_;
+inline Lanes lanes(double lo, double hi) noexcept { return Lanes{_mm_set_pd(hi, lo)}; }
+inline Lanes splat(double x) noexcept { return Lanes{_mm_set1_pd(x)}; }
+inline Lanes load_lanes(const double *p) noexcept { return Lanes{_mm_loadu_pd(p)}; }
+inline void store_lanes(double *p, Lanes a) noexcept { _mm_storeu_pd(p, a.v); }
+inline Lanes operator+(Lanes a, Lanes b) noexcept { return Lanes{_mm_add_pd(a.v, b.v)}; }
+inline Lanes operator-(Lanes a, Lanes b) noexcept { return Lanes{_mm_sub_pd(a.v, b.v)}; }
+inline Lanes operator*(Lanes a, Lanes b) noexcept { return Lanes{_mm_mul_pd(a.v, b.v)}; }
+inline Lanes operator/(Lanes a, Lanes b) noexcept { return Lanes{_mm_div_pd(a.v, b.v)}; }
+inline Lanes sqrt_lanes(Lanes a) noexcept { return Lanes{_mm_sqrt_pd(a.v)}; }
+inline Lanes low_pair(Lanes a, Lanes b) noexcept { return Lanes{_mm_unpacklo_pd(a.v, b.v)}; }
+inline Lanes high_pair(Lanes a, Lanes b) noexcept { return Lanes{_mm_unpackhi_pd(a.v, b.v)}; }
+inline double low(Lanes a) noexcept { return _mm_cvtsd_f64(a.v); }
+inline double high(Lanes a) noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
+// The square root of a value known not to need errno (the library call's
+// only difference from the instruction).
+inline double root(double x) noexcept { return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(x), _mm_set_sd(x))); }
+#else
+struct Lanes {
+    double lo, hi;
 };
+inline Lanes lanes(double lo, double hi) noexcept { return Lanes{lo, hi}; }
+inline Lanes splat(double x) noexcept { return Lanes{x, x}; }
+inline Lanes load_lanes(const double *p) noexcept { return Lanes{p[0], p[1]}; }
+inline void store_lanes(double *p, Lanes a) noexcept {
+    p[0] = a.lo;
+    p[1] = a.hi;
+}
+inline Lanes operator+(Lanes a, Lanes b) noexcept { return Lanes{a.lo + b.lo, a.hi + b.hi}; }
+inline Lanes operator-(Lanes a, Lanes b) noexcept { return Lanes{a.lo - b.lo, a.hi - b.hi}; }
+inline Lanes operator*(Lanes a, Lanes b) noexcept { return Lanes{a.lo * b.lo, a.hi * b.hi}; }
+inline Lanes operator/(Lanes a, Lanes b) noexcept { return Lanes{a.lo / b.lo, a.hi / b.hi}; }
+inline Lanes sqrt_lanes(Lanes a) noexcept { return Lanes{std::sqrt(a.lo), std::sqrt(a.hi)}; }
+inline Lanes low_pair(Lanes a, Lanes b) noexcept { return Lanes{a.lo, b.lo}; }
+inline Lanes high_pair(Lanes a, Lanes b) noexcept { return Lanes{a.hi, b.hi}; }
+inline double low(Lanes a) noexcept { return a.lo; }
+inline double high(Lanes a) noexcept { return a.hi; }
+inline double root(double x) noexcept { return std::sqrt(x); }
+#endif
 
 // spline_second_derivatives for two value lists on the same knots: the
 // terms that depend on the knots alone (sigma, p, the M of the sweep) are
@@ -119,49 +94,159 @@ inline void curve_second_derivatives(const double *x, const double *re, const do
     }
 }
 
-// Hands use(i, upper_re, upper_im, lower_re, lower_im) every sample of the
-// curves through the extended maxima and minima of `ex`. The second
-// derivatives are solved into the envelope arrays of `lm` (spline_d2 and
-// spline_sweep are the scratch of the solves); each list needs 2 knots or
-// more.
+// The real extrema of a list extended by the mirror: slots first ..
+// first + count - 1, each with the index of its sample.
+struct SampledKnots {
+    const int *index = nullptr;
+    int first = 0;
+    int count = 0;
+};
+
+// Samples of the walk are handed on a block at a time.
+constexpr int kWalkBlock = 512;
+
+// One envelope curve evaluated along the instants, a block at a time, with
+// the walk of SplineCursor: instant tau belongs to the lowest interval k
+// with tau < x[k + 1], never to one above the last (nk - 2); an instant
+// exactly on the last knot gets that knot's value. Each stretch of samples
+// on one interval is evaluated two instants at a time with the interval's
+// terms in both lanes (the last pair may run one sample past the stretch:
+// the next stretch writes that sample again). A stretch ends on the sample
+// of its right knot when that knot is a real extremum (the knot's instant
+// is that sample's), found without comparing instants one by one.
+// Needs nk >= 2 knots and increasing instants.
+class CurveFill {
+public:
+    CurveFill(const double *x, const double *re, const double *im, const double *m_re, const double *m_im, int nk,
+              SampledKnots sampled) noexcept
+        : x_(x), re_(re), im_(im), m_re_(m_re), m_im_(m_im), last_(nk - 2), sampled_(sampled) {}
+
+    // out_re, out_im: kWalkBlock + 1 values for samples base .. base + len - 1.
+    void fill(const double *t, int n, int base, int len, double *out_re, double *out_im) noexcept {
+        const int stop = base + len;
+        int i = base;
+        while (i < stop) {
+            if (i == end_) start_stretch(t, n, i);
+            const int e = end_ < stop ? end_ : stop;
+            if (on_knot_) {
+                out_re[i - base] = re_[last_ + 1];
+                out_im[i - base] = im_[last_ + 1];
+                ++i;
+                continue;
+            }
+            for (int s = i; s < e; s += 2) {
+                if (s + 1 >= n) {
+                    // The last sample of the signal, alone.
+                    const double b = (t[s] - low(left_)) * low(inv_h_);
+                    const double a = 1.0 - b;
+                    const double a2 = a * a - 1.0;
+                    const double b2 = b * b - 1.0;
+                    out_re[s - base] = a * (low(re0_) + a2 * low(re_p0_)) + b * (low(re1_) + b2 * low(re_p1_));
+                    out_im[s - base] = a * (low(im0_) + a2 * low(im_p0_)) + b * (low(im1_) + b2 * low(im_p1_));
+                    break;
+                }
+                const Lanes tau = load_lanes(t + s);
+                const Lanes b = (tau - left_) * inv_h_;
+                const Lanes a = one() - b;
+                const Lanes a2 = a * a - one();
+                const Lanes b2 = b * b - one();
+                store_lanes(out_re + (s - base), a * (re0_ + a2 * re_p0_) + b * (re1_ + b2 * re_p1_));
+                store_lanes(out_im + (s - base), a * (im0_ + a2 * im_p0_) + b * (im1_ + b2 * im_p1_));
+            }
+            i = e;
+        }
+    }
+
+private:
+    static Lanes one() noexcept { return splat(1.0); }
+
+    // Sample i starts a stretch: its interval, that interval's terms, and
+    // the first sample past the stretch.
+    void start_stretch(const double *t, int n, int i) noexcept {
+        const double tau = t[i];
+        int k = k_;
+        while (k < last_ && !(tau < x_[k + 1])) ++k;
+        if (k != loaded_) load(k);
+        k_ = k;
+        on_knot_ = false;
+        const double right = x_[k + 1];
+        if (k == last_ && !(tau < right)) {
+            if (tau == right) {
+                on_knot_ = true;
+                end_ = i + 1;
+            } else {
+                end_ = n;  // past the last knot, extrapolated
+            }
+            return;
+        }
+        const int q = k + 1 - sampled_.first;
+        if (q >= 0 && q < sampled_.count) {
+            const int p = sampled_.index[sampled_.first + q];
+            if (p > i && p < n && t[p] == right) {
+                int j = p;
+                while (j > i + 1 && !(t[j - 1] < right)) --j;
+                end_ = j;
+                return;
+            }
+        }
+        int j = i + 1;
+        while (j < n && t[j] < right) ++j;
+        end_ = j;
+    }
+
+    // The same terms as SplineInterval::load, coordinate by coordinate.
+    void load(int k) noexcept {
+        const double left = x_[k];
+        const double h = x_[k + 1] - left;
+        const double h2 = h * h / 6.0;
+        left_ = splat(left);
+        inv_h_ = splat(1.0 / h);
+        re0_ = splat(re_[k]);
+        re1_ = splat(re_[k + 1]);
+        re_p0_ = splat(m_re_[k] * h2);
+        re_p1_ = splat(m_re_[k + 1] * h2);
+        im0_ = splat(im_[k]);
+        im1_ = splat(im_[k + 1]);
+        im_p0_ = splat(m_im_[k] * h2);
+        im_p1_ = splat(m_im_[k + 1] * h2);
+        loaded_ = k;
+    }
+
+    const double *x_, *re_, *im_, *m_re_, *m_im_;
+    int last_;
+    SampledKnots sampled_;
+    int k_ = 0;
+    int loaded_ = -1;
+    int end_ = 0;
+    bool on_knot_ = false;
+    Lanes left_{}, inv_h_{}, re0_{}, re1_{}, re_p0_{}, re_p1_{}, im0_{}, im1_{}, im_p0_{}, im_p1_{};
+};
+
+// Hands use(base, len, upper_re, upper_im, lower_re, lower_im) the curves
+// through the extended maxima and minima of `ex` for samples base ..
+// base + len - 1, a block at a time. The second derivatives are solved
+// into the envelope arrays of `lm` (spline_d2 and spline_sweep are the
+// scratch of the solves); each list needs 2 knots or more, and t must
+// increase.
 template <class Use>
-void walk_curves(const double *t, int n, const extr_record &ex, local_mean_record &lm, Use use) noexcept {
+void walk_curves(const double *t, int n, const extr_record &ex, SampledKnots maxima, SampledKnots minima,
+                 local_mean_record &lm, Use use) noexcept {
     curve_second_derivatives(ex.max_time, ex.max_re, ex.max_im, ex.max_count, lm.upper_re, lm.upper_im,
                              lm.spline_sweep, lm.spline_d2);
     curve_second_derivatives(ex.min_time, ex.min_re, ex.min_im, ex.min_count, lm.lower_re, lm.lower_im,
                              lm.spline_sweep, lm.spline_d2);
-    CurveCursor upper(ex.max_time, ex.max_re, ex.max_im, lm.upper_re, lm.upper_im, ex.max_count);
-    CurveCursor lower(ex.min_time, ex.min_re, ex.min_im, lm.lower_re, lm.lower_im, ex.min_count);
-    int i = 0;
-    while (i < n) {
-        const double tau = t[i];
-        upper.seek(tau);
-        lower.seek(tau);
-        const double upper_bound = upper.bound();
-        const double lower_bound = lower.bound();
-        if (!(tau < upper_bound) || !(tau < lower_bound)) {
-            // On or past the last knot of one of them.
-            double ur, ui, lr, li;
-            upper.value_checked(tau, ur, ui);
-            lower.value_checked(tau, lr, li);
-            use(i, ur, ui, lr, li);
-            ++i;
-            continue;
-        }
-        // The samples before the next knot of either curve, then their
-        // values from cursors held in locals (whose terms the stores of
-        // `use` cannot touch).
-        const double bound = upper_bound < lower_bound ? upper_bound : lower_bound;
-        int end = i + 1;
-        while (end < n && t[end] < bound) ++end;
-        const CurveCursor u = upper;
-        const CurveCursor l = lower;
-        for (; i < end; ++i) {
-            double ur, ui, lr, li;
-            u.value(t[i], ur, ui);
-            l.value(t[i], lr, li);
-            use(i, ur, ui, lr, li);
-        }
+    CurveFill upper(ex.max_time, ex.max_re, ex.max_im, lm.upper_re, lm.upper_im, ex.max_count, maxima);
+    CurveFill lower(ex.min_time, ex.min_re, ex.min_im, lm.lower_re, lm.lower_im, ex.min_count, minima);
+    alignas(16) double upper_re[kWalkBlock + 1];
+    alignas(16) double upper_im[kWalkBlock + 1];
+    alignas(16) double lower_re[kWalkBlock + 1];
+    alignas(16) double lower_im[kWalkBlock + 1];
+    for (int base = 0; base < n; base += kWalkBlock) {
+        const int len = n - base < kWalkBlock ? n - base : kWalkBlock;
+        upper.fill(t, n, base, len, upper_re, upper_im);
+        lower.fill(t, n, base, len, lower_re, lower_im);
+        use(base, len, static_cast<const double *>(upper_re), static_cast<const double *>(upper_im),
+            static_cast<const double *>(lower_re), static_cast<const double *>(lower_im));
     }
 }
 
