@@ -4,6 +4,7 @@
 // turned back into a vector along that direction. Summed over the
 // half-turn with the weight 2 / nbphases this gives back the mean vector.
 #include <cmath>
+#include <cstddef>
 
 #include "core/complex/complex_core.h"
 #include "core/complex/envelope_walk.h"
@@ -11,8 +12,13 @@
 
 namespace emd::detail {
 
-void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
-                          extr_record *ex) noexcept {
+namespace {
+
+// The pass of project_with_extrema; with kIndexed, the sample index of the
+// k-th extremum of a kind goes to slot k + 2 of min_index / max_index too.
+template <bool kIndexed>
+void project_and_list(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
+                      extr_record *ex, int *min_index, int *max_index) noexcept {
     int min_count = 0;
     int max_count = 0;
     if (n > 0) proj[0] = direction.project(z[0]);
@@ -34,9 +40,13 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
             const int is_max = (b >= a) & (b >= c);
             min_time[min_count + 2] = t[i];
             min_value[min_count + 2] = b;
-            min_count += is_min;
             max_time[max_count + 2] = t[i];
             max_value[max_count + 2] = b;
+            if constexpr (kIndexed) {
+                min_index[min_count + 2] = i;
+                max_index[max_count + 2] = i;
+            }
+            min_count += is_min;
             max_count += is_max;
             a = b;
             b = c;
@@ -44,6 +54,13 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
     }
     ex->min_count = min_count;
     ex->max_count = max_count;
+}
+
+}  // namespace
+
+void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
+                          extr_record *ex) noexcept {
+    project_and_list<false>(t, z, direction, n, proj, ex, nullptr, nullptr);
 }
 
 namespace {
@@ -73,23 +90,57 @@ bool direction_envelopes(const double *t, const emd_complex *z, int n, double ph
 }
 
 // mean += (U + L) (cos, sin)(-phi) / N and amp += (U - L) / N along the
-// envelopes of one direction, in one pass that stores no envelope.
+// envelopes of one direction, two samples at a time, with the operations
+// of the exported routine in each lane.
 template <bool kExactInverse>
-void accumulate_envelopes(const double *t, int n, const extr_record &ex, local_mean_record &lm, double c, double s,
-                          emd_complex *mean, double *amp, Divisor N) noexcept {
+void accumulate_envelopes(const double *t, int n, const extr_record &ex, SampledKnots maxima,
+                          SampledKnots minima, local_mean_record &lm, double c, double s, emd_complex *mean,
+                          double *amp, Divisor N) noexcept {
     const double d = N.value();
     const double inverse = N.inverse();
-    walk_envelopes(t, n, ex, lm, [=](int i, double up, double low) {
-        const double m = up + low;
-        const double spread = up - low;
-        if constexpr (kExactInverse) {
-            mean[i].re += (m * c) * inverse;
-            mean[i].im += (m * s) * inverse;
-            amp[i] += spread * inverse;
-        } else {
-            mean[i].re += (m * c) / d;
-            mean[i].im += (m * s) / d;
-            amp[i] += spread / d;
+    const Lanes d_lanes = splat(d);
+    const Lanes inverse_lanes = splat(inverse);
+    const Lanes c_lanes = splat(c);
+    const Lanes s_lanes = splat(s);
+    double *const sums = reinterpret_cast<double *>(mean);
+    walk_envelopes(t, n, ex, maxima, minima, lm, [=](int base, int len, const double *up, const double *low) {
+        int j = 0;
+        for (; j + 1 < len; j += 2) {
+            const Lanes u = load_lanes(up + j);
+            const Lanes l = load_lanes(low + j);
+            const Lanes m = u + l;
+            const Lanes spread = u - l;
+            Lanes along_re = m * c_lanes;
+            Lanes along_im = m * s_lanes;
+            Lanes widths;
+            if constexpr (kExactInverse) {
+                along_re = along_re * inverse_lanes;
+                along_im = along_im * inverse_lanes;
+                widths = spread * inverse_lanes;
+            } else {
+                along_re = along_re / d_lanes;
+                along_im = along_im / d_lanes;
+                widths = spread / d_lanes;
+            }
+            double *const m0 = sums + 2 * static_cast<std::size_t>(base + j);
+            double *const a0 = amp + base + j;
+            store_lanes(m0, load_lanes(m0) + low_pair(along_re, along_im));
+            store_lanes(m0 + 2, load_lanes(m0 + 2) + high_pair(along_re, along_im));
+            store_lanes(a0, load_lanes(a0) + widths);
+        }
+        for (; j < len; ++j) {
+            const int i = base + j;
+            const double m = up[j] + low[j];
+            const double spread = up[j] - low[j];
+            if constexpr (kExactInverse) {
+                mean[i].re += (m * c) * inverse;
+                mean[i].im += (m * s) * inverse;
+                amp[i] += spread * inverse;
+            } else {
+                mean[i].re += (m * c) / d;
+                mean[i].im += (m * s) / d;
+                amp[i] += spread / d;
+            }
         }
     });
 }
@@ -105,14 +156,26 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
     const Divisor N(static_cast<double>(nbphases));
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
-        if (!direction_extrema(t, z, n, phi, ex, lm)) return 1;
+        // The sample indices of the extrema, kept in `upper` (unused here)
+        // for the walk; the projection lives in spline_d2 until the solves.
+        int *const max_index = reinterpret_cast<int *>(lm->upper);
+        int *const min_index = max_index + (static_cast<std::size_t>(n) + 4);
+        project_and_list<true>(t, z, Direction::of(phi), n, lm->spline_d2, ex, min_index, max_index);
+        const int real_min = ex->min_count;
+        const int real_max = ex->max_count;
+        if (real_min + real_max < 7) return 1;
+        boundary_conditions(t, lm->spline_d2, n, ex);
         if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        // The real extrema now sit from slot d; their indices stay from 2.
+        const int d = (ex->min_count - real_min) / 2;
+        const SampledKnots maxima{max_index, 2, d, real_max};
+        const SampledKnots minima{min_index, 2, d, real_min};
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
         if (N.exact())
-            accumulate_envelopes<true>(t, n, *ex, *lm, c, s, mean, amp, N);
+            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, c, s, mean, amp, N);
         else
-            accumulate_envelopes<false>(t, n, *ex, *lm, c, s, mean, amp, N);
+            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, c, s, mean, amp, N);
     }
     return 0;
 }

@@ -114,8 +114,8 @@ int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex
         if (ex->min_count > kManyExtrema) warn_too_many_extrema();
         // The real extrema now sit from slot d, with their sample indices.
         const int d = (ex->min_count - real_min) / 2;
-        const SampledKnots maxima{ex->max_index, d, real_max};
-        const SampledKnots minima{ex->min_index, d, real_min};
+        const SampledKnots maxima{ex->max_index, d, d, real_max};
+        const SampledKnots minima{ex->min_index, d, d, real_min};
         if (D.exact())
             accumulate_curves<true>(t, n, *ex, maxima, minima, *lm, mean, amp, D);
         else

@@ -94,10 +94,11 @@ inline void curve_second_derivatives(const double *x, const double *re, const do
     }
 }
 
-// The real extrema of a list extended by the mirror: slots first ..
-// first + count - 1, each with the index of its sample.
+// The real extrema of a list extended by the mirror: knots first ..
+// first + count - 1, the sample of knot first + j in index[index_first + j].
 struct SampledKnots {
     const int *index = nullptr;
+    int index_first = 0;
     int first = 0;
     int count = 0;
 };
@@ -105,9 +106,10 @@ struct SampledKnots {
 // Samples of the walk are handed on a block at a time.
 constexpr int kWalkBlock = 512;
 
-// One envelope curve evaluated along the instants, a block at a time, with
-// the walk of SplineCursor: instant tau belongs to the lowest interval k
-// with tau < x[k + 1], never to one above the last (nk - 2); an instant
+// One spline of C coordinates on shared knots (an envelope curve has two,
+// a real envelope one) evaluated along the instants, a block at a time,
+// with the walk of SplineCursor: instant tau belongs to the lowest interval
+// k with tau < x[k + 1], never to one above the last (nk - 2); an instant
 // exactly on the last knot gets that knot's value. Each stretch of samples
 // on one interval is evaluated two instants at a time with the interval's
 // terms in both lanes (the last pair may run one sample past the stretch:
@@ -115,22 +117,28 @@ constexpr int kWalkBlock = 512;
 // of its right knot when that knot is a real extremum (the knot's instant
 // is that sample's), found without comparing instants one by one.
 // Needs nk >= 2 knots and increasing instants.
-class CurveFill {
+template <int C>
+class StretchFill {
 public:
-    CurveFill(const double *x, const double *re, const double *im, const double *m_re, const double *m_im, int nk,
-              SampledKnots sampled) noexcept
-        : x_(x), re_(re), im_(im), m_re_(m_re), m_im_(m_im), last_(nk - 2), sampled_(sampled) {}
+    // y[c], m[c]: the values and second derivatives of coordinate c.
+    StretchFill(const double *x, const double *const (&y)[C], const double *const (&m)[C], int nk,
+                SampledKnots sampled) noexcept
+        : x_(x), last_(nk - 2), sampled_(sampled) {
+        for (int c = 0; c < C; ++c) {
+            y_[c] = y[c];
+            m_[c] = m[c];
+        }
+    }
 
-    // out_re, out_im: kWalkBlock + 1 values for samples base .. base + len - 1.
-    void fill(const double *t, int n, int base, int len, double *out_re, double *out_im) noexcept {
+    // out[c]: kWalkBlock + 1 values for samples base .. base + len - 1.
+    void fill(const double *t, int n, int base, int len, double *const (&out)[C]) noexcept {
         const int stop = base + len;
         int i = base;
         while (i < stop) {
             if (i == end_) start_stretch(t, n, i);
             const int e = end_ < stop ? end_ : stop;
             if (on_knot_) {
-                out_re[i - base] = re_[last_ + 1];
-                out_im[i - base] = im_[last_ + 1];
+                for (int c = 0; c < C; ++c) out[c][i - base] = y_[c][last_ + 1];
                 ++i;
                 continue;
             }
@@ -141,8 +149,8 @@ public:
                     const double a = 1.0 - b;
                     const double a2 = a * a - 1.0;
                     const double b2 = b * b - 1.0;
-                    out_re[s - base] = a * (low(re0_) + a2 * low(re_p0_)) + b * (low(re1_) + b2 * low(re_p1_));
-                    out_im[s - base] = a * (low(im0_) + a2 * low(im_p0_)) + b * (low(im1_) + b2 * low(im_p1_));
+                    for (int c = 0; c < C; ++c)
+                        out[c][s - base] = a * (low(y0_[c]) + a2 * low(p0_[c])) + b * (low(y1_[c]) + b2 * low(p1_[c]));
                     break;
                 }
                 const Lanes tau = load_lanes(t + s);
@@ -150,8 +158,8 @@ public:
                 const Lanes a = one() - b;
                 const Lanes a2 = a * a - one();
                 const Lanes b2 = b * b - one();
-                store_lanes(out_re + (s - base), a * (re0_ + a2 * re_p0_) + b * (re1_ + b2 * re_p1_));
-                store_lanes(out_im + (s - base), a * (im0_ + a2 * im_p0_) + b * (im1_ + b2 * im_p1_));
+                for (int c = 0; c < C; ++c)
+                    store_lanes(out[c] + (s - base), a * (y0_[c] + a2 * p0_[c]) + b * (y1_[c] + b2 * p1_[c]));
             }
             i = e;
         }
@@ -181,7 +189,7 @@ private:
         }
         const int q = k + 1 - sampled_.first;
         if (q >= 0 && q < sampled_.count) {
-            const int p = sampled_.index[sampled_.first + q];
+            const int p = sampled_.index[sampled_.index_first + q];
             if (p > i && p < n && t[p] == right) {
                 int j = p;
                 while (j > i + 1 && !(t[j - 1] < right)) --j;
@@ -194,32 +202,33 @@ private:
         end_ = j;
     }
 
-    // The same terms as SplineInterval::load, coordinate by coordinate.
+    // The terms of SplineInterval::load, coordinate by coordinate.
     void load(int k) noexcept {
         const double left = x_[k];
         const double h = x_[k + 1] - left;
         const double h2 = h * h / 6.0;
         left_ = splat(left);
         inv_h_ = splat(1.0 / h);
-        re0_ = splat(re_[k]);
-        re1_ = splat(re_[k + 1]);
-        re_p0_ = splat(m_re_[k] * h2);
-        re_p1_ = splat(m_re_[k + 1] * h2);
-        im0_ = splat(im_[k]);
-        im1_ = splat(im_[k + 1]);
-        im_p0_ = splat(m_im_[k] * h2);
-        im_p1_ = splat(m_im_[k + 1] * h2);
+        for (int c = 0; c < C; ++c) {
+            y0_[c] = splat(y_[c][k]);
+            y1_[c] = splat(y_[c][k + 1]);
+            p0_[c] = splat(m_[c][k] * h2);
+            p1_[c] = splat(m_[c][k + 1] * h2);
+        }
         loaded_ = k;
     }
 
-    const double *x_, *re_, *im_, *m_re_, *m_im_;
+    const double *x_;
+    const double *y_[C];
+    const double *m_[C];
     int last_;
     SampledKnots sampled_;
     int k_ = 0;
     int loaded_ = -1;
     int end_ = 0;
     bool on_knot_ = false;
-    Lanes left_{}, inv_h_{}, re0_{}, re1_{}, re_p0_{}, re_p1_{}, im0_{}, im1_{}, im_p0_{}, im_p1_{};
+    Lanes left_{}, inv_h_{};
+    Lanes y0_[C]{}, y1_[C]{}, p0_[C]{}, p1_[C]{};
 };
 
 // Hands use(base, len, upper_re, upper_im, lower_re, lower_im) the curves
@@ -235,48 +244,40 @@ void walk_curves(const double *t, int n, const extr_record &ex, SampledKnots max
                              lm.spline_sweep, lm.spline_d2);
     curve_second_derivatives(ex.min_time, ex.min_re, ex.min_im, ex.min_count, lm.lower_re, lm.lower_im,
                              lm.spline_sweep, lm.spline_d2);
-    CurveFill upper(ex.max_time, ex.max_re, ex.max_im, lm.upper_re, lm.upper_im, ex.max_count, maxima);
-    CurveFill lower(ex.min_time, ex.min_re, ex.min_im, lm.lower_re, lm.lower_im, ex.min_count, minima);
+    StretchFill<2> upper(ex.max_time, {ex.max_re, ex.max_im}, {lm.upper_re, lm.upper_im}, ex.max_count, maxima);
+    StretchFill<2> lower(ex.min_time, {ex.min_re, ex.min_im}, {lm.lower_re, lm.lower_im}, ex.min_count, minima);
     alignas(16) double upper_re[kWalkBlock + 1];
     alignas(16) double upper_im[kWalkBlock + 1];
     alignas(16) double lower_re[kWalkBlock + 1];
     alignas(16) double lower_im[kWalkBlock + 1];
     for (int base = 0; base < n; base += kWalkBlock) {
         const int len = n - base < kWalkBlock ? n - base : kWalkBlock;
-        upper.fill(t, n, base, len, upper_re, upper_im);
-        lower.fill(t, n, base, len, lower_re, lower_im);
+        upper.fill(t, n, base, len, {upper_re, upper_im});
+        lower.fill(t, n, base, len, {lower_re, lower_im});
         use(base, len, static_cast<const double *>(upper_re), static_cast<const double *>(upper_im),
             static_cast<const double *>(lower_re), static_cast<const double *>(lower_im));
     }
 }
 
-// Hands use(i, upper, lower) every sample of the real envelopes through the
-// extended extrema of `ex`. The second derivatives go to spline_d2 (upper)
-// and `lower` (lower); each list needs 2 knots or more.
+// Hands use(base, len, upper, lower) the real envelopes through the
+// extended extrema of `ex` for samples base .. base + len - 1, a block at a
+// time. The second derivatives go to spline_d2 (upper) and `lower`
+// (lower), with spline_sweep as the scratch of the solves; each list needs
+// 2 knots or more, and t must increase.
 template <class Use>
-void walk_envelopes(const double *t, int n, const extr_record &ex, local_mean_record &lm, Use use) noexcept {
+void walk_envelopes(const double *t, int n, const extr_record &ex, SampledKnots maxima, SampledKnots minima,
+                    local_mean_record &lm, Use use) noexcept {
     spline_second_derivatives(ex.max_time, ex.max_value, ex.max_count, lm.spline_d2, lm.spline_sweep);
     spline_second_derivatives(ex.min_time, ex.min_value, ex.min_count, lm.lower, lm.spline_sweep);
-    SplineCursor upper(ex.max_time, ex.max_value, lm.spline_d2, ex.max_count);
-    SplineCursor lower(ex.min_time, ex.min_value, lm.lower, ex.min_count);
-    int i = 0;
-    while (i < n) {
-        const double tau = t[i];
-        upper.seek(tau);
-        lower.seek(tau);
-        const double upper_bound = upper.bound();
-        const double lower_bound = lower.bound();
-        if (!(tau < upper_bound) || !(tau < lower_bound)) {
-            use(i, upper.value_checked(tau), lower.value_checked(tau));
-            ++i;
-            continue;
-        }
-        const double bound = upper_bound < lower_bound ? upper_bound : lower_bound;
-        int end = i + 1;
-        while (end < n && t[end] < bound) ++end;
-        const SplineCursor u = upper;
-        const SplineCursor l = lower;
-        for (; i < end; ++i) use(i, u.value(t[i]), l.value(t[i]));
+    StretchFill<1> upper(ex.max_time, {ex.max_value}, {lm.spline_d2}, ex.max_count, maxima);
+    StretchFill<1> lower(ex.min_time, {ex.min_value}, {lm.lower}, ex.min_count, minima);
+    alignas(16) double upper_values[kWalkBlock + 1];
+    alignas(16) double lower_values[kWalkBlock + 1];
+    for (int base = 0; base < n; base += kWalkBlock) {
+        const int len = n - base < kWalkBlock ? n - base : kWalkBlock;
+        upper.fill(t, n, base, len, {upper_values});
+        lower.fill(t, n, base, len, {lower_values});
+        use(base, len, static_cast<const double *>(upper_values), static_cast<const double *>(lower_values));
     }
 }
 
