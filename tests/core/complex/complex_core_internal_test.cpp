@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "complex_records.h"
@@ -115,6 +116,101 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
                 ASSERT_EQ(bits(a1[j]), bits(a2[j])) << "trial " << trial << " algorithm " << algorithm;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Compares the drivers' forms with the exported routines on one signal, for
+// both algorithms and a few direction counts (1 and 3 divide by a
+// non-power of two, 4 and 8 by a power of two).
+void expect_driver_means_match(const std::vector<double> &t, const std::vector<emd_complex> &z,
+                               const char *what) {
+    const int n = static_cast<int>(z.size());
+    for (int nbphases : {1, 3, 4, 8}) {
+        for (int algorithm = 1; algorithm <= 2; ++algorithm) {
+            std::vector<emd_complex> m1(z.size()), m2(z.size());
+            std::vector<double> a1(z.size()), a2(z.size());
+            int r1 = 0, r2 = 0;
+            if (algorithm == 1) {
+                emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
+                emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
+                r1 = c_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
+                r2 = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
+                                                            &e2.r, &w2.w);
+            } else {
+                emd_test::RealExtrema e1(n + 4), e2(n + 4);
+                emd_test::RealWorkspace w1(n + 4), w2(n + 4);
+                r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
+                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
+                                                                 nbphases, &e2.r, &w2.w);
+            }
+            ASSERT_EQ(r1, r2) << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm;
+            for (int j = 0; j < n; ++j) {
+                ASSERT_EQ(bits(m1[j].re), bits(m2[j].re))
+                    << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm << " j " << j;
+                ASSERT_EQ(bits(m1[j].im), bits(m2[j].im))
+                    << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm << " j " << j;
+                ASSERT_EQ(bits(a1[j]), bits(a2[j]))
+                    << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm << " j " << j;
+            }
+        }
+    }
+}
+
+// Long signals walk the samples in several blocks, and knots fall on either
+// side of the block boundaries; instants may be uneven or far from zero,
+// and plateaus and repeated values change which samples are extrema.
+TEST(DriverMeans, MatchOverBlocksUnevenAndLargeInstantsAndPlateaus) {
+    emd_test::Lcg rng(91);
+    struct Instants {
+        const char *name;
+        double start;
+        bool uneven;
+    };
+    const Instants kinds[] = {{"even", 0.0, false}, {"uneven", -3.0, true}, {"near 1e9", 1e9, false},
+                              {"uneven near 1e9", 1e9 + 0.5, true}};
+    for (int n : {5, 9, 30, 511, 512, 513, 1024, 1025, 1801, 2600}) {
+        for (const Instants &kind : kinds) {
+            std::vector<double> t(static_cast<std::size_t>(n));
+            double tau = kind.start;
+            for (auto &v : t) v = tau += kind.uneven ? 0.25 + rng.uniform() * 2.0 : 1.0;
+            for (int shape = 0; shape < 3; ++shape) {
+                std::vector<emd_complex> z(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    const double s = static_cast<double>(i);
+                    if (shape == 0)  // the standard complex signal
+                        z[i] = emd_complex{std::cos(s / 8) + 0.5 * std::cos(-s / 1.2) + 0.02 * rng.uniform(),
+                                           std::sin(s / 8) + 0.5 * std::sin(-s / 1.2)};
+                    else if (shape == 1)  // small integers: plateaus and repeated values
+                        z[i] = emd_complex{double(rng.below(4)), double(rng.below(3))};
+                    else  // flat tops, and a flat end after the last extremum
+                        z[i] = i > n - 4 ? emd_complex{0.25, 0.25}
+                                         : emd_complex{std::floor(2 * std::sin(s / 3)), std::floor(2 * std::cos(s / 5))};
+                }
+                const std::string what = std::string(kind.name) + " shape " + std::to_string(shape);
+                expect_driver_means_match(t, z, what.c_str());
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// Short signals end on a knot: the mirror puts the end sample among the
+// knots, and with one mirrored knot per end it is the last knot itself.
+TEST(DriverMeans, MatchOnShortSignalsEndingOnTheirLastKnot) {
+    emd_test::Lcg rng(5);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = 3 + rng.below(10);
+        std::vector<double> t(static_cast<std::size_t>(n));
+        double tau = trial % 2 ? 1e9 : 0.0;
+        for (auto &v : t) v = tau += 1.0 + (trial % 3 == 0 ? rng.uniform() : 0.0);
+        std::vector<emd_complex> z(static_cast<std::size_t>(n));
+        for (auto &s : z) s = emd_complex{double(rng.below(5)) - 2.0, double(rng.below(5)) - 2.0};
+        expect_driver_means_match(t, z, "short");
+        if (HasFatalFailure()) return;
     }
 }
 
