@@ -8,17 +8,16 @@
 
 #include "core/complex/complex_core.h"
 #include "core/complex/envelope_walk.h"
+#include "core/complex/lanes.h"
 #include "emd_c.h"
 
 namespace emd::detail {
 
 namespace {
 
-// The pass of project_with_extrema; with kIndexed, the sample index of the
-// k-th extremum of a kind goes to slot k + 2 of min_index / max_index too.
-template <bool kIndexed>
+// The pass of project_with_extrema, one sample at a time.
 void project_and_list(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
-                      extr_record *ex, int *min_index, int *max_index) noexcept {
+                      extr_record *ex) noexcept {
     int min_count = 0;
     int max_count = 0;
     if (n > 0) proj[0] = direction.project(z[0]);
@@ -40,13 +39,9 @@ void project_and_list(const double *t, const emd_complex *z, Direction direction
             const int is_max = (b >= a) & (b >= c);
             min_time[min_count + 2] = t[i];
             min_value[min_count + 2] = b;
+            min_count += is_min;
             max_time[max_count + 2] = t[i];
             max_value[max_count + 2] = b;
-            if constexpr (kIndexed) {
-                min_index[min_count + 2] = i;
-                max_index[max_count + 2] = i;
-            }
-            min_count += is_min;
             max_count += is_max;
             a = b;
             b = c;
@@ -56,11 +51,64 @@ void project_and_list(const double *t, const emd_complex *z, Direction direction
     ex->max_count = max_count;
 }
 
+// The same lists as project_and_list, with the sample index of the k-th
+// extremum of a kind in slot k + 2 of min_index / max_index (n + 1 slots
+// each): the projection two samples at a time, then the tests two samples
+// at a time, keeping only indices; instants and values are gathered last.
+void project_and_index(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
+                       extr_record *ex, int *min_index, int *max_index) noexcept {
+    const Lanes cos_phi = splat(direction.cos_phi);
+    const Lanes sin_phi = splat(direction.sin_phi);
+    const double *const zd = reinterpret_cast<const double *>(z);
+    int j = 0;
+    for (; j + 1 < n; j += 2) {
+        const Lanes first = load_lanes(zd + 2 * j);
+        const Lanes second = load_lanes(zd + 2 * j + 2);
+        store_lanes(proj + j, cos_phi * low_pair(first, second) - sin_phi * high_pair(first, second));
+    }
+    if (j < n) proj[j] = direction.project(z[j]);
+    int min_count = 0;
+    int max_count = 0;
+    int i = 1;
+    for (; i + 2 < n; i += 2) {
+        const Lanes a = load_lanes(proj + i - 1);
+        const Lanes b = load_lanes(proj + i);
+        const Lanes c = load_lanes(proj + i + 1);
+        const int mins = at_most_mask(b, a) & at_most_mask(b, c);
+        const int maxs = at_most_mask(a, b) & at_most_mask(c, b);
+        min_index[min_count + 2] = i;
+        min_count += mins & 1;
+        min_index[min_count + 2] = i + 1;
+        min_count += mins >> 1;
+        max_index[max_count + 2] = i;
+        max_count += maxs & 1;
+        max_index[max_count + 2] = i + 1;
+        max_count += maxs >> 1;
+    }
+    if (i < n - 1) {
+        const double a = proj[i - 1], b = proj[i], c = proj[i + 1];
+        min_index[min_count + 2] = i;
+        min_count += (b <= a) & (b <= c);
+        max_index[max_count + 2] = i;
+        max_count += (b >= a) & (b >= c);
+    }
+    for (int s = 2; s < min_count + 2; ++s) {
+        ex->min_time[s] = t[min_index[s]];
+        ex->min_value[s] = proj[min_index[s]];
+    }
+    for (int s = 2; s < max_count + 2; ++s) {
+        ex->max_time[s] = t[max_index[s]];
+        ex->max_value[s] = proj[max_index[s]];
+    }
+    ex->min_count = min_count;
+    ex->max_count = max_count;
+}
+
 }  // namespace
 
 void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
                           extr_record *ex) noexcept {
-    project_and_list<false>(t, z, direction, n, proj, ex, nullptr, nullptr);
+    project_and_list(t, z, direction, n, proj, ex);
 }
 
 namespace {
@@ -160,7 +208,7 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
         // for the walk; the projection lives in spline_d2 until the solves.
         int *const max_index = reinterpret_cast<int *>(lm->upper);
         int *const min_index = max_index + (static_cast<std::size_t>(n) + 4);
-        project_and_list<true>(t, z, Direction::of(phi), n, lm->spline_d2, ex, min_index, max_index);
+        project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, min_index, max_index);
         const int real_min = ex->min_count;
         const int real_max = ex->max_count;
         if (real_min + real_max < 7) return 1;

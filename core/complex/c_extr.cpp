@@ -1,5 +1,6 @@
 // Extrema of a complex signal along one direction.
 #include "core/complex/complex_core.h"
+#include "core/complex/lanes.h"
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -40,28 +41,65 @@ void find_complex_extrema(const double *t, const emd_complex *z, Direction direc
     record->max_count = max_count;
 }
 
+namespace {
+
+// Projections are formed and tested a block of samples at a time.
+constexpr int kScanBlock = 512;
+
+// proj[j] = the projection of z[j], j < count, two samples at a time.
+void project_block(const emd_complex *z, Direction direction, int count, double *proj) noexcept {
+    const Lanes cos_phi = splat(direction.cos_phi);
+    const Lanes sin_phi = splat(direction.sin_phi);
+    const double *const zd = reinterpret_cast<const double *>(z);
+    int j = 0;
+    for (; j + 1 < count; j += 2) {
+        const Lanes first = load_lanes(zd + 2 * j);
+        const Lanes second = load_lanes(zd + 2 * j + 2);
+        store_lanes(proj + j, cos_phi * low_pair(first, second) - sin_phi * high_pair(first, second));
+    }
+    if (j < count) proj[j] = direction.project(z[j]);
+}
+
+}  // namespace
+
 void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept {
     int min_count = 0;
     int max_count = 0;
     int *const min_index = record->min_index;
     int *const max_index = record->max_index;
-    if (n > 2) {
-        double a = direction.project(z[0]);
-        double b = direction.project(z[1]);
-        for (int i = 1; i < n - 1; ++i) {
-            const double c = direction.project(z[i + 1]);
-            // Extrema come every few samples on real signals: a branch per
-            // test would be mispredicted all the time. Each candidate's
-            // index is written and kept only when it is an extremum.
-            const int is_min = (a > b) & (c > b);
-            const int is_max = (b > a) & (b > c);
+    // Extrema come every few samples on real signals: a branch per test
+    // would be mispredicted all the time. Each candidate's index is written
+    // and kept only when it is an extremum.
+    alignas(16) double proj[kScanBlock + 2];
+    for (int base = 1; base < n - 1; base += kScanBlock) {
+        const int len = n - 1 - base < kScanBlock ? n - 1 - base : kScanBlock;
+        // Samples base .. base + len - 1 are tested, against their neighbours.
+        project_block(z + (base - 1), direction, len + 2, proj);
+        int j = 0;
+        for (; j + 1 < len; j += 2) {
+            const Lanes a = load_lanes(proj + j);
+            const Lanes b = load_lanes(proj + j + 1);
+            const Lanes c = load_lanes(proj + j + 2);
+            const int mins = greater_mask(a, b) & greater_mask(c, b);
+            const int maxs = greater_mask(b, a) & greater_mask(b, c);
+            const int i = base + j;
             min_index[min_count + 2] = i;
-            min_count += is_min;
+            min_count += mins & 1;
+            min_index[min_count + 2] = i + 1;
+            min_count += mins >> 1;
             max_index[max_count + 2] = i;
-            max_count += is_max;
-            a = b;
-            b = c;
+            max_count += maxs & 1;
+            max_index[max_count + 2] = i + 1;
+            max_count += maxs >> 1;
+        }
+        if (j < len) {
+            const double a = proj[j], b = proj[j + 1], c = proj[j + 2];
+            const int i = base + j;
+            min_index[min_count + 2] = i;
+            min_count += (a > b) & (c > b);
+            max_index[max_count + 2] = i;
+            max_count += (b > a) & (b > c);
         }
     }
     for (int s = 2; s < min_count + 2; ++s) {
