@@ -18,12 +18,15 @@ namespace emd::detail {
 // the single solve gives.
 inline void curve_second_derivatives(const double *x, const double *re, const double *im, int nk, double *d2_re,
                                      double *d2_im, double *sweep_re, double *sweep_im) noexcept {
+    // The two coordinates side by side: each division of the single solve
+    // by a term of the knots is one division of both lanes.
     d2_re[0] = 0.0;
     d2_im[0] = 0.0;
     sweep_re[0] = 0.0;
     sweep_im[0] = 0.0;
-    double left_re = (re[1] - re[0]) / (x[1] - x[0]);
-    double left_im = (im[1] - im[0]) / (x[1] - x[0]);
+    Lanes left = (lanes(re[1], im[1]) - lanes(re[0], im[0])) / splat(x[1] - x[0]);
+    Lanes sweep = splat(0.0);
+    const Lanes six = splat(6.0);
     for (int i = 1; i < nk - 1; ++i) {
         const double span = x[i + 1] - x[i - 1];
         const double sigma = (x[i] - x[i - 1]) / span;
@@ -31,12 +34,11 @@ inline void curve_second_derivatives(const double *x, const double *re, const do
         const double m = (sigma - 1.0) / p;
         d2_re[i] = m;
         d2_im[i] = m;
-        const double right_re = (re[i + 1] - re[i]) / (x[i + 1] - x[i]);
-        const double right_im = (im[i + 1] - im[i]) / (x[i + 1] - x[i]);
-        sweep_re[i] = (6.0 * (right_re - left_re) / span - sigma * sweep_re[i - 1]) / p;
-        sweep_im[i] = (6.0 * (right_im - left_im) / span - sigma * sweep_im[i - 1]) / p;
-        left_re = right_re;
-        left_im = right_im;
+        const Lanes right = (lanes(re[i + 1], im[i + 1]) - lanes(re[i], im[i])) / splat(x[i + 1] - x[i]);
+        sweep = (six * (right - left) / splat(span) - splat(sigma) * sweep) / splat(p);
+        sweep_re[i] = low(sweep);
+        sweep_im[i] = high(sweep);
+        left = right;
     }
     d2_re[nk - 1] = 0.0;
     d2_im[nk - 1] = 0.0;
