@@ -142,8 +142,8 @@ bool direction_envelopes(const double *t, const emd_complex *z, int n, double ph
 // of the exported routine in each lane.
 template <bool kExactInverse>
 void accumulate_envelopes(const double *t, int n, const extr_record &ex, SampledKnots maxima,
-                          SampledKnots minima, local_mean_record &lm, double c, double s, emd_complex *mean,
-                          double *amp, Divisor N) noexcept {
+                          SampledKnots minima, local_mean_record &lm, double *lower_sweep, double c, double s,
+                          emd_complex *mean, double *amp, Divisor N) noexcept {
     const double d = N.value();
     const double inverse = N.inverse();
     const Lanes d_lanes = splat(d);
@@ -151,7 +151,7 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
     const Lanes c_lanes = splat(c);
     const Lanes s_lanes = splat(s);
     double *const sums = reinterpret_cast<double *>(mean);
-    walk_envelopes(t, n, ex, maxima, minima, lm, [=](int base, int len, const double *up, const double *low) {
+    walk_envelopes(t, n, ex, maxima, minima, lm, lower_sweep, [=](int base, int len, const double *up, const double *low) {
         int j = 0;
         for (; j + 1 < len; j += 2) {
             const Lanes u = load_lanes(up + j);
@@ -218,12 +218,19 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
         const int d = (ex->min_count - real_min) / 2;
         const SampledKnots maxima{max_index, 2, d, real_max};
         const SampledKnots minima{min_index, 2, d, real_min};
+        // The lower solve's scratch, in the doubles of `upper` past the
+        // minima's indices when they are enough.
+        const std::size_t slots = static_cast<std::size_t>(n) + 4;
+        const std::size_t free_from = (slots + static_cast<std::size_t>(real_min) + 3 + 1) / 2;
+        double *const lower_sweep = slots >= free_from && slots - free_from >= static_cast<std::size_t>(ex->min_count)
+                                        ? lm->upper + free_from
+                                        : nullptr;
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
         if (N.exact())
-            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, c, s, mean, amp, N);
+            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N);
         else
-            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, c, s, mean, amp, N);
+            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N);
     }
     return 0;
 }

@@ -213,16 +213,81 @@ void walk_curves(const double *t, int n, const extr_record &ex, SampledKnots max
     }
 }
 
+// spline_second_derivatives for two knot lists at once (a into ma with
+// scratch ua, b into mb with scratch ub), the two lists side by side while
+// both have knots: each lane does the single solve's operations, so each
+// result is the one that solve gives. Needs na, nb >= 3.
+inline void spline_second_derivatives_side_by_side(const double *xa, const double *ya, int na, double *ma,
+                                                   double *ua, const double *xb, const double *yb, int nb,
+                                                   double *mb, double *ub) noexcept {
+    ma[0] = 0.0;
+    ua[0] = 0.0;
+    mb[0] = 0.0;
+    ub[0] = 0.0;
+    Lanes left = (lanes(ya[1], yb[1]) - lanes(ya[0], yb[0])) / (lanes(xa[1], xb[1]) - lanes(xa[0], xb[0]));
+    Lanes m = splat(0.0);
+    Lanes u = splat(0.0);
+    const Lanes one = splat(1.0), two = splat(2.0), six = splat(6.0);
+    const int both = (na < nb ? na : nb) - 1;
+    int i = 1;
+    for (; i < both; ++i) {
+        const Lanes x0 = lanes(xa[i - 1], xb[i - 1]);
+        const Lanes x1 = lanes(xa[i], xb[i]);
+        const Lanes x2 = lanes(xa[i + 1], xb[i + 1]);
+        const Lanes span = x2 - x0;
+        const Lanes sigma = (x1 - x0) / span;
+        const Lanes p = sigma * m + two;
+        m = (sigma - one) / p;
+        ma[i] = low(m);
+        mb[i] = high(m);
+        const Lanes right = (lanes(ya[i + 1], yb[i + 1]) - lanes(ya[i], yb[i])) / (x2 - x1);
+        u = (six * (right - left) / span - sigma * u) / p;
+        ua[i] = low(u);
+        ub[i] = high(u);
+        left = right;
+    }
+    // The longer list alone.
+    const bool a_longer = na > nb;
+    const double *x = a_longer ? xa : xb;
+    const double *y = a_longer ? ya : yb;
+    double *md = a_longer ? ma : mb;
+    double *ud = a_longer ? ua : ub;
+    const int nk = a_longer ? na : nb;
+    double left_slope = a_longer ? low(left) : high(left);
+    for (; i < nk - 1; ++i) {
+        const double span = x[i + 1] - x[i - 1];
+        const double sigma = (x[i] - x[i - 1]) / span;
+        const double p = sigma * md[i - 1] + 2.0;
+        md[i] = (sigma - 1.0) / p;
+        const double right_slope = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
+        const double delta = right_slope - left_slope;
+        ud[i] = (6.0 * delta / span - sigma * ud[i - 1]) / p;
+        left_slope = right_slope;
+    }
+    ma[na - 1] = 0.0;
+    mb[nb - 1] = 0.0;
+    for (int k = na - 2; k >= 0; --k) ma[k] = ma[k + 1] * ma[k] + ua[k];
+    for (int k = nb - 2; k >= 0; --k) mb[k] = mb[k + 1] * mb[k] + ub[k];
+}
+
 // Hands use(base, len, upper, lower) the real envelopes through the
 // extended extrema of `ex` for samples base .. base + len - 1, a block at a
 // time. The second derivatives go to spline_d2 (upper) and `lower`
-// (lower), with spline_sweep as the scratch of the solves; each list needs
-// 2 knots or more, and t must increase.
+// (lower), with spline_sweep as the scratch of the solves, and with
+// lower_sweep (min_count doubles, or null) that of the lower one so that
+// the two are solved side by side; each list needs 2 knots or more, and t
+// must increase.
 template <class Use>
 void walk_envelopes(const double *t, int n, const extr_record &ex, SampledKnots maxima, SampledKnots minima,
-                    local_mean_record &lm, Use use) noexcept {
-    spline_second_derivatives(ex.max_time, ex.max_value, ex.max_count, lm.spline_d2, lm.spline_sweep);
-    spline_second_derivatives(ex.min_time, ex.min_value, ex.min_count, lm.lower, lm.spline_sweep);
+                    local_mean_record &lm, double *lower_sweep, Use use) noexcept {
+    if (lower_sweep != nullptr && ex.max_count >= 3 && ex.min_count >= 3) {
+        spline_second_derivatives_side_by_side(ex.max_time, ex.max_value, ex.max_count, lm.spline_d2,
+                                               lm.spline_sweep, ex.min_time, ex.min_value, ex.min_count, lm.lower,
+                                               lower_sweep);
+    } else {
+        spline_second_derivatives(ex.max_time, ex.max_value, ex.max_count, lm.spline_d2, lm.spline_sweep);
+        spline_second_derivatives(ex.min_time, ex.min_value, ex.min_count, lm.lower, lm.spline_sweep);
+    }
     StretchFill<1> upper(ex.max_time, {ex.max_value}, {lm.spline_d2}, ex.max_count, maxima);
     StretchFill<1> lower(ex.min_time, {ex.min_value}, {lm.lower}, ex.min_count, minima);
     alignas(16) double upper_values[kWalkBlock + 1];
