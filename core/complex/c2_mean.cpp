@@ -62,8 +62,8 @@ void project_and_index(const double *t, const emd_complex *z, Direction directio
     const double *const zd = reinterpret_cast<const double *>(z);
     int j = 0;
     for (; j + 1 < n; j += 2) {
-        const Lanes first = load_lanes(zd + 2 * j);
-        const Lanes second = load_lanes(zd + 2 * j + 2);
+        const Lanes first = load_lanes(zd + 2 * static_cast<std::size_t>(j));
+        const Lanes second = load_lanes(zd + 2 * static_cast<std::size_t>(j) + 2);
         store_lanes(proj + j, cos_phi * low_pair(first, second) - sin_phi * high_pair(first, second));
     }
     if (j < n) proj[j] = direction.project(z[j]);

@@ -1,4 +1,6 @@
 // Extrema of a complex signal along one direction.
+#include <cstddef>
+
 #include "core/complex/complex_core.h"
 #include "core/complex/lanes.h"
 #include "emd_c.h"
@@ -53,8 +55,8 @@ void project_block(const emd_complex *z, Direction direction, int count, double 
     const double *const zd = reinterpret_cast<const double *>(z);
     int j = 0;
     for (; j + 1 < count; j += 2) {
-        const Lanes first = load_lanes(zd + 2 * j);
-        const Lanes second = load_lanes(zd + 2 * j + 2);
+        const Lanes first = load_lanes(zd + 2 * static_cast<std::size_t>(j));
+        const Lanes second = load_lanes(zd + 2 * static_cast<std::size_t>(j) + 2);
         store_lanes(proj + j, cos_phi * low_pair(first, second) - sin_phi * high_pair(first, second));
     }
     if (j < count) proj[j] = direction.project(z[j]);
