@@ -11,6 +11,16 @@
 
 #include "core/real/spline.h"
 
+// The passes over every sample, built twice on x86-64 ELF systems: for
+// processors with AVX2 (twice the lanes per instruction) and for any
+// other, the loader picking one. Both compute the same operations on the
+// same values, so give the same bits.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define EMD_SAMPLE_PASS __attribute__((flatten, target_clones("avx2", "default")))
+#else
+#define EMD_SAMPLE_PASS
+#endif
+
 namespace emd::detail {
 
 namespace {
@@ -136,7 +146,8 @@ inline void second_derivatives_pair(const double *xa, const double *ya, int na, 
 
 }  // namespace
 
-void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at) noexcept {
+EMD_SAMPLE_PASS void find_extrema(const double *t, const double *z, int n, extr_record &record,
+                                  ExtremaSamples &at) noexcept {
     double *const min_time = record.min_time + 2;
     double *const min_value = record.min_value + 2;
     double *const max_time = record.max_time + 2;
@@ -255,7 +266,7 @@ void interpolate_both(const double *t, int n, const extr_record &r, local_mean_r
 }
 
 // The stretches of the lower envelope made into mean and amplitude.
-void mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples *at,
+EMD_SAMPLE_PASS void mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples *at,
                     local_mean_record &workspace, double *mean, double *amplitude) noexcept {
     const double *const upper = workspace.upper;
     if (too_few_knots(knots)) {
@@ -297,7 +308,7 @@ void mean_amplitude(const double *t, int n, const extr_record &knots, const Extr
 }
 
 // The stretches of the lower envelope made into the mean, subtracted from z.
-void subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples *at,
+EMD_SAMPLE_PASS void subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples *at,
                    local_mean_record &workspace, double *z) noexcept {
     const double *const upper = workspace.upper;
     if (too_few_knots(knots)) {
