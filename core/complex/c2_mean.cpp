@@ -53,52 +53,57 @@ void project_and_list(const double *t, const emd_complex *z, Direction direction
 
 // The same lists as project_and_list, with the sample index of the k-th
 // extremum of a kind in slot k + 2 of min_index / max_index (n + 1 slots
-// each): the projection two samples at a time, then the tests two samples
-// at a time, keeping only indices; instants and values are gathered last.
-void project_and_index(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
+// each), but of the projection only the two ends go to ends[0] and
+// ends[n - 1] (all the mirror extension reads). A block at a time: the
+// projections two samples at a time into a local buffer, the tests two
+// samples at a time keeping only indices, then the block's extrema
+// gathered.
+void project_and_index(const double *t, const emd_complex *z, Direction direction, int n, double *ends,
                        extr_record *ex, int *min_index, int *max_index) noexcept {
-    const Lanes cos_phi = splat(direction.cos_phi);
-    const Lanes sin_phi = splat(direction.sin_phi);
-    const double *const zd = reinterpret_cast<const double *>(z);
-    int j = 0;
-    for (; j + 1 < n; j += 2) {
-        const Lanes first = load_lanes(zd + 2 * static_cast<std::size_t>(j));
-        const Lanes second = load_lanes(zd + 2 * static_cast<std::size_t>(j) + 2);
-        store_lanes(proj + j, cos_phi * low_pair(first, second) - sin_phi * high_pair(first, second));
-    }
-    if (j < n) proj[j] = direction.project(z[j]);
+    if (n > 0) ends[0] = direction.project(z[0]);
+    if (n > 1) ends[n - 1] = direction.project(z[n - 1]);
     int min_count = 0;
     int max_count = 0;
-    int i = 1;
-    for (; i + 2 < n; i += 2) {
-        const Lanes a = load_lanes(proj + i - 1);
-        const Lanes b = load_lanes(proj + i);
-        const Lanes c = load_lanes(proj + i + 1);
-        const int mins = at_most_mask(b, a) & at_most_mask(b, c);
-        const int maxs = at_most_mask(a, b) & at_most_mask(c, b);
-        min_index[min_count + 2] = i;
-        min_count += mins & 1;
-        min_index[min_count + 2] = i + 1;
-        min_count += mins >> 1;
-        max_index[max_count + 2] = i;
-        max_count += maxs & 1;
-        max_index[max_count + 2] = i + 1;
-        max_count += maxs >> 1;
-    }
-    if (i < n - 1) {
-        const double a = proj[i - 1], b = proj[i], c = proj[i + 1];
-        min_index[min_count + 2] = i;
-        min_count += (b <= a) & (b <= c);
-        max_index[max_count + 2] = i;
-        max_count += (b >= a) & (b >= c);
-    }
-    for (int s = 2; s < min_count + 2; ++s) {
-        ex->min_time[s] = t[min_index[s]];
-        ex->min_value[s] = proj[min_index[s]];
-    }
-    for (int s = 2; s < max_count + 2; ++s) {
-        ex->max_time[s] = t[max_index[s]];
-        ex->max_value[s] = proj[max_index[s]];
+    alignas(16) double proj[kScanBlock + 2];
+    for (int base = 1; base < n - 1; base += kScanBlock) {
+        const int len = n - 1 - base < kScanBlock ? n - 1 - base : kScanBlock;
+        // Samples base .. base + len - 1 are tested; proj[j] is sample base - 1 + j.
+        project_block(z + (base - 1), direction, len + 2, proj);
+        const int min_from = min_count;
+        const int max_from = max_count;
+        int j = 0;
+        for (; j + 1 < len; j += 2) {
+            const Lanes a = load_lanes(proj + j);
+            const Lanes b = load_lanes(proj + j + 1);
+            const Lanes c = load_lanes(proj + j + 2);
+            const int mins = at_most_mask(b, a) & at_most_mask(b, c);
+            const int maxs = at_most_mask(a, b) & at_most_mask(c, b);
+            const int i = base + j;
+            min_index[min_count + 2] = i;
+            min_count += mins & 1;
+            min_index[min_count + 2] = i + 1;
+            min_count += mins >> 1;
+            max_index[max_count + 2] = i;
+            max_count += maxs & 1;
+            max_index[max_count + 2] = i + 1;
+            max_count += maxs >> 1;
+        }
+        if (j < len) {
+            const double a = proj[j], b = proj[j + 1], c = proj[j + 2];
+            const int i = base + j;
+            min_index[min_count + 2] = i;
+            min_count += (b <= a) & (b <= c);
+            max_index[max_count + 2] = i;
+            max_count += (b >= a) & (b >= c);
+        }
+        for (int s = min_from + 2; s < min_count + 2; ++s) {
+            ex->min_time[s] = t[min_index[s]];
+            ex->min_value[s] = proj[min_index[s] - base + 1];
+        }
+        for (int s = max_from + 2; s < max_count + 2; ++s) {
+            ex->max_time[s] = t[max_index[s]];
+            ex->max_value[s] = proj[max_index[s] - base + 1];
+        }
     }
     ex->min_count = min_count;
     ex->max_count = max_count;
@@ -205,7 +210,8 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
         // The sample indices of the extrema, kept in `upper` (unused here)
-        // for the walk; the projection lives in spline_d2 until the solves.
+        // for the walk; the ends of the projection wait in spline_d2 for the
+        // mirror extension.
         int *const max_index = reinterpret_cast<int *>(lm->upper);
         int *const min_index = max_index + (static_cast<std::size_t>(n) + 4);
         project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, min_index, max_index);

@@ -43,27 +43,6 @@ void find_complex_extrema(const double *t, const emd_complex *z, Direction direc
     record->max_count = max_count;
 }
 
-namespace {
-
-// Projections are formed and tested a block of samples at a time.
-constexpr int kScanBlock = 512;
-
-// proj[j] = the projection of z[j], j < count, two samples at a time.
-void project_block(const emd_complex *z, Direction direction, int count, double *proj) noexcept {
-    const Lanes cos_phi = splat(direction.cos_phi);
-    const Lanes sin_phi = splat(direction.sin_phi);
-    const double *const zd = reinterpret_cast<const double *>(z);
-    int j = 0;
-    for (; j + 1 < count; j += 2) {
-        const Lanes first = load_lanes(zd + 2 * static_cast<std::size_t>(j));
-        const Lanes second = load_lanes(zd + 2 * static_cast<std::size_t>(j) + 2);
-        store_lanes(proj + j, cos_phi * low_pair(first, second) - sin_phi * high_pair(first, second));
-    }
-    if (j < count) proj[j] = direction.project(z[j]);
-}
-
-}  // namespace
-
 void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept {
     int min_count = 0;

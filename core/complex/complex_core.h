@@ -3,7 +3,9 @@
 #define EMD_CORE_COMPLEX_COMPLEX_CORE_H
 
 #include <cmath>
+#include <cstddef>
 
+#include "core/complex/lanes.h"
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -23,6 +25,23 @@ struct Direction {
 // half-turn evenly.
 inline double phase_angle(int k, int nbphases) noexcept {
     return static_cast<double>(k) * 3.141592653589793 / static_cast<double>(nbphases);
+}
+
+// Projections are formed and tested a block of samples at a time.
+constexpr int kScanBlock = 512;
+
+// proj[j] = direction.project(z[j]), j < count, two samples at a time.
+inline void project_block(const emd_complex *z, Direction direction, int count, double *proj) noexcept {
+    const Lanes cos_phi = splat(direction.cos_phi);
+    const Lanes sin_phi = splat(direction.sin_phi);
+    const double *const zd = reinterpret_cast<const double *>(z);
+    int j = 0;
+    for (; j + 1 < count; j += 2) {
+        const Lanes first = load_lanes(zd + 2 * static_cast<std::size_t>(j));
+        const Lanes second = load_lanes(zd + 2 * static_cast<std::size_t>(j) + 2);
+        store_lanes(proj + j, cos_phi * low_pair(first, second) - sin_phi * high_pair(first, second));
+    }
+    if (j < count) proj[j] = direction.project(z[j]);
 }
 
 // Strict extrema of the projection on `direction`, from slot 2 (c_extr).
