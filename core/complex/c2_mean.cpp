@@ -120,6 +120,13 @@ namespace {
 
 constexpr int kManyExtrema = 30000;
 
+void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
+}
+
 // The extended extrema of one direction's projection; false when it has
 // fewer than 7 extrema. The projection lives in spline_d2 until the spline
 // solves reuse it.
@@ -144,11 +151,13 @@ bool direction_envelopes(const double *t, const emd_complex *z, int n, double ph
 
 // mean += (U + L) (cos, sin)(-phi) / N and amp += (U - L) / N along the
 // envelopes of one direction, two samples at a time, with the operations
-// of the exported routine in each lane.
+// of the exported routine in each lane. The first direction adds to 0.0
+// instead of reading mean and amp, which need no clearing before.
 template <bool kExactInverse>
 void accumulate_envelopes(const double *t, int n, const extr_record &ex, SampledKnots maxima,
                           SampledKnots minima, local_mean_record &lm, double *lower_sweep, double c, double s,
-                          emd_complex *mean, double *amp, Divisor N) noexcept {
+                          emd_complex *mean, double *amp, Divisor N, bool first) noexcept {
+    const Lanes zero = splat(0.0);
     const double d = N.value();
     const double inverse = N.inverse();
     const Lanes d_lanes = splat(d);
@@ -177,22 +186,22 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
             }
             double *const m0 = sums + 2 * static_cast<std::size_t>(base + j);
             double *const a0 = amp + base + j;
-            store_lanes(m0, load_lanes(m0) + low_pair(along_re, along_im));
-            store_lanes(m0 + 2, load_lanes(m0 + 2) + high_pair(along_re, along_im));
-            store_lanes(a0, load_lanes(a0) + widths);
+            store_lanes(m0, (first ? zero : load_lanes(m0)) + low_pair(along_re, along_im));
+            store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + high_pair(along_re, along_im));
+            store_lanes(a0, (first ? zero : load_lanes(a0)) + widths);
         }
         for (; j < len; ++j) {
             const int i = base + j;
             const double m = up[j] + low[j];
             const double spread = up[j] - low[j];
             if constexpr (kExactInverse) {
-                mean[i].re += (m * c) * inverse;
-                mean[i].im += (m * s) * inverse;
-                amp[i] += spread * inverse;
+                mean[i].re = (first ? 0.0 : mean[i].re) + (m * c) * inverse;
+                mean[i].im = (first ? 0.0 : mean[i].im) + (m * s) * inverse;
+                amp[i] = (first ? 0.0 : amp[i]) + spread * inverse;
             } else {
-                mean[i].re += (m * c) / d;
-                mean[i].im += (m * s) / d;
-                amp[i] += spread / d;
+                mean[i].re = (first ? 0.0 : mean[i].re) + (m * c) / d;
+                mean[i].im = (first ? 0.0 : mean[i].im) + (m * s) / d;
+                amp[i] = (first ? 0.0 : amp[i]) + spread / d;
             }
         }
     });
@@ -202,10 +211,7 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
 
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                    int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
-    for (int j = 0; j < n; ++j) {
-        mean[j] = emd_complex{0.0, 0.0};
-        amp[j] = 0.0;
-    }
+    if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor N(static_cast<double>(nbphases));
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
@@ -217,7 +223,10 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
         project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, min_index, max_index);
         const int real_min = ex->min_count;
         const int real_max = ex->max_count;
-        if (real_min + real_max < 7) return 1;
+        if (real_min + real_max < 7) {
+            if (k == 0) clear_sums(mean, amp, n);
+            return 1;
+        }
         boundary_conditions(t, lm->spline_d2, n, ex);
         if (ex->min_count > kManyExtrema) warn_too_many_extrema();
         // The real extrema now sit from slot d; their indices stay from 2.
@@ -234,9 +243,9 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
         if (N.exact())
-            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N);
+            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0);
         else
-            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N);
+            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0);
     }
     return 0;
 }

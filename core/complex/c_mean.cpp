@@ -36,15 +36,24 @@ void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_re
     interpolation(lm->lower_im, ex->min_time, ex->min_im, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
 }
 
+void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
+}
+
 // D = 2 nbphases, formed in double so that no count of directions overflows.
 double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
 
 // mean += (U + L) / D and amp += |U - L| / D along the curves of one
 // direction, two samples at a time, with the operations of the exported
-// routine in each lane.
+// routine in each lane. The first direction adds to 0.0 instead of reading
+// mean and amp, which need no clearing before.
 template <bool kExactInverse>
 void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKnots maxima, SampledKnots minima,
-                       local_mean_record &lm, emd_complex *mean, double *amp, Divisor D) noexcept {
+                       local_mean_record &lm, emd_complex *mean, double *amp, Divisor D, bool first) noexcept {
+    const Lanes zero = splat(0.0);
     const double d = D.value();
     const double inverse = D.inverse();
     const Lanes d_lanes = splat(d);
@@ -62,18 +71,18 @@ void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKno
                         const Lanes dim = upper_im - lower_im;
                         const Lanes spread = sqrt_lanes(dre * dre + dim * dim);
                         // Sample base + j and base + j + 1 as (re, im).
-                        const Lanes first = low_pair(sum_re, sum_im);
-                        const Lanes second = high_pair(sum_re, sum_im);
+                        const Lanes at_j = low_pair(sum_re, sum_im);
+                        const Lanes at_next = high_pair(sum_re, sum_im);
                         double *const m0 = sums + 2 * static_cast<std::size_t>(base + j);
                         double *const a0 = amp + base + j;
                         if constexpr (kExactInverse) {
-                            store_lanes(m0, load_lanes(m0) + first * inverse_lanes);
-                            store_lanes(m0 + 2, load_lanes(m0 + 2) + second * inverse_lanes);
-                            store_lanes(a0, load_lanes(a0) + spread * inverse_lanes);
+                            store_lanes(m0, (first ? zero : load_lanes(m0)) + at_j * inverse_lanes);
+                            store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + at_next * inverse_lanes);
+                            store_lanes(a0, (first ? zero : load_lanes(a0)) + spread * inverse_lanes);
                         } else {
-                            store_lanes(m0, load_lanes(m0) + first / d_lanes);
-                            store_lanes(m0 + 2, load_lanes(m0 + 2) + second / d_lanes);
-                            store_lanes(a0, load_lanes(a0) + spread / d_lanes);
+                            store_lanes(m0, (first ? zero : load_lanes(m0)) + at_j / d_lanes);
+                            store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + at_next / d_lanes);
+                            store_lanes(a0, (first ? zero : load_lanes(a0)) + spread / d_lanes);
                         }
                     }
                     for (; j < len; ++j) {
@@ -84,13 +93,13 @@ void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKno
                         const double dim = ui[j] - li[j];
                         const double spread = root(dre * dre + dim * dim);
                         if constexpr (kExactInverse) {
-                            mean[i].re += sum_re * inverse;
-                            mean[i].im += sum_im * inverse;
-                            amp[i] += spread * inverse;
+                            mean[i].re = (first ? 0.0 : mean[i].re) + sum_re * inverse;
+                            mean[i].im = (first ? 0.0 : mean[i].im) + sum_im * inverse;
+                            amp[i] = (first ? 0.0 : amp[i]) + spread * inverse;
                         } else {
-                            mean[i].re += sum_re / d;
-                            mean[i].im += sum_im / d;
-                            amp[i] += spread / d;
+                            mean[i].re = (first ? 0.0 : mean[i].re) + sum_re / d;
+                            mean[i].im = (first ? 0.0 : mean[i].im) + sum_im / d;
+                            amp[i] = (first ? 0.0 : amp[i]) + spread / d;
                         }
                     }
                 });
@@ -100,26 +109,26 @@ void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKno
 
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                               int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
-    for (int j = 0; j < n; ++j) {
-        mean[j] = emd_complex{0.0, 0.0};
-        amp[j] = 0.0;
-    }
+    if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor D(divisor(nbphases));
     for (int k = 0; k < nbphases; ++k) {
         const Direction direction = Direction::of(phase_angle(k, nbphases));
         scan_complex_extrema(t, z, direction, n, ex);
         const int real_min = ex->min_count;
         const int real_max = ex->max_count;
-        if (real_min + real_max < 3 || !extend_complex_extrema(t, z, direction, n, ex)) return 1;
+        if (real_min + real_max < 3 || !extend_complex_extrema(t, z, direction, n, ex)) {
+            if (k == 0) clear_sums(mean, amp, n);
+            return 1;
+        }
         if (ex->min_count > kManyExtrema) warn_too_many_extrema();
         // The real extrema now sit from slot d, with their sample indices.
         const int d = (ex->min_count - real_min) / 2;
         const SampledKnots maxima{ex->max_index, d, d, real_max};
         const SampledKnots minima{ex->min_index, d, d, real_min};
         if (D.exact())
-            accumulate_curves<true>(t, n, *ex, maxima, minima, *lm, mean, amp, D);
+            accumulate_curves<true>(t, n, *ex, maxima, minima, *lm, mean, amp, D, k == 0);
         else
-            accumulate_curves<false>(t, n, *ex, maxima, minima, *lm, mean, amp, D);
+            accumulate_curves<false>(t, n, *ex, maxima, minima, *lm, mean, amp, D, k == 0);
     }
     return 0;
 }

@@ -87,8 +87,10 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
                              : emd_complex{std::cos(0.8 * t[i]) + 0.3 * rng.uniform(), std::sin(0.6 * t[i])};
         const int nbphases = 1 + rng.below(9);
         for (int algorithm = 1; algorithm <= 2; ++algorithm) {
-            std::vector<emd_complex> m1(z.size()), m2(z.size());
-            std::vector<double> a1(z.size()), a2(z.size());
+            // The outputs start with other values: what the routines leave
+            // in them (sums of the directions done, zeros when none) counts.
+            std::vector<emd_complex> m1(z.size(), emd_complex{7.0, -7.0}), m2(m1);
+            std::vector<double> a1(z.size(), 7.0), a2(a1);
             int r1 = 0, r2 = 0;
             if (algorithm == 1) {
                 emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
@@ -131,8 +133,10 @@ void expect_driver_means_match(const std::vector<double> &t, const std::vector<e
     const int n = static_cast<int>(z.size());
     for (int nbphases : {1, 3, 4, 8}) {
         for (int algorithm = 1; algorithm <= 2; ++algorithm) {
-            std::vector<emd_complex> m1(z.size()), m2(z.size());
-            std::vector<double> a1(z.size()), a2(z.size());
+            // The outputs start with other values: what the routines leave
+            // in them (sums of the directions done, zeros when none) counts.
+            std::vector<emd_complex> m1(z.size(), emd_complex{7.0, -7.0}), m2(m1);
+            std::vector<double> a1(z.size(), 7.0), a2(a1);
             int r1 = 0, r2 = 0;
             if (algorithm == 1) {
                 emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
