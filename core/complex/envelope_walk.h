@@ -1,6 +1,7 @@
 // The hot path of the bivariate means: the envelopes of one direction are
-// evaluated sample by sample and consumed at once, never stored. Every
-// value is bit for bit the one `interpolation` gives for the same knots.
+// evaluated a block of samples at a time into small local buffers and
+// consumed at once; no envelope array is written. Every value is bit for
+// bit the one `interpolation` gives for the same knots.
 #ifndef EMD_CORE_COMPLEX_ENVELOPE_WALK_H
 #define EMD_CORE_COMPLEX_ENVELOPE_WALK_H
 
