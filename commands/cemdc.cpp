@@ -4,7 +4,6 @@
 // complex envelope curves, or algorithm 2, the real envelopes of the
 // projections) and the end of sifting (the stopping test, at most 1000
 // iterations, or a fixed number of iterations).
-#include <climits>
 #include <cstddef>
 
 #include "commands/command_frame.h"
@@ -91,10 +90,7 @@ void copy_samples(emd_complex *to, const emd_complex *from, int n) noexcept {
 // the results. False when it created none (it has said why).
 bool decompose(const char *fname, LocalMean kind, Ending ending, c_emd_input &in, int rhs, int lhs) noexcept {
     const int n = in.n;
-    if (n > INT_MAX - 4) {
-        Scierror(999, "%s: X has too many samples for the decomposition.\n", fname);
-        return false;
-    }
+    if (!fits_record_size(fname, n)) return false;
     Workspace w(kind);
     if (!w.allocate(n)) {
         report_out_of_memory(fname);

@@ -1,5 +1,6 @@
 #include "commands/command_frame.h"
 
+#include <climits>
 #include <cstring>
 
 namespace emd::detail {
@@ -18,6 +19,12 @@ void publish_results(int rhs, int lhs) noexcept {
     intersci_.lhsvar[0] = rhs + 1;
     if (lhs > 1) intersci_.lhsvar[1] = rhs + 2;
     putlhsvar_();
+}
+
+bool fits_record_size(const char *fname, int n) noexcept {
+    if (n <= INT_MAX - 4) return true;
+    Scierror(999, "%s: X has too many samples for the decomposition.\n", fname);
+    return false;
 }
 
 void report_out_of_memory(const char *fname) noexcept {

@@ -21,6 +21,10 @@ void publish_results(int rhs, int lhs) noexcept;
 // creates no result.
 void report_out_of_memory(const char *fname) noexcept;
 
+// The records of a decomposition hold n + 4 slots, a count that must fit
+// an int: false, after saying so, when it does not.
+bool fits_record_size(const char *fname, int n) noexcept;
+
 // run_command(fname, bounds, rhs_max, read, decompose):
 //   read(context, rhs, &err) returns the input record (emd_input or
 //   c_emd_input); decompose(input, rhs, lhs) allocates its working storage,

@@ -1,5 +1,4 @@
 // The commands emdc and emdc_fix: sifting IMFs out of a real signal.
-#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -58,10 +57,7 @@ struct RealWork {
 // amplitude for its stopping test; emdc_fix subtracts the mean as it forms
 // it and lists the extrema of the result into a second record.
 bool take_work(RealWork &work, const char *fname, int n, bool fixed) noexcept {
-    if (n > INT_MAX - 4) {
-        Scierror(999, "%s: the signal has too many samples to be decomposed.\n", fname);
-        return false;
-    }
+    if (!fits_record_size(fname, n)) return false;
     const int size = n + 4;
     const std::size_t samples = static_cast<std::size_t>(n);
     work.extrema = init_extr(size);
