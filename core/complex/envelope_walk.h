@@ -255,16 +255,7 @@ inline void spline_second_derivatives_side_by_side(const double *xa, const doubl
     double *ud = a_longer ? ua : ub;
     const int nk = a_longer ? na : nb;
     double left_slope = a_longer ? low(left) : high(left);
-    for (; i < nk - 1; ++i) {
-        const double span = x[i + 1] - x[i - 1];
-        const double sigma = (x[i] - x[i - 1]) / span;
-        const double p = sigma * md[i - 1] + 2.0;
-        md[i] = (sigma - 1.0) / p;
-        const double right_slope = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
-        const double delta = right_slope - left_slope;
-        ud[i] = (6.0 * delta / span - sigma * ud[i - 1]) / p;
-        left_slope = right_slope;
-    }
+    for (; i < nk - 1; ++i) spline_sweep_knot(x, y, md, ud, left_slope, i);
     ma[na - 1] = 0.0;
     mb[nb - 1] = 0.0;
     for (int k = na - 2; k >= 0; --k) ma[k] = ma[k + 1] * ma[k] + ua[k];

@@ -22,16 +22,7 @@ struct Sweep {
     // Knot i, 1 <= i <= nk - 2. The slope of interval i is the right slope
     // at knot i and the left slope at knot i + 1: computed once, the same
     // value both times.
-    void knot(int i) noexcept {
-        const double span = x[i + 1] - x[i - 1];
-        const double sigma = (x[i] - x[i - 1]) / span;
-        const double p = sigma * m[i - 1] + 2.0;
-        m[i] = (sigma - 1.0) / p;
-        const double right_slope = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
-        const double delta = right_slope - left_slope;
-        u[i] = (6.0 * delta / span - sigma * u[i - 1]) / p;
-        left_slope = right_slope;
-    }
+    void knot(int i) noexcept { spline_sweep_knot(x, y, m, u, left_slope, i); }
 
     void back(int k) noexcept { m[k] = m[k + 1] * m[k] + u[k]; }
 };

@@ -62,19 +62,6 @@ inline void append(std::uint64_t bits, std::size_t base, const double *t, const 
 }
 
 #if defined(__SSE2__)
-// A knot of the forward sweep for one spline, as `interpolation` sweeps it.
-inline void sweep_knot(const double *x, const double *y, double *m, double *u, double &left_slope,
-                       int i) noexcept {
-    const double span = x[i + 1] - x[i - 1];
-    const double sigma = (x[i] - x[i - 1]) / span;
-    const double p = sigma * m[i - 1] + 2.0;
-    m[i] = (sigma - 1.0) / p;
-    const double right_slope = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
-    const double delta = right_slope - left_slope;
-    u[i] = (6.0 * delta / span - sigma * u[i - 1]) / p;
-    left_slope = right_slope;
-}
-
 inline __m128d pair_at(const double *a, const double *b, int i) noexcept { return _mm_set_pd(b[i], a[i]); }
 
 // spline_second_derivatives_pair with the knots both splines have swept in
@@ -125,8 +112,8 @@ void second_derivatives_pair(const double *xa, const double *ya, int na, double 
         left_a = _mm_cvtsd_f64(left);
         left_b = _mm_cvtsd_f64(_mm_unpackhi_pd(left, left));
     }
-    for (int j = i; j < na - 1; ++j) sweep_knot(xa, ya, ma, ua, left_a, j);
-    for (int j = i; j < nb - 1; ++j) sweep_knot(xb, yb, mb, ub, left_b, j);
+    for (int j = i; j < na - 1; ++j) spline_sweep_knot(xa, ya, ma, ua, left_a, j);
+    for (int j = i; j < nb - 1; ++j) spline_sweep_knot(xb, yb, mb, ub, left_b, j);
     ma[na - 1] = 0.0;
     mb[nb - 1] = 0.0;
     int ka = na - 2, kb = nb - 2;

@@ -28,6 +28,23 @@ namespace emd::detail {
 void spline_second_derivatives(const double *x, const double *y, int nk, double *d2,
                                double *sweep) noexcept;
 
+// One knot i (1 <= i <= nk - 2) of the forward sweep: m[i] and u[i] from
+// their predecessors. left_slope holds the slope of interval i - 1 on entry
+// and that of interval i on exit, so each slope is computed once. Every
+// sweep of the library, paired or not, goes through this step, which keeps
+// their results identical.
+inline void spline_sweep_knot(const double *x, const double *y, double *m, double *u, double &left_slope,
+                              int i) noexcept {
+    const double span = x[i + 1] - x[i - 1];
+    const double sigma = (x[i] - x[i - 1]) / span;
+    const double p = sigma * m[i - 1] + 2.0;
+    m[i] = (sigma - 1.0) / p;
+    const double right_slope = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
+    const double delta = right_slope - left_slope;
+    u[i] = (6.0 * delta / span - sigma * u[i - 1]) / p;
+    left_slope = right_slope;
+}
+
 // The same for two splines at once (a: knots xa, ya, na into ma with
 // scratch ua; b likewise), with the same results as two separate calls.
 void spline_second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,
