@@ -252,6 +252,37 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
 
 }  // namespace emd::detail
 
+namespace emd::detail {
+namespace {
+
+// The plain chain of both exported means: each direction's envelopes drawn
+// into the workspace, then summed; amp (when not null) gets the spreads.
+int chain_means(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
+                extr_record *ex, local_mean_record *lm) noexcept {
+    for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
+    if (amp != nullptr)
+        for (int j = 0; j < n; ++j) amp[j] = 0.0;
+    const double N = static_cast<double>(nbphases);
+    for (int k = 0; k < nbphases; ++k) {
+        const double phi = phase_angle(k, nbphases);
+        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
+        const double c = std::cos(-phi);
+        const double s = std::sin(-phi);
+        const double *up = lm->upper, *lo = lm->lower;
+        for (int j = 0; j < n; ++j) {
+            const double m = up[j] + lo[j];
+            mean[j].re += (m * c) / N;
+            mean[j].im += (m * s) / N;
+        }
+        if (amp != nullptr)
+            for (int j = 0; j < n; ++j) amp[j] += (up[j] - lo[j]) / N;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace emd::detail
+
 extern "C" {
 
 // t, z: n instants and samples; mean (OUT): n samples; n; nbphases: number
@@ -261,22 +292,7 @@ extern "C" {
 // done), else 0.
 EMD_API int c2_mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
                     extr_record *ex, local_mean_record *lm) noexcept {
-    using namespace emd::detail;
-    for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
-    const double N = static_cast<double>(nbphases);
-    for (int k = 0; k < nbphases; ++k) {
-        const double phi = phase_angle(k, nbphases);
-        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
-        const double c = std::cos(-phi);
-        const double s = std::sin(-phi);
-        const double *up = lm->upper, *lo = lm->lower;
-        for (int j = 0; j < n; ++j) {
-            const double m = up[j] + lo[j];
-            mean[j].re += (m * c) / N;
-            mean[j].im += (m * s) / N;
-        }
-    }
-    return 0;
+    return emd::detail::chain_means(t, z, mean, nullptr, n, nbphases, ex, lm);
 }
 
 // As c2_mean, with amp (OUT, n doubles) the average over the directions of
@@ -284,26 +300,7 @@ EMD_API int c2_mean(const double *t, const emd_complex *z, emd_complex *mean, in
 // envelopes of the last direction processed.
 EMD_API int c2_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                   int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
-    using namespace emd::detail;
-    for (int j = 0; j < n; ++j) {
-        mean[j] = emd_complex{0.0, 0.0};
-        amp[j] = 0.0;
-    }
-    const double N = static_cast<double>(nbphases);
-    for (int k = 0; k < nbphases; ++k) {
-        const double phi = phase_angle(k, nbphases);
-        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
-        const double c = std::cos(-phi);
-        const double s = std::sin(-phi);
-        const double *up = lm->upper, *lo = lm->lower;
-        for (int j = 0; j < n; ++j) {
-            const double m = up[j] + lo[j];
-            mean[j].re += (m * c) / N;
-            mean[j].im += (m * s) / N;
-        }
-        for (int j = 0; j < n; ++j) amp[j] += (up[j] - lo[j]) / N;
-    }
-    return 0;
+    return emd::detail::chain_means(t, z, mean, amp, n, nbphases, ex, lm);
 }
 
 }  // extern "C"
