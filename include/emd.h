@@ -1,0 +1,155 @@
+/*
+ * emd.h: the decomposition engine, for native callers who want a whole
+ * decomposition in one call rather than the step-by-step routines of
+ * emd_c.h. Usable from C and from C++; needs no host program.
+ *
+ * Conventions:
+ *   - every routine returns an emd_status (0 = EMD_OK); emd_strerror gives
+ *     its message. Nothing here prints, exits or throws;
+ *   - sizes are size_t, counts int; samples and instants are doubles; a
+ *     complex signal is n interleaved (re, im) pairs of doubles, the layout
+ *     of C99 double complex, C++ std::complex<double> and numpy complex128;
+ *   - rows are stored row-major: row r of an n-sample result starts at
+ *     r * n (real) or r * 2n (complex) doubles; the residue is the last row;
+ *   - a workspace is used by one call at a time; different workspaces may be
+ *     used from different threads at once.
+ *
+ * A decomposition of n samples gives at most emd_rows_bound(n, nb_imfs)
+ * rows, however it is asked: see that routine.
+ */
+#ifndef EMD_H
+#define EMD_H
+
+#include <stddef.h>
+
+#if defined(_WIN32)
+#  if defined(EMD_C_BUILDING)
+#    define EMD_ENGINE_API __declspec(dllexport)
+#  else
+#    define EMD_ENGINE_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__)
+#  define EMD_ENGINE_API __attribute__((visibility("default")))
+#else
+#  define EMD_ENGINE_API
+#endif
+
+#ifdef __cplusplus
+#  define EMD_ENGINE_NOEXCEPT noexcept
+extern "C" {
+#else
+#  define EMD_ENGINE_NOEXCEPT
+#endif
+
+/* ---- Status ------------------------------------------------------------ */
+
+typedef enum emd_status {
+    EMD_OK = 0,
+    EMD_STOPPED = 1,            /* the progress callback asked to stop: the rows so far are returned */
+    EMD_ERR_ARGUMENT = 2,       /* a null pointer, or an option out of its range */
+    EMD_ERR_SIZE = 3,           /* n is 0, or too large for the records */
+    EMD_ERR_INSTANTS = 4,       /* T is not strictly increasing, or not finite */
+    EMD_ERR_WORKSPACE = 5,      /* the workspace was made for another size, kind or direction count */
+    EMD_ERR_NO_MEMORY = 6,      /* an array could not be had; nothing is leaked */
+    EMD_ERR_CAPACITY = 7,       /* caller-owned rows too few for emd_rows_bound */
+    EMD_ERR_INTERNAL = 8        /* defensive: a fault inside the library, reported instead of crashing */
+} emd_status;
+
+/* The message of a status, a static string ("not enough memory", ...). */
+EMD_ENGINE_API const char *emd_strerror(int status) EMD_ENGINE_NOEXCEPT;
+
+/* ---- What to decompose, and how ---------------------------------------- */
+
+/* The local mean of one sifting iteration. */
+typedef enum emd_kind {
+    EMD_REAL = 0,                /* real signal: half the sum of its upper and lower envelopes (emdc) */
+    EMD_COMPLEX_CURVES = 1,      /* complex signal: envelope curves on NBPHASES directions (cemdc) */
+    EMD_COMPLEX_PROJECTIONS = 2  /* complex signal: real envelopes of its projections (cemdc2) */
+} emd_kind;
+
+/* The end of sifting of one IMF. */
+typedef enum emd_ending {
+    EMD_STOPPING_TEST = 0,       /* threshold and tolerance, at most 1000 iterations (emdc, cemdc, cemdc2) */
+    EMD_FIXED_ITERATIONS = 1     /* a fixed number of iterations, fewer when the extrema run out (the _fix commands) */
+} emd_ending;
+
+/* Called after each sifting iteration: imf counts from 1, iterations are
+ * those of the IMF being sifted so far. A nonzero return stops the
+ * decomposition: the IMFs finished so far and the residue left by them are
+ * returned, with status EMD_STOPPED. Called on the calling thread. */
+typedef int (*emd_progress_fn)(void *user, int imf, int iterations);
+
+typedef struct emd_options {
+    int ending;                  /* emd_ending */
+    double threshold;            /* EMD_STOPPING_TEST: 0 <= threshold < 1 (default 0.05) */
+    double tolerance;            /* EMD_STOPPING_TEST: 0 <= tolerance < 1 (default 0.05) */
+    int iterations;              /* EMD_FIXED_ITERATIONS: at least 1 (default 10) */
+    int nb_imfs;                 /* most IMFs, 0 = no limit but emd_rows_bound (default 0) */
+    int nbphases;                /* complex kinds: directions, at least 1 (default 4) */
+    emd_progress_fn progress;    /* may be null */
+    void *progress_user;         /* handed to progress */
+} emd_options;
+
+/* Fills options with the defaults of the given ending. */
+EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) EMD_ENGINE_NOEXCEPT;
+
+/* ---- Workspace ---------------------------------------------------------- */
+
+/* Every array one decomposition of n samples needs, made once and reused
+ * for any number of signals of that size, kind and direction count. */
+typedef struct emd_workspace emd_workspace;
+
+/* OUT: *workspace, a new workspace, or null on failure. nbphases is ignored
+ * for EMD_REAL. threads: 0 = the cores available to the process (or
+ * EMD_THREADS from the environment), 1 = the calling thread alone; results
+ * are the same bits for every count. */
+EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int kind, int nbphases,
+                                        int threads) EMD_ENGINE_NOEXCEPT;
+/* Accepts null. */
+EMD_ENGINE_API void emd_workspace_free(emd_workspace *workspace) EMD_ENGINE_NOEXCEPT;
+
+/* ---- Results ------------------------------------------------------------ */
+
+typedef struct emd_result {
+    /* Caller-owned storage: set imfs and iterations to arrays of capacity
+     * rows (capacity >= emd_rows_bound(n, nb_imfs)) before the call; or
+     * leave all three zero, and the library allocates them (free them with
+     * emd_result_free). */
+    double *imfs;                /* rows x n doubles, or rows x 2n for a complex signal */
+    int *iterations;             /* rows: sifting iterations of each IMF, 0 for the residue */
+    int capacity;
+    /* OUT: */
+    int rows;                    /* IMFs found + 1 (the residue) */
+    size_t n;                    /* samples per row */
+    int is_complex;              /* rows hold (re, im) pairs */
+    unsigned long long too_many_extrema;  /* times an envelope had more extrema than a spline is trusted with */
+    int owned;                   /* the library allocated imfs and iterations */
+} emd_result;
+
+/* Releases what the library allocated in result and zeroes it; leaves
+ * caller-owned arrays alone. Accepts null and a zeroed result. */
+EMD_ENGINE_API void emd_result_free(emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+/* The most rows (IMFs and the residue) a decomposition of n samples gives
+ * with this NB_IMFS (0 = no limit). */
+EMD_ENGINE_API int emd_rows_bound(size_t n, int nb_imfs) EMD_ENGINE_NOEXCEPT;
+
+/* ---- Decomposition ------------------------------------------------------ */
+
+/* Decomposes n real samples x on instants t (null: 0, 1, ..., n - 1), with
+ * a workspace of kind EMD_REAL and size n. x is read only. On EMD_OK and
+ * EMD_STOPPED, result holds the rows; on any other status, result holds
+ * no rows and nothing is allocated. */
+EMD_ENGINE_API int emd_decompose(emd_workspace *workspace, const double *t, const double *x,
+                                 const emd_options *options, emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+/* The same for n complex samples z (2n doubles), with a workspace of a
+ * complex kind, size n and options->nbphases directions. */
+EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double *t, const double *z,
+                                         const emd_options *options, emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* EMD_H */
