@@ -148,6 +148,78 @@ EMD_ENGINE_API int emd_decompose(emd_workspace *workspace, const double *t, cons
 EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double *t, const double *z,
                                          const emd_options *options, emd_result *result) EMD_ENGINE_NOEXCEPT;
 
+/* ---- Ensembles ---- */
+
+/* Noise-assisted decompositions: many decompositions of the signal with
+ * white noise added, averaged. Each member is a decomposition with a fixed
+ * number of sifting iterations per IMF. The noise of member m at sample i
+ * depends only on (seed, m, i), and the members' sums are formed in member
+ * order: the rows are the same bits for every thread count, from run to
+ * run and on every platform. */
+
+typedef enum emd_ensemble_method {
+    /* Ensemble EMD: the mean over the members of the decompositions of
+     * x + noise * sd(x) * w_m into exactly nb_imfs IMFs and a residue; the
+     * noises come in pairs (+w, -w), so that with an even ensemble the
+     * rows add up to x to rounding. A member whose residue runs out of
+     * extrema early gives zero rows for the IMFs it lacks. */
+    EMD_EEMD = 0,
+    /* Improved complete EEMD with adaptive noise: IMF k is the residue
+     * r(k-1) less r(k), the mean over the members of the local mean of
+     * r(k-1) + beta(k-1) E_k(w_m), E_k the k-th IMF of the noise alone;
+     * beta(0) = noise * sd(x) / sd(E_1(w_m)), beta(k) = noise * sd(r(k)).
+     * The rows add up to x; fewer than nb_imfs IMFs when the residue runs
+     * out of extrema. */
+    EMD_CEEMDAN = 1
+} emd_ensemble_method;
+
+/* Called on the calling thread as members finish (not after every one when
+ * several threads work): done of total member decompositions (CEEMDAN
+ * counts one per member and IMF, total = ensemble * nb_imfs). A nonzero
+ * return stops the run with EMD_STOPPED: EEMD returns the mean of the
+ * members finished, CEEMDAN the IMFs finished and the residue they leave. */
+typedef int (*emd_ensemble_progress_fn)(void *user, long long done, long long total);
+
+typedef struct emd_ensemble_options {
+    int method;                  /* emd_ensemble_method (default EMD_EEMD) */
+    double noise;                /* noise amplitude relative to the signal's standard deviation: finite, > 0 (default 0.2) */
+    int ensemble;                /* number of members, at least 1 (default 100) */
+    int iterations;              /* sifting iterations per IMF, at least 1 (default 10) */
+    int nb_imfs;                 /* IMFs, at least 1; 0 = floor(log2 n) - 1, at least 1 (default 0). At most
+                                    emd_rows_bound(n, 0) - 1: larger values are taken as that */
+    int nbphases;                /* complex signals: directions of the projections' envelopes (default 4) */
+    unsigned long long seed;     /* 0 to 2^53 (default 0) */
+    int threads;                 /* 0 = the cores available (or EMD_THREADS from the environment), 1 = the calling thread alone */
+    emd_ensemble_progress_fn progress;  /* may be null */
+    void *progress_user;
+} emd_ensemble_options;
+
+/* Fills options with the defaults of the method. */
+EMD_ENGINE_API void emd_ensemble_options_init(emd_ensemble_options *options, int method) EMD_ENGINE_NOEXCEPT;
+
+/* The IMF count nb_imfs = 0 stands for with n samples: floor(log2 n) - 1, at least 1. */
+EMD_ENGINE_API int emd_ensemble_default_imfs(size_t n) EMD_ENGINE_NOEXCEPT;
+
+/* Decomposes n real samples x on instants t (null: 0, 1, ..., n - 1). x and
+ * t are read only. On EMD_OK and EMD_STOPPED, result holds the rows (EEMD:
+ * nb_imfs + 1; CEEMDAN: at most nb_imfs + 1), the residue last, and in
+ * iterations the sifting iterations of each IMF summed over the members
+ * (at most INT_MAX), 0 for the residue; caller-owned arrays need
+ * capacity >= nb_imfs + 1 (the value nb_imfs stands for). The member
+ * decompositions use the local mean of emd_decompose with EMD_REAL. On any
+ * other status result holds no rows and nothing is allocated or leaked. */
+EMD_ENGINE_API int emd_ensemble(const double *t, const double *x, size_t n, const emd_ensemble_options *options,
+                                emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+/* The same for n complex samples z (2n doubles), with circular complex
+ * noise (independent real and imaginary parts of variance 1/2, the standard
+ * deviation taken over |z - mean(z)|) and the local mean of the projections
+ * on options->nbphases directions (EMD_COMPLEX_PROJECTIONS). */
+EMD_ENGINE_API int emd_ensemble_complex(const double *t, const double *z, size_t n,
+                                        const emd_ensemble_options *options, emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+/* ---- end of Ensembles ---- */
+
 #ifdef __cplusplus
 }
 #endif
