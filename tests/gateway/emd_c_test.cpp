@@ -54,7 +54,7 @@ TEST(Gateway, ANegativeArgumentCountBecomesZeroAndIsRejected) {
 
 TEST(Gateway, AnIndexOutsideTheTableDoesNothing) {
     emdh::Host host(emd_c_);
-    for (int index : {0, 7, -1, 1000}) {
+    for (int index : {0, 11, -1, 1000}) {
         auto out = host.run_raw(index, 2, 1);
         EXPECT_TRUE(out.errors.empty()) << index;
         EXPECT_EQ(out.putlhsvar_calls, 0) << index;
