@@ -257,7 +257,15 @@ TEST(Ensemble, ProgressCountsMembersAndMayStop) {
         stop.stop_at = 2;
         o.progress_user = &stop;
         const Rows stopped = ensemble(x, o);
-        EXPECT_EQ(stopped.status, EMD_STOPPED);
+        // The calling thread reports between its own members: with helpers,
+        // they may have done every member by then, and the run is complete.
+        if (threads == 1 || stopped.status == EMD_STOPPED) {
+            EXPECT_EQ(stopped.status, EMD_STOPPED);
+            EXPECT_GE(stop.last, 2);
+            EXPECT_LT(stop.last, 12);
+        } else {
+            EXPECT_EQ(stopped.status, EMD_OK);
+        }
         EXPECT_EQ(stopped.rows, 5);
         Counter stop_ceemdan;
         stop_ceemdan.stop_at = 6;
