@@ -32,6 +32,16 @@ const char usage_text[] =
     "  --iterations N     sifting iterations per IMF of the _fix commands (default 10)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
+    "  --method M         emd (the commands above, the default), eemd (ensemble EMD,\n"
+    "                     the command eemdc) or ceemdan (improved CEEMDAN, ceemdanc):\n"
+    "                     the mean of many decompositions of the signal with white\n"
+    "                     noise added, each with a fixed number of iterations\n"
+    "  --noise A          eemd, ceemdan: noise amplitude relative to the signal's\n"
+    "                     standard deviation (default 0.2)\n"
+    "  --ensemble N       eemd, ceemdan: number of decompositions (default 100)\n"
+    "  --seed S           eemd, ceemdan: seed of the noise, 0 to 2^53 (default 0)\n"
+    "  --threads N        eemd, ceemdan: threads (default: the cores, or EMD_THREADS);\n"
+    "                     the rows are the same for every count\n"
     "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
     "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
     "                     (.png or .svg)\n"
@@ -81,7 +91,7 @@ Options parse_options(const std::vector<std::string> &args) {
         seen = true;
     };
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
-         nbphases_seen = false;
+         nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -121,7 +131,9 @@ Options parse_options(const std::vector<std::string> &args) {
             continue;
         }
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
-                           name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot";
+                           name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
+                           name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
+                           name == "--threads";
         if (!known) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
@@ -145,6 +157,26 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--nbphases") {
             once(nbphases_seen, name);
             o.parameters.nbphases = number_option(name, value);
+        } else if (name == "--method") {
+            once(method_seen, name);
+            const auto method = parse_method(value);
+            if (!method) usage_error("--method: '" + printable(value) + "' is none of emd, eemd, ceemdan");
+            o.method = *method;
+        } else if (name == "--noise") {
+            once(noise_seen, name);
+            o.ensemble.noise = number_option(name, value);
+        } else if (name == "--ensemble") {
+            once(ensemble_seen, name);
+            o.ensemble.ensemble = number_option(name, value);
+        } else if (name == "--seed") {
+            once(seed_seen, name);
+            o.ensemble.seed = number_option(name, value);
+        } else if (name == "--threads") {
+            once(o.threads_given, name);
+            const double v = number_option(name, value);
+            if (!(v >= 1 && v <= 256 && v == std::trunc(v)))
+                usage_error("--threads: '" + printable(value) + "' is not a whole number from 1 to 256");
+            o.ensemble.threads = static_cast<int>(v);
         } else if (name == "--output") {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");
@@ -163,6 +195,18 @@ namespace {
 // Conflicts that the options show by themselves, before any input is read.
 void check_options(const Options &o) {
     const Parameters &p = o.parameters;
+    if (o.method != Method::emd) {
+        const std::string method = o.method == Method::eemd ? "eemd" : "ceemdan";
+        if (o.command) usage_error("--command and --method " + method + " exclude each other");
+        if (!p.stop.empty())
+            usage_error("--stop does not apply to --method " + method +
+                        ", whose decompositions sift a fixed number of iterations");
+    } else {
+        const EnsembleParameters &e = o.ensemble;
+        const char *given = e.noise ? "--noise" : e.ensemble ? "--ensemble" : e.seed ? "--seed"
+                                                 : o.threads_given ? "--threads" : nullptr;
+        if (given != nullptr) usage_error(std::string(given) + " applies to --method eemd and ceemdan");
+    }
     if (!p.stop.empty() && p.iterations)
         usage_error("--stop and --iterations exclude each other: the _fix commands sift a fixed number of "
                     "iterations, the others until the stopping test is met");
@@ -211,6 +255,7 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
 
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bool progress_allowed) {
     Command command = Command::emdc;
+    std::string name = command_name(command);  // what the messages come from
     try {
         Options o = parse_options(args);
         if (o.help) {
@@ -226,18 +271,32 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         check_options(o);
 
         const Signal signal = example ? example_signal() : read_signal(o.input);
-        command = choose_command(o, signal.is_complex, signal.source);
+        if (o.method == Method::emd) {
+            command = choose_command(o, signal.is_complex, signal.source);
+            name = command_name(command);
+        }
         if (!o.output.empty()) check_can_write(o.output);
         if (!o.plot.empty()) check_can_write(o.plot);
 
         Decomposition d;
+        const bool ensemble = o.method != Method::emd;
+        if (ensemble) {
+            if (!signal.is_complex && o.parameters.nbphases)
+                usage_error("--nbphases applies to complex signals, but " + printable(signal.source) +
+                            " holds a real one");
+            name = method_command_name(o.method);
+        }
+        auto work = [&](Progress *progress) {
+            return ensemble ? decompose_ensemble(o.method, signal, o.parameters, o.ensemble, progress)
+                            : decompose(command, signal, o.parameters, progress);
+        };
         if (progress_allowed && !o.quiet) {
             ProgressLine line(err, std::chrono::seconds(1));
-            d = decompose_with_progress(command, signal, o.parameters, line);
+            d = run_with_progress(work, line);
         } else {
-            d = decompose(command, signal, o.parameters);
+            d = work(nullptr);
         }
-        for (const std::string &note : d.notes) print_line(err, std::string(command_name(command)) + ": " + note);
+        for (const std::string &note : d.notes) print_line(err, std::string(d.name()) + ": " + note);
 
         const Summary summary = summarize(signal, d);
         print_table(out, signal, d, summary);
@@ -265,7 +324,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         std::fputs("Try 'emd --help' for more information.\n", err);
         return exit_usage;
     } catch (const LibraryError &e) {
-        for (const std::string &m : e.messages) print_line(err, std::string(command_name(command)) + ": " + m);
+        for (const std::string &m : e.messages) print_line(err, name + ": " + m);
         return exit_rejected;
     } catch (const InputError &e) {
         print_line(err, e.what());

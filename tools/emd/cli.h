@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decompose.h"
+#include "ensemble_run.h"
 
 namespace emd::tool {
 
@@ -27,6 +28,9 @@ struct UsageError : std::runtime_error {
 struct Options {
     std::optional<Command> command;
     Parameters parameters;
+    Method method = Method::emd;
+    EnsembleParameters ensemble;
+    bool threads_given = false;
     std::string output;  // CSV file, empty for none
     std::string plot;    // picture file, empty for none
     std::string input;   // empty: the built-in example

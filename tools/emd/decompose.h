@@ -38,6 +38,10 @@ struct Decomposition {
     std::vector<std::vector<double>> im;  // the same rows' imaginary parts (complex commands)
     std::vector<int> iterations;          // sifting iterations of each IMF
     std::vector<std::string> notes;       // warnings and console text of the library, once each
+    const char *made_by = nullptr;        // the ensemble command whose rows these are, else null
+
+    // The command's name, or the ensemble command's.
+    const char *name() const { return made_by != nullptr ? made_by : command_name(command); }
 
     size_t imf_count() const { return re.empty() ? 0 : re.size() - 1; }
 };
@@ -55,6 +59,8 @@ struct LibraryError : std::runtime_error {
 struct Progress {
     std::atomic<int> imf{0};                // the IMF being sifted now (from 1)
     std::atomic<long long> iterations{0};   // sifting iterations so far, all IMFs
+    std::atomic<long long> members_done{0}; // ensembles: member decompositions done, of
+    std::atomic<long long> members_total{0};//   members_total (0 for a plain decomposition)
     std::atomic<bool> stop_requested{false};
 };
 

@@ -247,7 +247,7 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
 
     set(cr, ink);
     cairo_set_font_size(cr, 17);
-    const std::string title = "Empirical mode decomposition of " + signal.source + " (" + command_name(d.command) +
+    const std::string title = "Empirical mode decomposition of " + signal.source + " (" + d.name() +
                               ", " + std::to_string(signal.size()) + (signal.size() == 1 ? " sample)" : " samples)");
     show_text(cr, left_margin, 28, title, 0);
 

@@ -18,11 +18,19 @@ std::string progress_text(int imf, long long iterations, double seconds) {
     return buf;
 }
 
+std::string members_text(long long done, long long total, double seconds) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "emd: %lld of %lld member decompositions done (%.0f s)", done, total, seconds);
+    return buf;
+}
+
 void ProgressLine::update(const Progress &progress) {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     if (elapsed < delay_) return;
     const double seconds = std::chrono::duration<double>(elapsed).count();
-    std::string text = progress_text(progress.imf.load(), progress.iterations.load(), seconds);
+    const long long members = progress.members_total.load();
+    std::string text = members > 0 ? members_text(progress.members_done.load(), members, seconds)
+                                   : progress_text(progress.imf.load(), progress.iterations.load(), seconds);
     // Pad over the end of a longer previous line.
     const size_t length = text.size();
     if (text.size() < width_) text.append(width_ - text.size(), ' ');
@@ -43,10 +51,14 @@ void ProgressLine::clear() {
 
 Decomposition decompose_with_progress(Command command, const Signal &signal, const Parameters &parameters,
                                       ProgressLine &line) {
+    return run_with_progress([&](Progress *progress) { return decompose(command, signal, parameters, progress); },
+                             line);
+}
+
+Decomposition run_with_progress(const std::function<Decomposition(Progress *)> &work, ProgressLine &line) {
     Progress progress;
     // Only the worker talks to the host; this thread only reads the counters.
-    auto result = std::async(std::launch::async,
-                             [&] { return decompose(command, signal, parameters, &progress); });
+    auto result = std::async(std::launch::async, [&] { return work(&progress); });
     while (result.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) line.update(progress);
     line.clear();
     return result.get();

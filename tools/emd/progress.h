@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "decompose.h"
@@ -30,9 +31,14 @@ private:
 
 // The text of the line.
 std::string progress_text(int imf, long long iterations, double seconds);
+// The text of the line for an ensemble.
+std::string members_text(long long done, long long total, double seconds);
 
 // Runs the decomposition on a worker thread and keeps the line up to date
 // while it runs; the decomposition's result or its exception comes back.
+// The same for any decomposition work(progress).
+Decomposition run_with_progress(const std::function<Decomposition(Progress *)> &work, ProgressLine &line);
+
 Decomposition decompose_with_progress(Command command, const Signal &signal, const Parameters &parameters,
                                       ProgressLine &line);
 

@@ -83,7 +83,7 @@ Summary summarize(const Signal &signal, const Decomposition &d) {
 
 void print_table(std::FILE *out, const Signal &signal, const Decomposition &d, const Summary &summary) {
     const size_t n = signal.size();
-    std::fprintf(out, "%s of %s: %zu sample%s, %s from %s to %s, %zu IMF%s\n", command_name(d.command),
+    std::fprintf(out, "%s of %s: %zu sample%s, %s from %s to %s, %zu IMF%s\n", d.name(),
                  printable(signal.source).c_str(), n, n == 1 ? "" : "s", printable(signal.time_label).c_str(),
                  short_number(signal.t.front()).c_str(), short_number(signal.t.back()).c_str(), d.imf_count(),
                  d.imf_count() == 1 ? "" : "s");
