@@ -40,4 +40,15 @@ else
   tail -n 40 "$work/demo.log"
   failed=1
 fi
+# The mode-mixing demo runs to its end: plain EMD mixes, both ensembles do not.
+export EMD_TOOLBOX_DEMO="$root/toolbox/demos/emd_c_mode_mixing.dem.sce"
+if (cd "$work" && scilab-cli -nb -quit -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
+      >"$work/mixing.log" 2>&1 && [ "$(grep -c 'modes apart' "$work/mixing.log")" -eq 2 ] &&
+      [ "$(grep -c 'modes mixed' "$work/mixing.log")" -eq 1 ]; then
+  echo "   passed  toolbox/mode mixing demo"
+else
+  echo "   FAILED  toolbox/mode mixing demo"
+  tail -n 40 "$work/mixing.log"
+  failed=1
+fi
 exit "$failed"
