@@ -349,9 +349,16 @@ std::vector<Case> command_cases() {
         {"cemdc2_fix defaults", "cemdc2_fix", 2, {empty(), z}},
         {"cemdc2_fix 4 iterations, 2 IMFs", "cemdc2_fix", 2, {empty(), z, real({4}), real({2}), real({6})}},
         {"cemdc2_fix iterations pair", "cemdc2_fix", 1, {empty(), z, real({10, 20})}},
+        // the ensembles: the same noise, hence the same rows, for a seed
+        {"eemdc seed 5", "eemdc", 2, {empty(), real(x), real({0.2}), real({6}), real({10}), real({4}), real({5})}},
+        {"ceemdanc seed 5", "ceemdanc", 2, {real(t), real(x), real({0.3}), real({5}), real({8}), real({4}), real({5})}},
+        {"eemdc complex", "eemdc", 2, {empty(), z, empty(), real({4}), empty(), real({3}), real({9}), real({3})}},
+        {"ceemdanc complex", "ceemdanc", 2, {empty(), z, real({0.1}), real({3}), real({6}), real({3}), real({2})}},
+        {"eemdc NOISE zero", "eemdc", 1, {empty(), real(x), real({0.0})}},
+        {"ceemdanc NBPHASES, real X", "ceemdanc", 1, {empty(), real(x), empty(), empty(), empty(), empty(), empty(), real({4})}},
         // the gateway itself
         {"unknown command", "emdd", 1, {empty(), real(x)}},
-        {"command index 7", "", 1, {empty(), real(x)}, raw_block(7, 2)},
+        {"command index 11", "", 1, {empty(), real(x)}, raw_block(11, 2)},
         {"command index 0", "", 1, {empty(), real(x)}, raw_block(0, 2)},
         {"negative argument count", "", 1, {empty(), real(x)}, raw_block(1, -3)},
         {"raw cemdc2_fix", "", 2, {empty(), z}, raw_block(6, 2)},
