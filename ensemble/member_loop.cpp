@@ -2,66 +2,72 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <vector>
 
 #include "parallel/pool.h"
 
 namespace emd::detail {
 namespace {
 
+// The sums are added a chunk at a time, so that while member m adds chunk
+// c, member m + 1 can add chunk c - 1: the additions of several members go
+// on side by side, each chunk still receiving the members in order.
+constexpr std::size_t kChunk = 16384;
+
+enum SlotState : char { computing = 0, finished = 1, claimed = 2 };
+
 class Loop {
 public:
     Loop(int members, int slots, std::size_t doubles, int counts, MemberTask &task, double *sum,
          long long *count_sum, const ProgressReport &progress) noexcept
         : members_(members), slots_(slots), doubles_(doubles), counts_(counts), task_(task), sum_(sum),
-          count_sum_(count_sum), progress_(progress) {}
+          count_sum_(count_sum), progress_(progress),
+          chunks_(doubles == 0 ? 1 : static_cast<int>((doubles + kChunk - 1) / kChunk)) {}
 
     // False when the slots could not be had.
     bool allocate() noexcept {
         const auto s = static_cast<std::size_t>(slots_);
-        if (doubles_ != 0 && s > static_cast<std::size_t>(-1) / doubles_) return false;
+        if (doubles_ != 0 && s > static_cast<std::size_t>(-1) / sizeof(double) / doubles_) return false;
         values_ = HeapArray<double>(s * doubles_);
         counts_buffer_ = HeapArray<long long>(s * static_cast<std::size_t>(counts_));
-        finished_ = HeapArray<char>(s);
-        if (!values_ || !counts_buffer_ || !finished_) return false;
-        for (std::size_t k = 0; k < s; ++k) finished_[k] = 0;
+        state_ = HeapArray<char>(s);
+        chunk_next_ = HeapArray<int>(static_cast<std::size_t>(chunks_));
+        if (!values_ || !counts_buffer_ || !state_ || !chunk_next_) return false;
+        for (std::size_t k = 0; k < s; ++k) state_[k] = computing;
+        for (int c = 0; c < chunks_; ++c) chunk_next_[static_cast<std::size_t>(c)] = 0;
         return true;
     }
 
     void member(int m, int worker) noexcept {
-        const int slot = m % slots_;
         {
+            // Members start in order, each once its slot is free: the
+            // members started are always 0 .. started_ - 1, and each of them
+            // is added, even after a stop.
             std::unique_lock<std::mutex> lock(mutex_);
-            slot_free_.wait(lock, [&] { return halted() || m - added_ < slots_; });
+            wake_.wait(lock, [&] { return halted() || (started_ == m && m - added_ < slots_); });
             if (halted()) return;
+            ++started_;
+            wake_.notify_all();
         }
-        const MemberRows out{values_.get() + static_cast<std::size_t>(slot) * doubles_,
-                             counts_buffer_.get() + static_cast<std::size_t>(slot) * counts_};
-        const int status = task_.run(m, worker, out);
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (status != EMD_OK) {
-            if (failure_ == EMD_OK || m < failed_member_) {
-                failure_ = status;
-                failed_member_ = m;
+        const int status = task_.run(m, worker, rows(m));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (status != EMD_OK) {
+                if (failure_ == EMD_OK || m < failed_member_) {
+                    failure_ = status;
+                    failed_member_ = m;
+                }
+                wake_.notify_all();
+                return;
             }
-            slot_free_.notify_all();
-            return;
-        }
-        finished_[static_cast<std::size_t>(slot)] = 1;
-        if (!adding_) {
-            adding_ = true;
-            while (!halted() && finished_[static_cast<std::size_t>(added_ % slots_)] != 0) {
-                const auto s = static_cast<std::size_t>(added_ % slots_);
-                lock.unlock();
-                add(s);
-                lock.lock();
-                finished_[s] = 0;
-                ++added_;
-                slot_free_.notify_all();
+            // Added by this thread behind the member before, when that one
+            // is being added already; else by whoever adds that one.
+            if (m > 0 && state(m - 1) != claimed && added_ < m) {
+                state(m) = finished;
+                return;
             }
-            adding_ = false;
+            state(m) = claimed;
         }
-        lock.unlock();
+        for (int next = m; next >= 0;) next = add_member(next);
         if (worker == 0) report();
     }
 
@@ -75,7 +81,7 @@ public:
         if (progress_.report(added)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
-            slot_free_.notify_all();
+            wake_.notify_all();
         }
     }
 
@@ -91,12 +97,43 @@ public:
 
 private:
     bool halted() const noexcept { return stop_ || failure_ != EMD_OK; }
+    char &state(int m) noexcept { return state_[static_cast<std::size_t>(m % slots_)]; }
 
-    void add(std::size_t slot) noexcept {
-        const double *v = values_.get() + slot * doubles_;
-        for (std::size_t i = 0; i < doubles_; ++i) sum_[i] += v[i];
-        const long long *c = counts_buffer_.get() + slot * static_cast<std::size_t>(counts_);
-        for (int i = 0; i < counts_; ++i) count_sum_[i] += c[i];
+    MemberRows rows(int m) const noexcept {
+        const auto slot = static_cast<std::size_t>(m % slots_);
+        return {values_.get() + slot * doubles_, counts_buffer_.get() + slot * static_cast<std::size_t>(counts_)};
+    }
+
+    // Adds claimed member m chunk by chunk, each once member m - 1 has added
+    // it. Returns the next member when it is finished and left to this
+    // thread (now claimed), else -1.
+    int add_member(int m) noexcept {
+        const MemberRows out = rows(m);
+        for (int c = 0; c < chunks_; ++c) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return failure_ != EMD_OK || chunk_next_[static_cast<std::size_t>(c)] == m; });
+                if (failure_ != EMD_OK) return -1;
+            }
+            const std::size_t from = static_cast<std::size_t>(c) * kChunk;
+            const std::size_t to = from + kChunk < doubles_ ? from + kChunk : doubles_;
+            for (std::size_t i = from; i < to; ++i) sum_[i] += out.values[i];
+            if (c == 0)
+                for (int i = 0; i < counts_; ++i) count_sum_[i] += out.iterations[i];
+            std::lock_guard<std::mutex> lock(mutex_);
+            chunk_next_[static_cast<std::size_t>(c)] = m + 1;
+            if (c == chunks_ - 1) {
+                added_ = m + 1;
+                state(m) = computing;
+                if (m + 1 < members_ && m + 1 < started_ && state(m + 1) == finished) {
+                    state(m + 1) = claimed;
+                    wake_.notify_all();
+                    return m + 1;
+                }
+            }
+            wake_.notify_all();
+        }
+        return -1;
     }
 
     int members_;
@@ -107,15 +144,17 @@ private:
     double *sum_;
     long long *count_sum_;
     const ProgressReport &progress_;
+    int chunks_;
 
     HeapArray<double> values_;
     HeapArray<long long> counts_buffer_;
-    HeapArray<char> finished_;
+    HeapArray<char> state_;
+    HeapArray<int> chunk_next_;  // per chunk: the members added to it
 
     std::mutex mutex_;
-    std::condition_variable slot_free_;
+    std::condition_variable wake_;
+    int started_ = 0;
     int added_ = 0;
-    bool adding_ = false;
     bool stop_ = false;
     int failure_ = EMD_OK;
     int failed_member_ = 0;
@@ -128,8 +167,9 @@ LoopOutcome run_members(int members, int threads, std::size_t doubles, int count
     if (members <= 0) return {};
     if (threads > members) threads = members;
     if (threads < 1) threads = 1;
-    // Two slots per thread keep a worker busy while an earlier member ends.
-    const int slots = threads == 1 ? 1 : (2 * threads < members ? 2 * threads : members);
+    // A slot per thread and two more: a worker whose member waits for an
+    // earlier one to be added starts another meanwhile.
+    const int slots = threads == 1 ? 1 : (threads + 2 < members ? threads + 2 : members);
     Loop loop(members, slots, doubles, counts, task, sum, count_sum, progress);
     if (!loop.allocate()) return {EMD_ERR_NO_MEMORY, 0};
     auto body = [&loop](std::size_t member, int worker) { loop.member(static_cast<int>(member), worker); };

@@ -22,7 +22,7 @@ std::vector<double> signal(int n) {
 }
 
 TEST(EnsembleFaults, EveryFailedAllocationEndsCleanly) {
-    const int n = 200;
+    const int n = 3000;  // rows added in several chunks
     const std::vector<double> x = signal(n);
     std::vector<double> z;
     for (double v : x) {

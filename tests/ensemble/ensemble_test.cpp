@@ -107,8 +107,9 @@ TEST(Ensemble, RowsAddUpToTheSignal) {
 }
 
 TEST(Ensemble, SameBitsForEveryThreadCountAndRun) {
-    const Vec x = standard(700);
-    const Vec z = interleave(x, standard(700));
+    // Long enough that the members' rows are added in several chunks.
+    const Vec x = standard(4000);
+    const Vec z = interleave(x, standard(4000));
     for (int method : {EMD_EEMD, EMD_CEEMDAN}) {
         for (bool complex : {false, true}) {
             const Rows reference = ensemble(complex ? z : x, options(method, 11, 5, 1), complex);
