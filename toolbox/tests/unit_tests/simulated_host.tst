@@ -1,7 +1,7 @@
 // <-- CLI SHELL MODE -->
 // <-- NO CHECK REF -->
 //
-// Inside Scilab the six commands return, bit for bit, what the same
+// Inside Scilab the commands return, bit for bit, what the same
 // libemd_c.so returns to the simulated host on the same arguments. The
 // simulated host's side is computed now by emdc_reference (built with the
 // toolbox; its path is in the environment variable EMDC_REFERENCE).
@@ -107,7 +107,14 @@ for command = ["cemdc_fix", "cemdc2_fix"]
     complex_cases($ + 1) = list(command, list([], z, 0));
 end
 
-cases = lstcat(real_cases, complex_cases);
+// The ensembles, for a seed: their noise is the same bits everywhere.
+ensemble_cases = list( ..
+    list("eemdc", list([], x, 0.2, 6, 10, 4, 3)), ..
+    list("ceemdanc", list(uneven, x, 0.3, 5, 8, 3, 1)), ..
+    list("eemdc", list([], z, [], 4, [], 3, 2, 3)), ..
+    list("ceemdanc", list(t, z, 0.1, 3)));
+
+cases = lstcat(real_cases, complex_cases, ensemble_cases);
 for k = 1:size(cases)
     check_like_simulated_host(cases(k)(1), cases(k)(2));
 end
