@@ -30,7 +30,8 @@ bool write_results(const emd_result &r, void *context, int rhs, int lhs) noexcep
     }
     const std::size_t elements = rows * r.n;
     HeapArray<double> real(elements);
-    HeapArray<double> imag(r.is_complex ? elements : 0);
+    HeapArray<double> imag;
+    if (r.is_complex) imag = HeapArray<double>(elements);
     HeapArray<double> counts(rows > 0 ? rows - 1 : 0);
     if (!real || (r.is_complex && !imag) || !counts) {
         report_no_memory_for_results();
