@@ -50,7 +50,9 @@ TEST(EnsembleFaults, EveryFailedAllocationEndsCleanly) {
                     const long made = emd::detail::allocations_made();
                     emd::detail::fail_allocation(0);
                     if (status == EMD_OK) {
-                        ran_clean = made < nth;
+                        // A failed allocation is never passed over.
+                        ASSERT_LT(made, nth) << "allocation " << nth << " failed, yet the run went on";
+                        ran_clean = true;
                         ASSERT_EQ(r.rows, clean.rows);
                         EXPECT_EQ(std::memcmp(r.imfs, clean.imfs, sizeof(double) * r.n * (complex ? 2 : 1) *
                                                                       static_cast<std::size_t>(r.rows)),
