@@ -26,8 +26,9 @@ need_build_packages() {
     libcairo2-dev libsndfile1-dev librandom123-dev
 }
 
-# build_preset NAME: configure and build one CMake preset.
+# build_preset NAME: configure and build one CMake preset, with EMD_JOBS
+# parallel jobs (default: every processor).
 build_preset() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$(nproc)"
+  cmake --build --preset "$1" -j "${EMD_JOBS:-$(nproc)}"
 }
