@@ -31,7 +31,7 @@ def source_root() -> Path:
 
 
 def relative(path: Path) -> str:
-    # setuptools wants paths relative to this folder where it can have them.
+    # setuptools wants paths relative to this folder.
     return os.path.relpath(path, HERE)
 
 
@@ -56,6 +56,13 @@ class ParallelBuildExt(build_ext):
         jobs = int(os.environ.get("EMD_BUILD_JOBS", "6"))
         compiler = self.compiler
         serial = compiler.compile
+        names = compiler.object_filenames
+
+        # Objects of sources outside this folder ("../core/x.cpp") stay
+        # inside the build folder.
+        def object_filenames(sources, strip_dir=0, output_dir=""):
+            inside = [os.path.join(*["_parent" if p == ".." else p for p in Path(s).parts]) for s in sources]
+            return names(inside, strip_dir, output_dir)
 
         def compile_all(sources, output_dir=None, macros=None, include_dirs=None, debug=0,
                         extra_preargs=None, extra_postargs=None, depends=None):
@@ -65,7 +72,16 @@ class ParallelBuildExt(build_ext):
             with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
                 return list(pool.map(one, sources))
 
+        compiler.object_filenames = object_filenames
         compiler.compile = compile_all
+
+        # The module exports its entry alone: the engine's names stay inside,
+        # so that a libemd or libemd_c loaded beside it keeps its own.
+        script = Path(self.build_temp) / "native.map"
+        script.parent.mkdir(parents=True, exist_ok=True)
+        script.write_text("{\n  global:\n    PyInit__native;\n  local:\n    *;\n};\n")
+        for ext in self.extensions:
+            ext.extra_link_args = ext.extra_link_args + [f"-Wl,--version-script={script}"]
         super().build_extensions()
 
 

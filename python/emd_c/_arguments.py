@@ -118,21 +118,26 @@ def _whole_in(v, low, high):
     return math.isfinite(v) and v == math.trunc(v) and low <= v <= high
 
 
-def stop(reject, value):
-    """(threshold, tolerance): one number is a threshold (tolerance 0.05),
-    two are both, None or an empty value the defaults."""
+def stop(reject, value, whole_is_nb_imfs=False):
+    """(threshold, tolerance, nb_imfs): one number is a threshold (tolerance
+    0.05), two are both, None or an empty value the defaults. With
+    whole_is_nb_imfs (emd, no nb_imfs given), one whole number from 1 to
+    2147483647 is the most IMFs instead, as emdc takes it; nb_imfs is None
+    otherwise."""
     text = "stop must be a real vector of 1 or 2 elements."
     threshold, tolerance = 0.05, 0.05
     if value is None:
-        return threshold, tolerance
+        return threshold, tolerance, None
     a = _array(value)
     if a is None or a.dtype.kind == "c":
         raise reject.type(text)
     if a.size == 0:
-        return threshold, tolerance
+        return threshold, tolerance, None
     if a.size > 2:
         raise reject.value(text)
     values = [float(v) for v in a.reshape(-1)]
+    if whole_is_nb_imfs and len(values) == 1 and _whole_in(values[0], 1.0, INT_MAX):
+        return threshold, tolerance, int(values[0])
     threshold = values[0]
     if len(values) == 2:
         tolerance = values[1]
@@ -143,7 +148,7 @@ def stop(reject, value):
         raise reject.value("threshold should be lower than 1")
     if tolerance < 0 or tolerance >= 1:
         raise reject.value("tolerance must be a real number in [O,1]")
-    return threshold, tolerance
+    return threshold, tolerance, None
 
 
 def real_iterations(reject, value):

@@ -3,8 +3,8 @@ cemdc_fix, cemdc2 and cemdc2_fix, with the same defaults.
 
 Each returns (imfs, iterations): imfs has one row per IMF in the order found
 and the residue as its last row (float64 for emd and emd_fix, complex128 for
-the others); iterations holds the sifting iterations of each row, 0 for the
-residue. The interpreter's lock is released during the decomposition, and
+the others); iterations holds the sifting iterations of each IMF, one
+entry fewer than the rows, as the commands' second result. The interpreter's lock is released during the decomposition, and
 Ctrl-C stops it with KeyboardInterrupt.
 """
 import warnings
@@ -22,25 +22,33 @@ def _run(kind, t, x, ending, threshold=0.05, tolerance=0.05, iterations=10, nb_i
                                                nbphases, threads)
     if too_many:
         warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
-    return imfs, counts
+    # The engine counts the residue's row too (0): the commands do not.
+    return imfs, counts[:-1].copy()
 
 
 def _unsifted(x):
     """What the _fix commands give for no iterations: the signal as the residue."""
-    return x.copy().reshape(1, -1), np.zeros(1, dtype=np.int32)
+    return x.copy().reshape(1, -1), np.zeros(0, dtype=np.int32)
+
+
+def _is_zero(value):
+    return isinstance(value, (int, float, np.integer, np.floating)) and value == 0
 
 
 def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
     """EMD of a real signal, each IMF sifted until the stopping test is met
     (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
     each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
-    instants, strictly increasing (None: 0, 1, ..., n - 1)."""
+    instants, strictly increasing (None: 0, 1, ..., n - 1). As with emdc, a
+    stop of one whole number from 1 up, with nb_imfs 0, is the number of
+    IMFs."""
     reject = check.Rejection("emd")
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
-    threshold, tolerance = check.stop(reject, stop)
-    most = check.nb_imfs(reject, nb_imfs)
+    threshold, tolerance, most = check.stop(reject, stop, whole_is_nb_imfs=_is_zero(nb_imfs))
+    if most is None:
+        most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
     return _run(_native.REAL, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
                 nb_imfs=most, threads=check.threads(reject, threads))
@@ -67,7 +75,7 @@ def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
     check.same_length(reject, t, x)
-    threshold, tolerance = check.stop(reject, stop)
+    threshold, tolerance, _ = check.stop(reject, stop)
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
