@@ -96,7 +96,7 @@ native = Pybind11Extension(
     + [relative(root / f) for f in TOOL_SOURCES],
     include_dirs=[str(root / "include"), str(root), str(root / "tools" / "emd"), str(HERE / "src")],
     cxx_std=20,
-    extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-fno-fast-math"] + sndfile_cflags,
+    extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-fno-fast-math", "-fno-wrapv", "-fno-stack-protector"] + sndfile_cflags,
     extra_link_args=sndfile_libs,
     define_macros=[("NDEBUG", "1")],
 )
