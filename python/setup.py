@@ -42,6 +42,14 @@ def engine_sources(root: Path) -> list:
     return [relative(f) for f in files]
 
 
+def headers(root: Path) -> list:
+    # Listed as dependencies, so that a changed header rebuilds the module.
+    files = list((root / "include").glob("*.h")) + list((HERE / "src").glob("*.h"))
+    for folder in ENGINE_DIRS + ["tools/emd"]:
+        files += (root / folder).rglob("*.h")
+    return sorted(relative(f) for f in files)
+
+
 def pkg_config(flag: str, package: str) -> list:
     if shutil.which("pkg-config") is None:
         return []
@@ -95,6 +103,7 @@ native = Pybind11Extension(
     + engine_sources(root)
     + [relative(root / f) for f in TOOL_SOURCES],
     include_dirs=[str(root / "include"), str(root), str(root / "tools" / "emd"), str(HERE / "src")],
+    depends=headers(root),
     cxx_std=20,
     extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-fno-fast-math", "-fno-wrapv", "-fno-stack-protector"] + sndfile_cflags,
     extra_link_args=sndfile_libs,

@@ -148,6 +148,11 @@ def stop(reject, value, whole_is_nb_imfs=False):
         raise reject.value("threshold should be lower than 1")
     if tolerance < 0 or tolerance >= 1:
         raise reject.value("tolerance must be a real number in [O,1]")
+    # The comparisons above let a NaN through; the engine does not take it.
+    if math.isnan(threshold):
+        raise reject.value("threshold must be a positive number")
+    if math.isnan(tolerance):
+        raise reject.value("tolerance must be a real number in [O,1]")
     return threshold, tolerance, None
 
 

@@ -17,9 +17,15 @@ from . import _native
 __all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix"]
 
 
-def _run(kind, t, x, ending, threshold=0.05, tolerance=0.05, iterations=10, nb_imfs=0, nbphases=4, threads=0):
-    imfs, counts, too_many = _native.decompose(kind, t, x, ending, threshold, tolerance, iterations, nb_imfs,
-                                               nbphases, threads)
+def _run(reject, kind, t, x, ending, threshold=0.05, tolerance=0.05, iterations=10, nb_imfs=0, nbphases=4,
+         threads=0):
+    try:
+        imfs, counts, too_many = _native.decompose(kind, t, x, ending, threshold, tolerance, iterations, nb_imfs,
+                                                   nbphases, threads)
+    except ValueError as e:
+        # What the engine refuses beyond the commands' checks (instants that
+        # are not finite, a signal too long for the records).
+        raise reject.value(str(e)) from None
     if too_many:
         warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
     # The engine counts the residue's row too (0): the commands do not.
@@ -50,7 +56,7 @@ def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
     if most is None:
         most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
-    return _run(_native.REAL, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
+    return _run(reject, _native.REAL, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
                 nb_imfs=most, threads=check.threads(reject, threads))
 
 
@@ -67,7 +73,7 @@ def emd_fix(x, t=None, iterations=10, nb_imfs=0, *, threads=0):
     workers = check.threads(reject, threads)
     if count <= 0:
         return _unsifted(x)
-    return _run(_native.REAL, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, threads=workers)
+    return _run(reject, _native.REAL, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, threads=workers)
 
 
 def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
@@ -79,7 +85,7 @@ def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
-    return _run(kind, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance, nb_imfs=most,
+    return _run(reject, kind, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance, nb_imfs=most,
                 nbphases=phases, threads=check.threads(reject, threads))
 
 
@@ -95,7 +101,7 @@ def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
     workers = check.threads(reject, threads)
     if count <= 0:
         return _unsifted(x)
-    return _run(kind, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, nbphases=phases,
+    return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, nbphases=phases,
                 threads=workers)
 
 

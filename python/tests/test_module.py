@@ -165,3 +165,16 @@ def test_example_signal_is_the_tools():
     assert t.shape == x.shape == (3000,) and t[1] == 0.001
     imfs, counts = emd_c.emd(x, t)
     assert len(counts) >= 2 and np.abs(imfs.sum(axis=0) - x).max() < 1e-12
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: emd_c.emd([0.0, 1, 0, 1, 0], t=[0, 1, 2, 3, np.inf]), "emd: instants must be finite and strictly increasing"),
+    (lambda: emd_c.cemd([1j, 1, 0], t=[-np.inf, 0, 1]), "cemd: instants must be finite and strictly increasing"),
+    (lambda: emd_c.emd(SIGNAL, stop=np.nan), "emd: threshold must be a positive number"),
+    (lambda: emd_c.cemd2(SIGNAL, stop=(0.1, np.nan)), "cemd2: tolerance must be a real number in [O,1]"),
+    (lambda: emd_c.emd(SIGNAL, threads=-1), "emd: threads must be a whole number from 0 (the cores available)"),
+])
+def test_what_the_engine_refuses_beyond_the_commands_checks(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == message
