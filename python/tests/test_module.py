@@ -2,6 +2,7 @@
 lock, Ctrl-C, the returned arrays and the signal reader."""
 import _thread
 import gc
+import subprocess
 import threading
 import time
 import wave
@@ -11,6 +12,7 @@ import pytest
 
 import emd_c
 from emd_c import _arguments
+from host_oracle import build_dir
 
 N = 600
 I = np.arange(N)
@@ -160,11 +162,16 @@ def test_read_signal_errors(tmp_path):
         emd_c.read_signal(tmp_path / "missing.csv")
 
 
-def test_example_signal_is_the_tools():
+def test_example_signal_is_the_tools(tmp_path):
+    # The tool writes its example's rows with the digits that read back exactly.
+    tool = build_dir() / "tools" / "emd" / "emd"
+    subprocess.run([str(tool), "--quiet", "--output", str(tmp_path / "rows.csv")], cwd=tmp_path, check=True,
+                   capture_output=True)
+    table = np.loadtxt(tmp_path / "rows.csv", delimiter=",", skiprows=1)
     t, x = emd_c.example_signal()
-    assert t.shape == x.shape == (3000,) and t[1] == 0.001
-    imfs, counts = emd_c.emd(x, t)
-    assert len(counts) >= 2 and np.abs(imfs.sum(axis=0) - x).max() < 1e-12
+    imfs, _ = emd_c.emd(x, t)
+    assert table[:, 0].tobytes() == t.tobytes()
+    assert np.ascontiguousarray(table[:, 1:].T).tobytes() == imfs.tobytes()
 
 
 @pytest.mark.parametrize("call,message", [
