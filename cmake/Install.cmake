@@ -3,6 +3,10 @@
 # engine, emd_c::emd) and pkg-config files (emd_c.pc, emd.pc). Every file
 # finds the others relative to itself, so the tree may be installed under any
 # prefix (cmake --install build/release --prefix DIR) and moved.
+if(WIN32)
+  # The DLLs are used from their build folder (build/windows/bin).
+  return()
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
