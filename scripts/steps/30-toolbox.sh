@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 # Paths reach Scilab through the environment, never inside its code.
 export EMD_TOOLBOX_BUILDER="$root/toolbox/builder.sce"
 export EMD_TOOLBOX_LOADER="$root/toolbox/loader.sce"
-export EMDC_REFERENCE="$root/build/toolbox/toolbox/emdc_reference"
+export EMDC_REFERENCE="$root/toolbox/lib/emdc_reference"
 
 (cd "$work" && scilab-cli -nb -quit -e 'exec(getenv("EMD_TOOLBOX_BUILDER"), -1);')
 
