@@ -33,11 +33,16 @@ function f = emd_plot(imf, T, it)
         error(msprintf("%s: Wrong size for input argument #%d: %d iteration counts expected, one per IMF.", "emd_plot", 3, rows - 1));
     end
 
-    panel_height = 64;
+    // In pixels: a band of each panel's height per row, room for the title
+    // above the first and for the time axis under the last one.
+    panel = 64;
+    top = 30;
+    bottom = 44;
+    height = max(320, rows * panel + top + bottom);
+    panel = (height - top - bottom) / rows;
     f = figure("figure_name", "Empirical Mode Decomposition", "background", -2, ..
-               "axes_size", [900, max(320, rows * panel_height + 40)]);
+               "axes_size", [900, height]);
     f.immediate_drawing = "off";
-    delete(f.children);
     complex_rows = ~isreal(imf);
     if n == 1 then
         time_bounds = [T(1) - 0.5, T(1) + 0.5];
@@ -46,53 +51,87 @@ function f = emd_plot(imf, T, it)
     end
 
     for k = 1:rows
-        a = newaxes(f);
-        a.axes_bounds = [0, (k - 1) / rows, 1, 1 / rows];
-        a.margins = [0.12, 0.03, 0.06, 0.06];
-        if k == rows then
-            // Room for the time axis under the last panel.
-            a.margins(4) = min(0.45, 30 / (f.axes_size(2) / rows));
+        // The figure's own axes serve the first panel.
+        if k == 1 then
+            a = f.children(f.children.type == "Axes")(1);
+            first_axes = a;
+        else
+            a = newaxes(f);
         end
+        sca(a);
+        first = top + (k - 1) * panel;
+        cell = panel;
+        if k == 1 then
+            first = 0;
+            cell = panel + top;
+        end
+        if k == rows then
+            cell = cell + bottom;
+        end
+        a.axes_bounds = [0, first / height, 1, cell / height];
+        a.margins = [0.12, 0.03, (top + (k - 1) * panel + 5 - first) / cell, (first + cell - top - k * panel + 5) / cell];
         a.font_size = 1;
         a.box = "on";
         plot2d(T, real(imf(k, :)), style = 2);
-        lo = min(real(imf(k, :)));
-        hi = max(real(imf(k, :)));
+        values = real(imf(k, :));
         if complex_rows then
             plot2d(T, imag(imf(k, :)), style = 5);
-            lo = min(lo, min(imag(imf(k, :))));
-            hi = max(hi, max(imag(imf(k, :))));
+            values = [values, imag(imf(k, :))];
         end
-        // A flat row (or one holding NaN) still gets a visible band.
-        if ~(hi > lo) then
-            if isnan(lo) | isnan(hi) then
-                lo = -1; hi = 1;
-            else
-                pad = max(abs(lo), 1) * 0.1;
-                lo = lo - pad; hi = hi + pad;
-            end
-        end
-        span = hi - lo;
-        a.data_bounds = [time_bounds(1), lo - 0.08 * span; time_bounds(2), hi + 0.08 * span];
+        values = values(abs(values) < %inf);
+        [lo, hi, ticks] = emd_plot_ticks(values);
+        a.data_bounds = [time_bounds(1), lo; time_bounds(2), hi];
         a.tight_limits = "on";
-        ticks = [lo, (lo + hi) / 2, hi];
-        a.y_ticks = tlist(["ticks", "locations", "labels"], ticks', msprintf("%.3g\n", ticks'));
+        a.y_ticks = tlist(["ticks", "locations", "labels"], ticks', msprintf("%g\n", ticks'));
         if k < rows then
             a.x_ticks = tlist(["ticks", "locations", "labels"], a.x_ticks.locations, emptystr(a.x_ticks.locations));
         end
 
         if k == rows then
             label = "residue";
+        elseif it <> [] then
+            label = [msprintf("IMF %d", k); msprintf("%d it.", it(k))];
         else
             label = msprintf("IMF %d", k);
-            if it <> [] then
-                label = label + msprintf("\n(%d it.)", it(k));
-            end
         end
         a.y_label.text = label;
         a.y_label.font_size = 1;
     end
+    title = msprintf("Empirical Mode Decomposition: %d IMFs and the residue", rows - 1);
+    if complex_rows then
+        title = title + " (real parts in blue, imaginary parts in red)";
+    end
+    first_axes.title.text = title;
+    first_axes.title.font_size = 2;
     a.x_label.text = "t";
     a.x_label.font_size = 1;
     f.immediate_drawing = "on";
+endfunction
+
+// The vertical bounds of a panel and two or three round tick values inside
+// them (steps of 1, 2 or 5 times a power of ten). A flat row, or one of NaN
+// only, still gets a visible band.
+function [lo, hi, ticks] = emd_plot_ticks(values)
+    if values == [] then
+        values = 0;
+    end
+    lo = min(values);
+    hi = max(values);
+    if ~(hi > lo) then
+        pad = max(abs(lo), 1) * 0.1;
+        lo = lo - pad;
+        hi = hi + pad;
+    end
+    // The largest round step that leaves two ticks at least.
+    power = 10 ^ floor(log10(hi - lo));
+    for step = [5, 2, 1, 0.5, 0.2, 0.1] * power
+        ticks = (ceil(lo / step) : floor(hi / step)) * step;
+        if size(ticks, "*") >= 2 then
+            break;
+        end
+    end
+    ticks(abs(ticks) < step * 1e-9) = 0;
+    span = hi - lo;
+    lo = lo - 0.08 * span;
+    hi = hi + 0.08 * span;
 endfunction
