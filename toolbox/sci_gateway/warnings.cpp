@@ -7,7 +7,8 @@
 // number of times it came; at the end of the call each text goes once
 // through Scilab's own warning output (Sciwarning), which honours
 // warning("off") and warning("stop"). The library prints nothing else
-// through these two functions.
+// through these two functions, and only the calling thread reports (workers
+// never talk to the host), so the collection needs no lock.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
