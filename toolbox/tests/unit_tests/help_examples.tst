@@ -16,6 +16,7 @@ assert_checktrue(size(pages, "*") >= 6);
 for page = pages'
     text = strcat(mgetl(fullfile(root, "help", "en_US", page)), ascii(10));
     [starts, ends, found] = regexp(text, "/<!\[CDATA\[(.*?)\]\]>/s");
+    assert_checktrue(size(found, "*") >= 1);
     for k = 1:size(found, "*")
         code = strsubst(found(k), "/^<!\[CDATA\[|\]\]>$/", "", "r");
         if grep(code, "emd_plot") <> [] & getscilabmode() == "NWNI" then
