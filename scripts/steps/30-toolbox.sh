@@ -1,10 +1,12 @@
-# The Scilab toolbox: built by its own builder.sce (the project's CMake
-# underneath), then each tests/unit_tests/*.tst in a fresh headless
-# scilab-cli session with the toolbox loaded, as a Scilab user loads it.
+# The Scilab toolbox in the repository: built by its own builder.sce (the
+# project's CMake underneath) in the full Scilab, so that the help jar is
+# built too; then each tests/unit_tests/*.tst in a fresh session with the
+# toolbox loaded, as a Scilab user loads it.
 set -euo pipefail
 source scripts/lib.sh
+source scripts/scilab.sh
 need_build_packages
-need_packages scilab-cli
+need_scilab_packages
 
 root=$PWD
 work=$(mktemp -d)
@@ -12,27 +14,14 @@ trap 'rm -rf "$work"' EXIT
 
 # Paths reach Scilab through the environment, never inside its code.
 export EMD_TOOLBOX_BUILDER="$root/toolbox/builder.sce"
-export EMD_TOOLBOX_LOADER="$root/toolbox/loader.sce"
-export EMDC_REFERENCE="$root/build/toolbox/toolbox/emdc_reference"
-
-(cd "$work" && scilab-cli -nb -quit -e 'exec(getenv("EMD_TOOLBOX_BUILDER"), -1);')
+(cd "$work" && scilab_graphical -e 'exec(getenv("EMD_TOOLBOX_BUILDER"), -1);')
 
 failed=0
-for test in toolbox/tests/unit_tests/*.tst; do
-  name=$(basename "$test" .tst)
-  log="$work/$name.log"
-  if (cd "$work" && EMD_TOOLBOX_TEST="$root/$test" timeout 900 scilab-cli -nb -quit \
-        -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_TEST"), -1);') >"$log" 2>&1; then
-    echo "   passed  toolbox/$name"
-  else
-    echo "   FAILED  toolbox/$name"
-    tail -n 40 "$log"
-    failed=1
-  fi
-done
+run_toolbox_tests "$root/toolbox" 'exec(getenv("EMD_TOOLBOX_LOADER"), -1);' "$work" || failed=1
+
 # The demo runs to its end and reports every command.
 export EMD_TOOLBOX_DEMO="$root/toolbox/demos/emd_c_example.dem.sce"
-if (cd "$work" && scilab-cli -nb -quit -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
+if (cd "$work" && scilab_cli -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
       >"$work/demo.log" 2>&1 && [ "$(grep -c 'reconstruction error' "$work/demo.log")" -eq 6 ]; then
   echo "   passed  toolbox/demo"
 else
@@ -42,7 +31,7 @@ else
 fi
 # The mode-mixing demo runs to its end: plain EMD mixes, both ensembles do not.
 export EMD_TOOLBOX_DEMO="$root/toolbox/demos/emd_c_mode_mixing.dem.sce"
-if (cd "$work" && scilab-cli -nb -quit -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
+if (cd "$work" && scilab_cli -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
       >"$work/mixing.log" 2>&1 && [ "$(grep -c 'modes apart' "$work/mixing.log")" -eq 2 ] &&
       [ "$(grep -c 'modes mixed' "$work/mixing.log")" -eq 1 ]; then
   echo "   passed  toolbox/mode mixing demo"

@@ -26,6 +26,17 @@ int return_results(void *scilab_context, const int *positions, int count) noexce
 // entry emd_c_, with Scilab's context of the current call and its counts.
 void run_command(int index, void *scilab_context, int rhs, int lhs) noexcept;
 
+// --- Provided by warnings.cpp ---
+
+// Once per load: the library's warnings come to the adapter instead of
+// going straight to the console.
+void route_library_warnings() noexcept;
+
+// Around one command call: collect the library's warnings, then issue each
+// distinct text once, with its count, through Scilab's warning output.
+void begin_warnings() noexcept;
+void issue_warnings() noexcept;
+
 }  // namespace emd_toolbox
 
 #endif  // EMD_TOOLBOX_BRIDGE_H

@@ -12,7 +12,7 @@
 
 #include "emd_c.h"
 #include "gateway/host.h"
-#include "toolbox/sci_gateway/bridge.h"
+#include "bridge.h"
 
 void *pvApiCtx = nullptr;
 emd_host_command_block com_ = {0, 0, 0};

@@ -16,7 +16,7 @@ extern "C" {
 #include "addfunction.h"
 }
 
-#include "toolbox/sci_gateway/bridge.h"
+#include "bridge.h"
 
 // The library's public header, in a namespace of its own so that its SciErr
 // can be compared with Scilab's.
@@ -69,9 +69,11 @@ int run(int index, void *context) noexcept {
         // Scilab 6 counts no result for a call made as a statement, where
         // Scilab 5 counted one (it lands in ans); the library expects the latter.
         if (nbOutputArgument(context) < 1) nbOutputArgument(context) = 1;
+        begin_warnings();
         run_command(index, context, nbInputArgument(context), nbOutputArgument(context));
     } catch (...) {
     }
+    issue_warnings();
     return 0;
 }
 
@@ -110,6 +112,7 @@ const Command kCommands[] = {
 
 // addinter(library, "emd_c_scilab", names) calls this once per name.
 extern "C" __attribute__((visibility("default"))) int emd_c_scilab(wchar_t *name) noexcept {
+    emd_toolbox::route_library_warnings();
     try {
         for (const Command &command : kCommands) {
             if (std::wcscmp(name, command.name) == 0) addCStackFunction(command.name, command.function, L"emd_c_scilab");

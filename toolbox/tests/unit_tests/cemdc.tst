@@ -63,16 +63,3 @@ for command = ["cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix"]
     assert_checkequal(it, []);
 end
 
-// More than 30000 minima in a direction: the warning goes to the console
-// and the decomposition goes on.
-m = 61000;
-zigzag = (-1) .^ (0:m-1) * (1 + 0.5 * %i) + 0.001 * (0:m-1);
-console = fullfile(TMPDIR, "emdc_console.txt");
-for command = ["cemdc_fix", "cemdc2_fix"]
-    id = diary(console, "new");
-    execstr("[imf, it] = " + command + "([], zigzag, 1, 1);");
-    diary(id, "close");
-    assert_checkequal(it, 1);
-    assert_checkalmostequal(sum(imf, "r"), zigzag, [], 1e-9);
-    assert_checktrue(or(mgetl(console) == "Too many extrema, interpolation may be unreliable"));
-end

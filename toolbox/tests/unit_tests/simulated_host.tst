@@ -8,7 +8,7 @@
 
 reference = getenv("EMDC_REFERENCE", "");
 if reference == "" | ~isfile(reference) then
-    error("EMDC_REFERENCE must name the emdc_reference program built with the toolbox (build/toolbox/toolbox/emdc_reference).");
+    error("EMDC_REFERENCE must name the emdc_reference program built with the toolbox (lib/emdc_reference in the built toolbox).");
 end
 
 // Matrices as little-endian doubles: rows, cols, complex, then the real

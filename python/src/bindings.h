@@ -1,0 +1,18 @@
+// The native part of the Python package: one registration function per
+// family of calls, each in its own file, all added to one module.
+#ifndef EMD_PYTHON_BINDINGS_H
+#define EMD_PYTHON_BINDINGS_H
+
+#include <pybind11/pybind11.h>
+
+namespace emd::python {
+
+// decompose(): the six commands' decompositions over the engine.
+void bind_decompose(pybind11::module_ &m);
+
+// parse_signal(): the shell tool's reader of tables and sound files.
+void bind_input(pybind11::module_ &m);
+
+}  // namespace emd::python
+
+#endif  // EMD_PYTHON_BINDINGS_H

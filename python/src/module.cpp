@@ -1,0 +1,10 @@
+// emd_c._native: the compiled half of the emd_c package. The Python half
+// checks the arguments and names them in its messages; this half runs the
+// engine with the interpreter's lock released.
+#include "bindings.h"
+
+PYBIND11_MODULE(_native, m) {
+    m.doc() = "Native calls of the emd_c package (use the functions of emd_c instead).";
+    emd::python::bind_decompose(m);
+    emd::python::bind_input(m);
+}
