@@ -175,7 +175,8 @@ typedef enum emd_ensemble_method {
 
 /* Called on the calling thread as members finish (not after every one when
  * several threads work): done of total member decompositions (CEEMDAN
- * counts one per member and IMF, total = ensemble * nb_imfs). A nonzero
+ * counts one per member and IMF, total = ensemble * nb_imfs, of which it
+ * does fewer when the residue runs out of extrema early). A nonzero
  * return stops the run with EMD_STOPPED: EEMD returns the mean of the
  * members finished, CEEMDAN the IMFs finished and the residue they leave. */
 typedef int (*emd_ensemble_progress_fn)(void *user, long long done, long long total);
