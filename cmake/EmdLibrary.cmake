@@ -10,13 +10,16 @@ file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
 
 find_package(Threads REQUIRED)
 
-# Random123 is header-only (Debian's librandom123-dev). Its folder is reached
-# through a link in the build tree, so that a cross build sees those headers
-# and not the rest of the native include folder.
+# Random123 is header-only (Debian's librandom123-dev). Its headers are
+# copied into the build tree, so that a cross build sees them and not the
+# rest of the native include folder. (A copy, not a link: a recursive
+# removal of the build tree must not reach the system's headers.)
 find_path(EMD_RANDOM123_DIR Random123/philox.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(EMD_RANDOM123_INCLUDE ${PROJECT_BINARY_DIR}/random123)
-file(MAKE_DIRECTORY ${EMD_RANDOM123_INCLUDE})
-file(CREATE_LINK ${EMD_RANDOM123_DIR}/Random123 ${EMD_RANDOM123_INCLUDE}/Random123 SYMBOLIC)
+if(IS_SYMLINK ${EMD_RANDOM123_INCLUDE}/Random123)
+  file(REMOVE ${EMD_RANDOM123_INCLUDE}/Random123)  # the link (never its target) of an older build tree
+endif()
+file(COPY ${EMD_RANDOM123_DIR}/Random123 DESTINATION ${EMD_RANDOM123_INCLUDE})
 # The host extension: the gateway and the commands, on the engine.
 file(GLOB EMD_HOST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/gateway/*.cpp
