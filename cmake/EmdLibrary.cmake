@@ -11,17 +11,18 @@ file(GLOB EMD_HOST_SOURCES CONFIGURE_DEPENDS
 set(EMD_C_SOURCES ${EMD_ENGINE_SOURCES} ${EMD_HOST_SOURCES})
 
 # The names each library exports, one per line; everything else stays local.
-# libemd_c exports the host extension's names and the engine's, libemd the
-# engine's alone.
+# libemd_c exports the 48 of emd_c.h, the host adapters' hook
+# (host_exports.list) and the engine's names, libemd the engine's alone.
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/exports.list EMD_C_EXPORTS)
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/engine_exports.list EMD_ENGINE_EXPORTS)
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/host_exports.list EMD_HOST_EXPORTS)
 function(emd_version_script path)
   list(JOIN ARGN ";\n    " _names)
   file(WRITE ${path} "{\n  global:\n    ${_names};\n  local:\n    *;\n};\n")
 endfunction()
 set(EMD_C_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/emd_c.map)
 set(EMD_ENGINE_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/emd.map)
-emd_version_script(${EMD_C_VERSION_SCRIPT} ${EMD_C_EXPORTS} ${EMD_ENGINE_EXPORTS})
+emd_version_script(${EMD_C_VERSION_SCRIPT} ${EMD_C_EXPORTS} ${EMD_HOST_EXPORTS} ${EMD_ENGINE_EXPORTS})
 emd_version_script(${EMD_ENGINE_VERSION_SCRIPT} ${EMD_ENGINE_EXPORTS})
 
 function(emd_c_configure target)

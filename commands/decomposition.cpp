@@ -9,6 +9,7 @@
 #include "driver/row_bound.h"
 #include "driver/sift.h"
 #include "gateway/host.h"
+#include "gateway/warnings.h"
 
 namespace emd::detail {
 namespace {
@@ -37,7 +38,7 @@ public:
 
 // The complex means have always warned on the console, once each time.
 void show_warnings(const Diagnostics &d) noexcept {
-    for (unsigned long long k = 0; k < d.too_many_extrema; ++k) sciprint("%s", kTooManyExtremaText);
+    show_warning(WarningChannel::console, kTooManyExtremaText, d.too_many_extrema);
 }
 
 }  // namespace

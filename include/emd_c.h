@@ -131,6 +131,18 @@ typedef struct {
     double tolerance;  /* cemdc, cemdc2 */
 } c_emd_input;
 
+/* ---- Host warnings ----------------------------------------------------- */
+
+/* Where the library's warnings go. By default each occurrence is shown as
+ * it always has been: through the host's mexWarnMsgTxt (the exported real
+ * mean) or sciprint (the complex means and commands), once per occurrence.
+ * A host adapter whose host has a warning mechanism of its own installs a
+ * handler instead: it is called on the calling thread with the text (no
+ * trailing newline) and the number of times it arose, once per command call
+ * or routine call. Null restores the default. */
+typedef void (*emd_warning_handler)(void *user, const char *text, unsigned long long times);
+EMD_API void emd_set_warning_handler(emd_warning_handler handler, void *user) EMD_NOEXCEPT;
+
 /* ---- Host gateway ------------------------------------------------------ */
 
 /* The entry the host calls for each of the six commands; always returns 0. */
