@@ -2,17 +2,16 @@
 
 namespace emd::detail {
 
-void analytic_signal(FftPlan &plan, const double *x, Complex *z, std::vector<Complex> &scratch) {
+void analytic_signal(FftPlan &plan, const double *x, double *y, std::vector<Complex> &half) {
     const std::size_t n = plan.size();
-    scratch.resize(n);
-    for (std::size_t j = 0; j < n; ++j) z[j] = Complex(x[j], 0.0);
-    plan.forward(z, scratch.data());
-    // Bins 1 .. (n - 1) / 2 are positive frequencies, their mirrors negative
-    // ones; for even n, bin n / 2 is both.
+    half.resize(n / 2 + 1);
+    plan.forward_real(x, half.data());
+    // -i (a + ib) = b - ia for the positive frequencies 1 .. (n - 1) / 2.
+    half[0] = Complex(0.0, 0.0);
     const std::size_t positive_end = (n + 1) / 2;
-    for (std::size_t k = 1; k < positive_end; ++k) scratch[k] *= 2.0;
-    for (std::size_t k = n / 2 + 1; k < n; ++k) scratch[k] = Complex(0.0, 0.0);
-    plan.inverse(scratch.data(), z);
+    for (std::size_t k = 1; k < positive_end; ++k) half[k] = Complex(half[k].imag(), -half[k].real());
+    if (n % 2 == 0) half[n / 2] = Complex(0.0, 0.0);
+    plan.inverse_real(half.data(), y);
 }
 
 }  // namespace emd::detail

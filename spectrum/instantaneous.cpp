@@ -9,57 +9,77 @@ namespace emd::detail {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-
-// The step d brought into [-pi, pi] by whole turns.
-double wrapped(double d) noexcept {
-    if (d > kPi || d < -kPi) d -= kTwoPi * std::nearbyint(d / kTwoPi);
-    return d;
-}
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 
 }  // namespace
 
-void unwrap_phase(const Complex *z, std::size_t n, double *phase) noexcept {
-    double previous = std::arg(z[0]);
-    phase[0] = previous;
-    for (std::size_t j = 1; j < n; ++j) {
-        const double a = std::arg(z[j]);
-        phase[j] = phase[j - 1] + wrapped(a - previous);
-        previous = a;
+double modulus(double re, double im) noexcept {
+    const double squared = re * re + im * im;
+    // Outside these bounds a square may overflow or lose its digits.
+    if (squared > 1e-290 && squared < 1e290) return std::sqrt(squared);
+    return std::hypot(re, im);
+}
+
+void phase_steps(const double *re, const double *im, std::size_t stride, std::size_t n, double *steps) noexcept {
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+        const double a = re[j * stride], b = im[j * stride];
+        const double c = re[(j + 1) * stride], d = im[(j + 1) * stride];
+        // z[j + 1] conj(z[j]) = (c + id)(a - ib).
+        const double cross = a * d - b * c, dot = a * c + b * d;
+        if (std::isfinite(cross) && std::isfinite(dot)) {
+            steps[j] = std::atan2(cross, dot);
+        } else {
+            // Defensive: samples too large for their products.
+            double step = std::atan2(d, c) - std::atan2(b, a);
+            if (step > kTwoPi / 2) step -= kTwoPi;
+            if (step < -kTwoPi / 2) step += kTwoPi;
+            steps[j] = step;
+        }
     }
 }
 
-void phase_rate(const double *t, const double *f, std::size_t n, double *rate) noexcept {
+void phase_rate(const double *t, const double *steps, std::size_t n, double *rate) noexcept {
     const double turn = 1.0 / kTwoPi;
     if (n == 1) {
         rate[0] = 0.0;
         return;
     }
     if (n == 2) {
-        rate[0] = rate[1] = (f[1] - f[0]) / (t[1] - t[0]) * turn;
+        rate[0] = rate[1] = steps[0] / (t[1] - t[0]) * turn;
         return;
     }
-    // Through (t0, f0), (t1, f1), (t2, f2) with h1 = t1 - t0, h2 = t2 - t1.
+    // Phases p0, p1 = p0 + s0, p2 = p1 + s1 on t0, t1, t2 with h1 = t1 - t0,
+    // h2 = t2 - t1: the parabola's slope is
+    //   at t0: ((2 h1 + h2) / h1 * s0 - h1 / h2 * s1) / (h1 + h2),
+    //   at t1: (h2 / h1 * s0 + h1 / h2 * s1) / (h1 + h2),
+    //   at t2: ((2 h2 + h1) / h2 * s1 - h2 / h1 * s0) / (h1 + h2).
     {
         const double h1 = t[1] - t[0], h2 = t[2] - t[1];
-        rate[0] = (-(2.0 * h1 + h2) / (h1 * (h1 + h2)) * f[0] + (h1 + h2) / (h1 * h2) * f[1] -
-                   h1 / (h2 * (h1 + h2)) * f[2]) *
-                  turn;
+        rate[0] = ((2.0 * h1 + h2) / h1 * steps[0] - h1 / h2 * steps[1]) / (h1 + h2) * turn;
     }
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const double h1 = t[i] - t[i - 1], h2 = t[i + 1] - t[i];
-        rate[i] = (-h2 / (h1 * (h1 + h2)) * f[i - 1] + (h2 - h1) / (h1 * h2) * f[i] +
-                   h1 / (h2 * (h1 + h2)) * f[i + 1]) *
-                  turn;
+        rate[i] = (h2 / h1 * steps[i - 1] + h1 / h2 * steps[i]) / (h1 + h2) * turn;
     }
     {
         const std::size_t e = n - 1;
         const double h1 = t[e - 1] - t[e - 2], h2 = t[e] - t[e - 1];
-        rate[e] = (h2 / (h1 * (h1 + h2)) * f[e - 2] - (h1 + h2) / (h1 * h2) * f[e - 1] +
-                   (2.0 * h2 + h1) / (h2 * (h1 + h2)) * f[e]) *
-                  turn;
+        rate[e] = ((2.0 * h2 + h1) / h2 * steps[e - 1] - h2 / h1 * steps[e - 2]) / (h1 + h2) * turn;
     }
+}
+
+void phase_rate_even(double step, const double *steps, std::size_t n, double *rate) noexcept {
+    const double turn = 1.0 / kTwoPi;
+    if (n < 3) {
+        rate[0] = n == 2 ? steps[0] / step * turn : 0.0;
+        if (n == 2) rate[1] = rate[0];
+        return;
+    }
+    // The formulas of phase_rate with h1 = h2 = step.
+    const double centred = turn / (2.0 * step);
+    rate[0] = (3.0 * steps[0] - steps[1]) * centred;
+    for (std::size_t i = 1; i + 1 < n; ++i) rate[i] = (steps[i - 1] + steps[i]) * centred;
+    rate[n - 1] = (3.0 * steps[n - 2] - steps[n - 3]) * centred;
 }
 
 bool evenly_spaced(const double *t, std::size_t n) noexcept {
@@ -72,7 +92,11 @@ bool evenly_spaced(const double *t, std::size_t n) noexcept {
 }
 
 Instantaneous::Instantaneous(const double *t, std::size_t n)
-    : t_(t), n_(n), even_(evenly_spaced(t, n)), z_(n), phase_(n) {
+    : t_(t),
+      n_(n),
+      even_(evenly_spaced(t, n)),
+      step_(n > 1 ? (t[n - 1] - t[0]) / static_cast<double>(n - 1) : 1.0),
+      steps_(n > 1 ? n - 1 : 1) {
     if (even_) return;
     grid_.resize(n);
     const double step = (t[n - 1] - t[0]) / static_cast<double>(n - 1);
@@ -91,9 +115,19 @@ void Instantaneous::resample(const double *knots, const double *values, const do
     spline_evaluate(out, knots, values, d2_.data(), count, at, count);
 }
 
+void Instantaneous::rate_on_t(const double *steps, double *rate) noexcept {
+    if (even_)
+        phase_rate_even(step_, steps, n_, rate);
+    else
+        phase_rate(t_, steps, n_, rate);
+}
+
 void Instantaneous::real_row(const double *x, double *amplitude, double *frequency) {
-    if (!plan_) plan_ = std::make_unique<FftPlan>(n_);
-    const double *even_t = even_ ? t_ : grid_.data();
+    if (!plan_) {
+        plan_ = std::make_unique<FftPlan>(n_);
+        hilbert_.resize(n_);
+        half_.resize(n_ / 2 + 1);
+    }
     const double *even_x = x;
     double *amp = amplitude, *freq = frequency;
     if (!even_) {
@@ -102,10 +136,12 @@ void Instantaneous::real_row(const double *x, double *amplitude, double *frequen
         amp = amplitude_.data();
         freq = frequency_.data();
     }
-    analytic_signal(*plan_, even_x, z_.data(), scratch_);
-    for (std::size_t j = 0; j < n_; ++j) amp[j] = std::abs(z_[j]);
-    unwrap_phase(z_.data(), n_, phase_.data());
-    phase_rate(even_t, phase_.data(), n_, freq);
+    analytic_signal(*plan_, even_x, hilbert_.data(), half_);
+    const double *y = hilbert_.data();
+    for (std::size_t j = 0; j < n_; ++j) amp[j] = modulus(even_x[j], y[j]);
+    phase_steps(even_x, y, 1, n_, steps_.data());
+    // On the even instants, T's own or the grid over its span.
+    phase_rate_even(step_, steps_.data(), n_, freq);
     if (!even_) {
         resample(grid_.data(), amp, t_, amplitude);
         resample(grid_.data(), freq, t_, frequency);
@@ -113,12 +149,9 @@ void Instantaneous::real_row(const double *x, double *amplitude, double *frequen
 }
 
 void Instantaneous::complex_row(const double *z, double *amplitude, double *frequency) {
-    for (std::size_t j = 0; j < n_; ++j) {
-        z_[j] = Complex(z[2 * j], z[2 * j + 1]);
-        amplitude[j] = std::abs(z_[j]);
-    }
-    unwrap_phase(z_.data(), n_, phase_.data());
-    phase_rate(t_, phase_.data(), n_, frequency);
+    for (std::size_t j = 0; j < n_; ++j) amplitude[j] = modulus(z[2 * j], z[2 * j + 1]);
+    phase_steps(z, z + 1, 2, n_, steps_.data());
+    rate_on_t(steps_.data(), frequency);
 }
 
 }  // namespace emd::detail

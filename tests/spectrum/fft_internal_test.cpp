@@ -78,6 +78,62 @@ TEST(FftPlan, LargePrimeLengthsTakeBluesteinAndStayAccurate) {
         ASSERT_NEAR(std::abs(out[k]), k == bin ? static_cast<double>(n) : 0.0, 1e-7 * static_cast<double>(n)) << k;
 }
 
+// Long lengths go through the four-step split; Eigen's own transform of the
+// whole length (checked above against the direct sum at small lengths) is
+// the yardstick there.
+TEST(FftPlan, LongLengthsSplitAndAgreeWithEigenUnsplit) {
+    for (std::size_t n : {std::size_t{1} << 15, std::size_t{1} << 17, std::size_t{100000}, std::size_t{234375},
+                          std::size_t{2 * 61 * 509}}) {
+        SCOPED_TRACE(n);
+        std::vector<Complex> x = wobbly(n), expected(n), got(n), back(n);
+        Eigen::FFT<double> eigen;
+        eigen.fwd(expected.data(), x.data(), static_cast<Eigen::Index>(n));
+        FftPlan plan(n);
+        EXPECT_EQ(plan.uses_bluestein(), largest_prime_factor(n) > FftPlan::kLargestDirectFactor);
+        plan.forward(x.data(), got.data());
+        const double scale = largest_magnitude(expected);
+        double worst = 0.0;
+        for (std::size_t k = 0; k < n; ++k) worst = std::fmax(worst, std::abs(got[k] - expected[k]));
+        EXPECT_LT(worst, 1e-13 * scale);
+        plan.inverse(got.data(), back.data());
+        worst = 0.0;
+        for (std::size_t j = 0; j < n; ++j) worst = std::fmax(worst, std::abs(back[j] - x[j]));
+        EXPECT_LT(worst, 1e-13 * largest_magnitude(x));
+
+        // The real transforms of the real parts, even lengths by a split half.
+        std::vector<double> xr(n), xr_back(n);
+        std::vector<Complex> xc(n), full(n), half(n / 2 + 1);
+        for (std::size_t j = 0; j < n; ++j) xc[j] = xr[j] = x[j].real();
+        eigen.fwd(full.data(), xc.data(), static_cast<Eigen::Index>(n));
+        plan.forward_real(xr.data(), half.data());
+        worst = 0.0;
+        for (std::size_t k = 0; k <= n / 2; ++k) worst = std::fmax(worst, std::abs(half[k] - full[k]));
+        EXPECT_LT(worst, 1e-13 * largest_magnitude(full));
+        plan.inverse_real(half.data(), xr_back.data());
+        worst = 0.0;
+        for (std::size_t j = 0; j < n; ++j) worst = std::fmax(worst, std::fabs(xr_back[j] - xr[j]));
+        EXPECT_LT(worst, 1e-13 * largest_magnitude(xc));
+    }
+}
+
+TEST(ComplexFft, SplitsLongLengthsWithTwoFactorsOfSomeSize) {
+    EXPECT_FALSE(ComplexFft(ComplexFft::kSplitFrom / 2).splits());
+    EXPECT_TRUE(ComplexFft(ComplexFft::kSplitFrom).splits());
+    EXPECT_TRUE(ComplexFft(100000).splits());
+    EXPECT_FALSE(ComplexFft(32771).splits());      // a prime
+    EXPECT_FALSE(ComplexFft(2 * 16411).splits());  // 2 times a prime: no factor of 32 or more below the root
+}
+
+TEST(Roots, ProductsOfTwoTablesAreTheRootsOfUnity) {
+    for (std::size_t order : {1u, 2u, 7u, 1000u, 65537u}) {
+        const Roots roots(order);
+        for (std::size_t e = 0; e < order; e += 1 + order / 97) {
+            const double angle = -2.0 * kPi * static_cast<double>(e) / static_cast<double>(order);
+            EXPECT_NEAR(std::abs(roots.at(e) - Complex(std::cos(angle), std::sin(angle))), 0.0, 1.5e-15) << order << " " << e;
+        }
+    }
+}
+
 TEST(LargestPrimeFactor, Table) {
     const struct {
         std::size_t n, p;
@@ -85,23 +141,42 @@ TEST(LargestPrimeFactor, Table) {
     for (const auto &c : cases) EXPECT_EQ(largest_prime_factor(c.n), c.p) << c.n;
 }
 
-TEST(AnalyticSignal, KeepsZeroAndNyquistBinsAndDoublesThePositiveOnes) {
-    for (std::size_t n : {1u, 2u, 7u, 8u, 67u, 128u}) {
+TEST(FftPlan, RealTransformsGiveAndTakeTheHermitianHalf) {
+    for (std::size_t n : {1u, 2u, 3u, 4u, 6u, 8u, 10u, 12u, 67u, 128u, 134u, 200u, 211u}) {
         SCOPED_TRACE(n);
+        FftPlan plan(n);
+        const std::vector<Complex> wc = wobbly(n);
         std::vector<double> x(n);
         std::vector<Complex> xc(n);
+        for (std::size_t j = 0; j < n; ++j) xc[j] = x[j] = wc[j].real();
+        const std::vector<Complex> expected = direct_dft(xc, -1.0);
+        std::vector<Complex> half(n / 2 + 1);
+        plan.forward_real(x.data(), half.data());
+        const double scale = largest_magnitude(expected);
+        for (std::size_t k = 0; k <= n / 2; ++k) ASSERT_NEAR(std::abs(half[k] - expected[k]), 0.0, 1e-12 * scale) << k;
+        std::vector<double> back(n);
+        plan.inverse_real(half.data(), back.data());
+        for (std::size_t j = 0; j < n; ++j) ASSERT_NEAR(back[j], x[j], 1e-12 * largest_magnitude(xc)) << j;
+    }
+}
+
+TEST(AnalyticSignal, KeepsZeroAndNyquistBinsAndDoublesThePositiveOnes) {
+    for (std::size_t n : {1u, 2u, 3u, 7u, 8u, 10u, 67u, 128u, 211u}) {
+        SCOPED_TRACE(n);
+        std::vector<double> x(n), y(n);
+        std::vector<Complex> xc(n), z(n), half;
         for (std::size_t j = 0; j < n; ++j) {
             x[j] = std::sin(0.9 * j) + 0.25 * std::cos(2.2 * j) + 0.3;
             xc[j] = x[j];
         }
         FftPlan plan(n);
-        std::vector<Complex> z(n), scratch;
-        analytic_signal(plan, x.data(), z.data(), scratch);
+        analytic_signal(plan, x.data(), y.data(), half);
+        for (std::size_t j = 0; j < n; ++j) z[j] = Complex(x[j], y[j]);
         const std::vector<Complex> X = direct_dft(xc, -1.0);
         const std::vector<Complex> Z = direct_dft(z, -1.0);
         const double scale = largest_magnitude(X);
         for (std::size_t k = 0; k < n; ++k) {
-            Complex expected = X[k];
+            Complex expected;
             if (k == 0 || 2 * k == n)
                 expected = X[k];
             else if (2 * k < n)
@@ -110,20 +185,19 @@ TEST(AnalyticSignal, KeepsZeroAndNyquistBinsAndDoublesThePositiveOnes) {
                 expected = 0.0;
             EXPECT_NEAR(std::abs(Z[k] - expected), 0.0, 1e-12 * scale) << k;
         }
-        for (std::size_t j = 0; j < n; ++j) EXPECT_NEAR(z[j].real(), x[j], 1e-12);
     }
 }
 
 TEST(AnalyticSignal, OfACosineOnWholeCyclesIsTheComplexExponential) {
-    const std::size_t n = 240;
-    std::vector<double> x(n);
-    for (std::size_t j = 0; j < n; ++j) x[j] = 1.5 * std::cos(2.0 * kPi * 12.0 * j / n + 0.4);
-    FftPlan plan(n);
-    std::vector<Complex> z(n), scratch;
-    analytic_signal(plan, x.data(), z.data(), scratch);
-    for (std::size_t j = 0; j < n; ++j) {
-        const double angle = 2.0 * kPi * 12.0 * j / n + 0.4;
-        EXPECT_NEAR(z[j].imag(), 1.5 * std::sin(angle), 1e-12) << j;
+    for (std::size_t n : {240u, 241u}) {  // Eigen's halved real transform, and its odd road
+        SCOPED_TRACE(n);
+        std::vector<double> x(n), y(n);
+        std::vector<Complex> half;
+        const double cycles = 12.0;
+        for (std::size_t j = 0; j < n; ++j) x[j] = 1.5 * std::cos(2.0 * kPi * cycles * j / n + 0.4);
+        FftPlan plan(n);
+        analytic_signal(plan, x.data(), y.data(), half);
+        for (std::size_t j = 0; j < n; ++j) EXPECT_NEAR(y[j], 1.5 * std::sin(2.0 * kPi * cycles * j / n + 0.4), 1e-12) << j;
     }
 }
 
