@@ -1,7 +1,6 @@
 // The C face of the Hilbert spectral analysis: argument checks, the
 // instants, and the one place where a failure becomes a status.
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <vector>
 
