@@ -1,14 +1,27 @@
-# The engine: the numerical cores and the sifting driver, free of any host.
+# The engine: the numerical cores, the sifting driver and the Hilbert
+# spectrum, free of any host.
 file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
   ${PROJECT_SOURCE_DIR}/core/real/*.cpp
   ${PROJECT_SOURCE_DIR}/core/complex/*.cpp
-  ${PROJECT_SOURCE_DIR}/driver/*.cpp)
+  ${PROJECT_SOURCE_DIR}/driver/*.cpp
+  ${PROJECT_SOURCE_DIR}/spectrum/*.cpp)
 # The host extension: the gateway and the commands, on the engine.
 file(GLOB EMD_HOST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/gateway/*.cpp
   ${PROJECT_SOURCE_DIR}/commands/*.cpp)
 set(EMD_C_SOURCES ${EMD_ENGINE_SOURCES} ${EMD_HOST_SOURCES})
+
+# Eigen's FFT module, header-only (Debian's libeigen3-dev). The headers are
+# plain C++ and serve the cross build too, so they are looked for outside
+# the target's root as well.
+find_path(EMD_EIGEN_INCLUDE_DIR unsupported/Eigen/FFT
+  PATHS /usr/include/eigen3 /usr/local/include/eigen3
+  PATH_SUFFIXES eigen3
+  NO_CMAKE_FIND_ROOT_PATH)
+if(NOT EMD_EIGEN_INCLUDE_DIR)
+  message(FATAL_ERROR "Eigen's FFT module (unsupported/Eigen/FFT) not found: install libeigen3-dev")
+endif()
 
 # The names each library exports, one per line; everything else stays local.
 # libemd_c exports the 48 of emd_c.h, the host adapters' hook
@@ -29,6 +42,7 @@ function(emd_c_configure target)
   target_include_directories(${target}
     PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} SYSTEM PRIVATE ${EMD_EIGEN_INCLUDE_DIR})
   target_compile_definitions(${target} PRIVATE EMD_C_BUILDING)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 endfunction()
@@ -69,4 +83,5 @@ if(EMD_BUILD_TESTS)
   emd_c_configure(emd_c_static)
   target_compile_definitions(emd_c_static PUBLIC EMD_FAULT_INJECTION)
   target_include_directories(emd_c_static PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(emd_c_static SYSTEM PUBLIC ${EMD_EIGEN_INCLUDE_DIR})
 endif()

@@ -71,6 +71,23 @@ Fetch ArgumentReader::complex_matrix(int position, const char *type_message, Hos
     return Fetch::ok;
 }
 
+Fetch ArgumentReader::double_matrix(int position, const char *type_message, HostMatrix &out) noexcept {
+    int *address = nullptr;
+    int type = 0;
+    if (address_and_type(position, address, type) != Fetch::ok) return Fetch::failed;
+    if (type != EMD_HOST_MATRIX_OF_DOUBLE) return reject(type_message);
+    double *real = nullptr;
+    double *imag = nullptr;
+    SciErr r = isVarComplex(context_, address) != 0
+                   ? getComplexMatrixOfDouble(context_, address, &out.rows, &out.cols, &real, &imag)
+                   : getMatrixOfDouble(context_, address, &out.rows, &out.cols, &real);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    out.real = real;
+    out.imag = imag;
+    return Fetch::ok;
+}
+
 Fetch ArgumentReader::scalar(int position, const char *type_message, const char *many_message,
                              const double *&value) noexcept {
     HostMatrix m;

@@ -45,6 +45,10 @@ public:
     // matrix included, is rejected with type_message.
     Fetch complex_matrix(int position, const char *type_message, HostMatrix &out) noexcept;
 
+    // The matrix of doubles at position, real (out.imag null) or complex;
+    // a value of another type is rejected with type_message.
+    Fetch double_matrix(int position, const char *type_message, HostMatrix &out) noexcept;
+
     // The real matrix at position, or a rejection with type_message; a real
     // matrix with more than one element is rejected with many_message. On
     // ok, `value` points to its single value, or is null when it has none.

@@ -1,5 +1,6 @@
-// The gateway: the one entry the host calls, and the table of the six
+// The gateway: the one entry the host calls, and the table of the
 // commands it dispatches to.
+#include "commands/hht_commands.h"
 #include "emd_c.h"
 #include "gateway/host.h"
 
@@ -21,6 +22,9 @@ const CommandRow kCommands[] = {
     {sci_gateway_without_putlhsvar, int_cemdc_fix, "cemdc_fix"},
     {sci_gateway_without_putlhsvar, int_cemdc2, "cemdc2"},
     {sci_gateway_without_putlhsvar, int_cemdc2_fix, "cemdc2_fix"},
+    // Hilbert spectral analysis of a decomposition's rows.
+    {sci_gateway_without_putlhsvar, int_hhtc, "hhtc"},
+    {sci_gateway_without_putlhsvar, int_hhspectrumc, "hhspectrumc"},
 };
 constexpr int kCommandCount = static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
 

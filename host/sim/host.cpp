@@ -72,7 +72,10 @@ Host &host() {
     return h;
 }
 
-const char *const kCommandNames[] = {"emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix"};
+// The gateway's table, in its order: a name's position is its command index.
+const char *const kCommandNames[] = {"emdc",   "emdc_fix",   "cemdc", "cemdc_fix",
+                                     "cemdc2", "cemdc2_fix", "hhtc",  "hhspectrumc"};
+constexpr int kCommandCount = static_cast<int>(sizeof kCommandNames / sizeof kCommandNames[0]);
 
 // Error codes of the variable operations.
 enum { kInvalidPosition = 15, kInvalidAddress = 16, kWrongType = 17, kInvalidSize = 18 };
@@ -345,7 +348,7 @@ void emdh_run_raw(int command_index, int rhs, int lhs) {
 
 int emdh_run(const char *command, int lhs) {
     if (command == nullptr) return -1;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kCommandCount; ++k) {
         if (std::strcmp(command, kCommandNames[k]) == 0) {
             emdh_run_raw(k + 1, host().pushed, lhs);
             return 0;

@@ -87,6 +87,8 @@ static int sci_cemdc(char *, void *context) noexcept { return emd_toolbox::run(3
 static int sci_cemdc_fix(char *, void *context) noexcept { return emd_toolbox::run(4, context); }
 static int sci_cemdc2(char *, void *context) noexcept { return emd_toolbox::run(5, context); }
 static int sci_cemdc2_fix(char *, void *context) noexcept { return emd_toolbox::run(6, context); }
+static int sci_hhtc(char *, void *context) noexcept { return emd_toolbox::run(7, context); }
+static int sci_hhspectrumc(char *, void *context) noexcept { return emd_toolbox::run(8, context); }
 
 namespace {
 
@@ -102,6 +104,8 @@ const Command kCommands[] = {
     {L"cemdc_fix", sci_cemdc_fix},
     {L"cemdc2", sci_cemdc2},
     {L"cemdc2_fix", sci_cemdc2_fix},
+    {L"hhtc", sci_hhtc},
+    {L"hhspectrumc", sci_hhspectrumc},
 };
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "input.h"
 #include "output_file.h"
 #include "plot.h"
+#include "instantaneous.h"
 #include "progress.h"
+#include "spectrum_plot.h"
 #include "summary.h"
 #include "text.h"
 
@@ -35,6 +37,11 @@ const char usage_text[] =
     "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
     "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
     "                     (.png or .svg)\n"
+    "  -s, --spectrum FILE  draw the Hilbert spectrum of the IMFs in FILE (.png or\n"
+    "                     .svg): time across, frequency up, instantaneous amplitude\n"
+    "                     as colour; both signs of frequency for a complex signal\n"
+    "  -i, --instantaneous  add to --output the instantaneous frequency (in cycles\n"
+    "                     per unit of T) and amplitude of each IMF\n"
     "  -q, --quiet        no progress line\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
@@ -81,7 +88,7 @@ Options parse_options(const std::vector<std::string> &args) {
         seen = true;
     };
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
-         nbphases_seen = false;
+         nbphases_seen = false, spectrum_seen = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -108,20 +115,23 @@ Options parse_options(const std::vector<std::string> &args) {
             }
         }
         static const std::pair<const char *, const char *> shorts[] = {
-            {"-o", "--output"}, {"-p", "--plot"}, {"-q", "--quiet"}, {"-h", "--help"}, {"-V", "--version"}};
+            {"-o", "--output"}, {"-p", "--plot"}, {"-s", "--spectrum"}, {"-i", "--instantaneous"},
+            {"-q", "--quiet"},  {"-h", "--help"}, {"-V", "--version"}};
         for (const auto &[s, l] : shorts)
             if (name == s) name = l;
 
-        const bool flag = name == "--quiet" || name == "--help" || name == "--version";
+        const bool flag = name == "--quiet" || name == "--help" || name == "--version" || name == "--instantaneous";
         if (flag) {
             if (has_value) usage_error(name + " takes no value");
             if (name == "--quiet") o.quiet = true;
+            if (name == "--instantaneous") o.instantaneous = true;
             if (name == "--help") o.help = true;
             if (name == "--version") o.version = true;
             continue;
         }
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
-                           name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot";
+                           name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
+                           name == "--spectrum";
         if (!known) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
@@ -153,6 +163,10 @@ Options parse_options(const std::vector<std::string> &args) {
             once(plot_seen, name);
             if (value.empty()) usage_error("--plot needs a file name");
             o.plot = value;
+        } else if (name == "--spectrum") {
+            once(spectrum_seen, name);
+            if (value.empty()) usage_error("--spectrum needs a file name");
+            o.spectrum = value;
         }
     }
     return o;
@@ -180,9 +194,16 @@ void check_options(const Options &o) {
         usage_error("--output and --plot name the same file");
     if (!o.plot.empty() && !picture_format(o.plot))
         usage_error("--plot: '" + printable(o.plot) + "' must end in .png or .svg");
+    if (!o.spectrum.empty() && !picture_format(o.spectrum))
+        usage_error("--spectrum: '" + printable(o.spectrum) + "' must end in .png or .svg");
+    if (!o.spectrum.empty() && ((!o.output.empty() && same_file(o.output, o.spectrum)) ||
+                                (!o.plot.empty() && same_file(o.plot, o.spectrum))))
+        usage_error("--spectrum names the same file as " + std::string(same_file(o.output, o.spectrum) ? "--output" : "--plot"));
+    if (o.instantaneous && o.output.empty()) usage_error("--instantaneous adds columns to --output, which is not given");
     if (!o.input.empty() && o.input != "-") {
         if (!o.output.empty() && same_file(o.input, o.output)) usage_error("--output would overwrite INPUT");
         if (!o.plot.empty() && same_file(o.input, o.plot)) usage_error("--plot would overwrite INPUT");
+        if (!o.spectrum.empty() && same_file(o.input, o.spectrum)) usage_error("--spectrum would overwrite INPUT");
     }
 }
 
@@ -229,6 +250,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         command = choose_command(o, signal.is_complex, signal.source);
         if (!o.output.empty()) check_can_write(o.output);
         if (!o.plot.empty()) check_can_write(o.plot);
+        if (!o.spectrum.empty()) check_can_write(o.spectrum);
 
         Decomposition d;
         if (progress_allowed && !o.quiet) {
@@ -242,11 +264,15 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         const Summary summary = summarize(signal, d);
         print_table(out, signal, d, summary);
 
-        // Both files are complete before either replaces anything.
-        std::optional<OutputFile> csv, picture;
+        std::optional<Instantaneous> hht;
+        if (o.instantaneous || !o.spectrum.empty()) hht = instantaneous(signal, d);
+
+        // Every file is complete before any replaces anything.
+        std::optional<OutputFile> csv, picture, spectrum;
         if (!o.output.empty()) {
             csv.emplace(o.output);
-            write_csv(csv->stream(), signal, d);
+            write_csv(csv->stream(), signal, d,
+                      o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
             csv->finish();
         }
         if (!o.plot.empty()) {
@@ -254,10 +280,17 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary);
             picture->finish();
         }
+        if (!o.spectrum.empty()) {
+            spectrum.emplace(o.spectrum);
+            draw_spectrum(spectrum->stream(), *picture_format(o.spectrum), signal, d, *hht);
+            spectrum->finish();
+        }
         if (csv) csv->commit();
         if (picture) picture->commit();
+        if (spectrum) spectrum->commit();
         if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
         if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
+        if (spectrum) std::fprintf(out, "wrote %s\n", printable(spectrum->path()).c_str());
         std::fflush(out);
         return exit_ok;
     } catch (const UsageError &e) {

@@ -29,6 +29,8 @@ struct Options {
     Parameters parameters;
     std::string output;  // CSV file, empty for none
     std::string plot;    // picture file, empty for none
+    std::string spectrum;  // Hilbert spectrum picture, empty for none
+    bool instantaneous = false;  // --output gains instantaneous frequency and amplitude columns
     std::string input;   // empty: the built-in example
     bool quiet = false;
     bool help = false;

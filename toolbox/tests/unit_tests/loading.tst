@@ -2,7 +2,7 @@
 // <-- NO CHECK REF -->
 //
 // The toolbox loads once: a second load only warns. The quit script removes
-// the six commands and unlinks the adapter; loading again brings them back,
+// the commands and unlinks the adapter; loading again brings them back,
 // with the same results. The loader's path is in EMD_TOOLBOX_LOADER.
 
 loader = getenv("EMD_TOOLBOX_LOADER", "");
@@ -10,7 +10,7 @@ if loader == "" | ~isfile(loader) then
     error("EMD_TOOLBOX_LOADER must name the toolbox''s loader.sce.");
 end
 quit_script = fullfile(fileparts(loader), "etc", "emd_c.quit");
-commands = ["emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix"];
+commands = ["emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix", "hhtc", "hhspectrumc"];
 
 x = sin((0:199) / 4) + 0.4 * sin((0:199) * 1.3);
 [imf, it] = emdc([], x);
