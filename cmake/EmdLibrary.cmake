@@ -1,14 +1,27 @@
-# The engine: the numerical cores and the sifting driver, free of any host.
+# The engine: the numerical cores, the worker pool, the ensembles' noise and
+# the sifting driver, free of any host.
 file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
   ${PROJECT_SOURCE_DIR}/core/real/*.cpp
   ${PROJECT_SOURCE_DIR}/core/complex/*.cpp
+  ${PROJECT_SOURCE_DIR}/parallel/*.cpp
+  ${PROJECT_SOURCE_DIR}/ensemble/*.cpp
   ${PROJECT_SOURCE_DIR}/driver/*.cpp)
 # The host extension: the gateway and the commands, on the engine.
 file(GLOB EMD_HOST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/gateway/*.cpp
   ${PROJECT_SOURCE_DIR}/commands/*.cpp)
 set(EMD_C_SOURCES ${EMD_ENGINE_SOURCES} ${EMD_HOST_SOURCES})
+
+find_package(Threads REQUIRED)
+
+# Random123 is header-only (Debian's librandom123-dev). Its folder is reached
+# through a link in the build tree, so that a cross build sees those headers
+# and not the rest of the native include folder.
+find_path(EMD_RANDOM123_DIR Random123/philox.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(EMD_RANDOM123_INCLUDE ${PROJECT_BINARY_DIR}/random123)
+file(MAKE_DIRECTORY ${EMD_RANDOM123_INCLUDE})
+file(CREATE_LINK ${EMD_RANDOM123_DIR}/Random123 ${EMD_RANDOM123_INCLUDE}/Random123 SYMBOLIC)
 
 # The names each library exports, one per line; everything else stays local.
 # libemd_c exports the host extension's names and the engine's, libemd the
@@ -28,6 +41,8 @@ function(emd_c_configure target)
   target_include_directories(${target}
     PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} SYSTEM PRIVATE ${EMD_RANDOM123_INCLUDE})
+  target_link_libraries(${target} PUBLIC Threads::Threads)
   target_compile_definitions(${target} PRIVATE EMD_C_BUILDING)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 endfunction()
