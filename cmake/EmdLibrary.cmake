@@ -1,7 +1,8 @@
-# The engine: the numerical cores, the worker pool, the ensembles' noise and
-# the sifting driver, free of any host.
+# The engine: the numerical cores (spline, real, complex), the worker pool,
+# the ensembles' noise and the sifting driver, free of any host.
 file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
+  ${PROJECT_SOURCE_DIR}/core/spline/*.cpp
   ${PROJECT_SOURCE_DIR}/core/real/*.cpp
   ${PROJECT_SOURCE_DIR}/core/complex/*.cpp
   ${PROJECT_SOURCE_DIR}/parallel/*.cpp

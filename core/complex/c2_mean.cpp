@@ -8,7 +8,7 @@
 
 #include "core/complex/complex_core.h"
 #include "core/complex/envelope_walk.h"
-#include "core/complex/lanes.h"
+#include "core/lanes.h"
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -163,7 +163,8 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
     const Lanes c_lanes = splat(c);
     const Lanes s_lanes = splat(s);
     double *const sums = reinterpret_cast<double *>(mean);
-    walk_envelopes(t, n, ex, maxima, minima, lm, lower_sweep, [=](int base, int len, const double *up, const double *low) {
+    solve_envelopes(ex, lm.spline_d2, lm.spline_sweep, lm.lower, lower_sweep);
+    walk_envelopes(t, n, ex, maxima, minima, lm.spline_d2, lm.lower, 0, n, [=](int base, int len, const double *up, const double *low) {
         int j = 0;
         for (; j + 1 < len; j += 2) {
             const Lanes u = load_lanes(up + j);

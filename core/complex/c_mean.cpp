@@ -56,7 +56,8 @@ void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKno
     const Lanes d_lanes = splat(d);
     const Lanes inverse_lanes = splat(inverse);
     double *const sums = reinterpret_cast<double *>(mean);
-    walk_curves(t, n, ex, maxima, minima, lm,
+    solve_curves(ex, lm);
+    walk_curves(t, n, ex, maxima, minima, lm, 0, n,
                 [=](int base, int len, const double *ur, const double *ui, const double *lr, const double *li) {
                     int j = 0;
                     for (; j + 1 < len; j += 2) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/complex/lanes.h"
+#include "core/lanes.h"
 #include "core/diagnostics.h"
 #include "emd_c.h"
 

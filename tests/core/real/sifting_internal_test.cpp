@@ -92,18 +92,9 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
                 for (std::size_t i = 0; i < x.size(); ++i) t.push_back(static_cast<double>(i));
             }
             const int n = static_cast<int>(x.size());
-            Work chain(n), fused(n);
-
-            // Copy with extrema.
-            Vec z(n);
-            emd::detail::copy_and_find_extrema(t.data(), x.data(), z.data(), n, fused.extrema);
+            Work chain(n);
             extr(t.data(), x.data(), n, &chain.extrema);
-            ASSERT_TRUE(same_bits(z, x));
-            ASSERT_EQ(fused.extrema.min_count, chain.extrema.min_count);
-            ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
-            ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
-            ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
-            // The same lists by blocks, with their samples.
+            // The lists by blocks, with their samples.
             Work indexed(n);
             Vec zi(n);
             emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples);
@@ -116,12 +107,8 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             if (emd::detail::too_few_extrema(chain.extrema)) continue;
 
             // Mean and amplitude.
-            Vec m1(n), a1(n), m2(n), a2(n);
+            Vec m1(n), a1(n);
             ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), m1.data(), a1.data(), n, &chain.extrema, &chain.envelopes), 0);
-            boundary_conditions(t.data(), z.data(), n, &fused.extrema);
-            emd::detail::envelopes_mean_amplitude(t.data(), n, fused.extrema, fused.envelopes, m2.data(), a2.data());
-            ASSERT_TRUE(same_bits(m1, m2)) << n << " " << shape;
-            ASSERT_TRUE(same_bits(a1, a2)) << n << " " << shape;
             boundary_conditions(t.data(), zi.data(), n, &indexed.extrema);
             Vec m3(n), a3(n);
             emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
@@ -140,16 +127,9 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             }
 
             // The mean subtracted as it is formed, with the extrema of the result.
-            Vec z1 = x, z2 = x;
+            Vec z1 = x;
             for (int i = 0; i < n; ++i) z1[i] -= m1[i];
-            Work next(n);
-            emd::detail::envelopes_subtract_mean(t.data(), n, fused.extrema, fused.envelopes, z2.data(), next.extrema);
-            ASSERT_TRUE(same_bits(z1, z2)) << n << " " << shape;
             extr(t.data(), z1.data(), n, &chain.extrema);
-            ASSERT_EQ(next.extrema.min_count, chain.extrema.min_count);
-            ASSERT_EQ(next.extrema.max_count, chain.extrema.max_count);
-            ASSERT_TRUE(same_bits(next.minima(), chain.minima()));
-            ASSERT_TRUE(same_bits(next.maxima(), chain.maxima()));
             Vec z4 = x;
             Work inext(n);
             emd::detail::envelopes_subtract_mean(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
@@ -162,14 +142,6 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             ASSERT_TRUE(inext.samples_match(t, chain.extrema.min_count, chain.extrema.max_count));
 
             // The mean subtracted from z with the extrema of the result.
-            Vec z3 = x;
-            emd::detail::subtract_and_find_extrema(t.data(), z3.data(), m1.data(), n, fused.extrema);
-            extr(t.data(), z1.data(), n, &chain.extrema);
-            ASSERT_TRUE(same_bits(z1, z3));
-            ASSERT_EQ(fused.extrema.min_count, chain.extrema.min_count);
-            ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
-            ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
-            ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
             Vec z5 = x;
             emd::detail::subtract_and_find_extrema(t.data(), z5.data(), m1.data(), n, indexed.extrema,
                                                    indexed.samples);
