@@ -20,20 +20,31 @@ namespace {
 
 class RealMean {
 public:
-    RealMean(Workspace &w, const double *t) noexcept : w_(w), t_(t), n_(w.n()) {}
+    RealMean(Workspace &w, const double *t, int threads) noexcept : w_(w), t_(t), n_(w.n()) {
+        w_.pass.threads = threads;
+    }
 
     bool start(const double *residue) noexcept {
-        copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples);
+        copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass);
         return knots_ready();
     }
 
+    // stop_sifting's answer, with its count of samples formed block by
+    // block in the pass that forms mean and amplitude.
     bool converged(const double *stop, int j) noexcept {
-        envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), w_.a.get());
-        return stop_sifting(w_.m.get(), w_.a.get(), &w_.extrema, stop, n_, j) != 0;
+        const long long outside = envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(),
+                                                           w_.a.get(), stop[0], w_.pass);
+        if (j >= 1000) return true;
+        const extr_record &r = w_.extrema;
+        for (int k = 0; k < r.min_count; ++k)
+            if (r.min_value[k] > 0) return false;
+        for (int k = 0; k < r.max_count; ++k)
+            if (r.max_value[k] < 0) return false;
+        return !(static_cast<double>(outside) > static_cast<double>(n_) * stop[1]);
     }
 
     bool sift_after_test() noexcept {
-        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples);
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass);
         return knots_ready();
     }
 
@@ -42,7 +53,7 @@ public:
     // iteration needs no knots for a next one.
     bool sift_fixed(bool last) noexcept {
         envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
-                                w_.spare_samples);
+                                w_.spare_samples, w_.pass);
         std::swap(w_.extrema, w_.spare);
         std::swap(w_.samples, w_.spare_samples);
         return last || knots_ready();
@@ -158,7 +169,7 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
 
 SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
                      Diagnostics &) noexcept {
-    RealMean mean(workspace, t);
+    RealMean mean(workspace, t, plan.threads);
     return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/spline/cursor.h"
 #include "core/spline/solve.h"
+#include "parallel/pool.h"
 
 // The passes over every sample, built twice on x86-64 ELF systems: for
 // processors with AVX2 (twice the lanes per instruction) and for any
@@ -62,6 +63,136 @@ inline void append(std::uint64_t bits, std::size_t base, const double *t, const 
     }
 }
 
+// The extrema among samples lo .. hi - 1 (1 <= lo, hi <= n - 1; z read from
+// lo - 1 to hi), their samples appended to min_at and max_at. The tests
+// run 64 samples at a time without a branch per sample: sample i is a
+// minimum when it falls from i - 1 and i + 1 rises from it (z[i + 1] >=
+// z[i] is z[i] <= z[i + 1]), a maximum when it rises and i + 1 falls. A
+// group of samples base..base+63 needs the comparisons of base..base+64:
+// those of base come from the group before.
+inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at, int &mins, int &maxs) noexcept {
+    const auto end = static_cast<std::size_t>(hi);
+    const auto first = static_cast<std::size_t>(lo);
+    std::uint64_t fell = z[first] <= z[first - 1], rose = z[first] >= z[first - 1];
+    int found_min = 0, found_max = 0;
+    for (std::size_t base = first; base < end; base += 64) {
+        const int count = static_cast<int>(std::min<std::size_t>(64, end - base));
+        std::uint64_t falls, rises;  // of samples base+1..base+count
+        if (count == 64)
+            compare_block(z + base + 1, 64, falls, rises);
+        else
+            compare_block(z + base + 1, count, falls, rises);
+        std::uint64_t minima = ((falls << 1) | fell) & rises;
+        std::uint64_t maxima = ((rises << 1) | rose) & falls;
+        while (minima != 0) {
+            min_at[found_min++] = static_cast<int>(base + static_cast<std::size_t>(__builtin_ctzll(minima)));
+            minima &= minima - 1;
+        }
+        while (maxima != 0) {
+            max_at[found_max++] = static_cast<int>(base + static_cast<std::size_t>(__builtin_ctzll(maxima)));
+            maxima &= maxima - 1;
+        }
+        fell = falls >> 63;
+        rose = rises >> 63;
+    }
+    mins = found_min;
+    maxs = found_max;
+}
+
+// The tests of `extr` on one sample between its neighbours.
+inline bool is_minimum(const double *z, int i) noexcept { return z[i] <= z[i - 1] && z[i] <= z[i + 1]; }
+inline bool is_maximum(const double *z, int i) noexcept { return z[i] >= z[i - 1] && z[i] >= z[i + 1]; }
+
+struct Block {
+    int begin, end;
+};
+
+inline Block block_of(std::size_t b, int n) noexcept {
+    const int begin = static_cast<int>(b) * kPassBlock;
+    return Block{begin, n - begin < kPassBlock ? n : begin + kPassBlock};
+}
+
+// Small signals stay on the calling thread: a single block, or blocks
+// too few to pay for waking the workers.
+inline int threads_for(int n, int threads) noexcept { return pass_blocks(n) < 3 ? 1 : threads; }
+
+// The samples on the edges of block b that have both neighbours: its
+// first (for every block but the first) and its last (for every block but
+// the last, and when it is not also the first).
+inline int left_edge(Block k, int n) noexcept { return k.begin >= 1 && k.begin <= n - 2 ? k.begin : -1; }
+inline int right_edge(Block k, int n) noexcept {
+    const int i = k.end - 1;
+    return i > k.begin && i >= 1 && i <= n - 2 ? i : -1;
+}
+
+// work(begin, end) on every block, each block then listing the extrema of
+// its inner samples into the scratch; then the lists joined in block order
+// with the extrema of the block edges, into the record and `at`.
+template <class Work>
+void blocks_then_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
+                         PassScratch &scratch, Work &&work) {
+    const auto blocks = static_cast<std::size_t>(pass_blocks(n));
+    const int threads = threads_for(n, scratch.threads);
+    int *const counts = scratch.counts;
+    auto list = [&](std::size_t b, int) {
+        const Block k = block_of(b, n);
+        work(k.begin, k.end);
+        int mins = 0, maxs = 0;
+        if (k.begin + 1 < k.end - 1)
+            scan_range(z, k.begin + 1, k.end - 1, scratch.min_at + k.begin, scratch.max_at + k.begin, mins, maxs);
+        counts[4 * b] = mins;
+        counts[4 * b + 1] = maxs;
+    };
+    parallel_for(blocks, threads, list);
+    // Where each block's extrema start in the joined lists.
+    int mins = 0, maxs = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const Block k = block_of(b, n);
+        const int block_mins = counts[4 * b], block_maxs = counts[4 * b + 1];
+        counts[4 * b + 2] = mins;
+        counts[4 * b + 3] = maxs;
+        for (const int i : {left_edge(k, n), right_edge(k, n)}) {
+            if (i < 0) continue;
+            mins += is_minimum(z, i);
+            maxs += is_maximum(z, i);
+        }
+        mins += block_mins;
+        maxs += block_maxs;
+    }
+    double *const min_time = record.min_time + 2;
+    double *const min_value = record.min_value + 2;
+    double *const max_time = record.max_time + 2;
+    double *const max_value = record.max_value + 2;
+    auto join = [&](std::size_t b, int) {
+        const Block k = block_of(b, n);
+        int m = counts[4 * b + 2], x = counts[4 * b + 3];
+        auto put = [&](int i, bool is_min, bool is_max) {
+            if (is_min) {
+                min_time[m] = t[i];
+                min_value[m] = z[i];
+                at.min_at[m++] = i;
+            }
+            if (is_max) {
+                max_time[x] = t[i];
+                max_value[x] = z[i];
+                at.max_at[x++] = i;
+            }
+        };
+        const int left = left_edge(k, n), right = right_edge(k, n);
+        if (left >= 0) put(left, is_minimum(z, left), is_maximum(z, left));
+        const int *const inner_min = scratch.min_at + k.begin;
+        const int *const inner_max = scratch.max_at + k.begin;
+        for (int j = 0; j < counts[4 * b]; ++j) put(inner_min[j], true, false);
+        for (int j = 0; j < counts[4 * b + 1]; ++j) put(inner_max[j], false, true);
+        if (right >= 0) put(right, is_minimum(z, right), is_maximum(z, right));
+    };
+    parallel_for(blocks, threads, join);
+    record.min_count = mins;
+    record.max_count = maxs;
+    at.mins = mins;
+    at.maxs = maxs;
+}
+
 }  // namespace
 
 EMD_SAMPLE_PASS void find_extrema(const double *t, const double *z, int n, extr_record &record,
@@ -100,16 +231,19 @@ EMD_SAMPLE_PASS void find_extrema(const double *t, const double *z, int n, extr_
     at.maxs = maxs;
 }
 
-void copy_and_find_extrema(const double *t, const double *x, double *z, int n, extr_record &record,
-                           ExtremaSamples &at) noexcept {
-    for (int i = 0; i < n; ++i) z[i] = x[i];
-    find_extrema(t, z, n, record, at);
+EMD_SAMPLE_PASS void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
+                                           extr_record &record, ExtremaSamples &at, PassScratch &scratch) noexcept {
+    blocks_then_extrema(t, z, n, record, at, scratch, [=](int begin, int end) {
+        for (int i = begin; i < end; ++i) z[i] = x[i];
+    });
 }
 
-void subtract_and_find_extrema(const double *t, double *z, const double *m, int n, extr_record &record,
-                               ExtremaSamples &at) noexcept {
-    for (int i = 0; i < n; ++i) z[i] -= m[i];
-    find_extrema(t, z, n, record, at);
+EMD_SAMPLE_PASS void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
+                                               extr_record &record, ExtremaSamples &at,
+                                               PassScratch &scratch) noexcept {
+    blocks_then_extrema(t, z, n, record, at, scratch, [=](int begin, int end) {
+        for (int i = begin; i < end; ++i) z[i] -= m[i];
+    });
 }
 
 namespace {
@@ -169,69 +303,95 @@ void interpolate_both(const double *t, int n, const extr_record &r, local_mean_r
     interpolation(w.lower, r.min_time, r.min_value, r.min_count, t, n, w.spline_d2, w.spline_sweep);
 }
 
-// Mean and amplitude as `mean_and_amplitude` forms them.
-EMD_SAMPLE_PASS void mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                                    local_mean_record &workspace, double *mean, double *amplitude) noexcept {
+inline double magnitude(double v) noexcept { return v < 0 ? -v : v; }
+
+// Mean and amplitude of samples begin .. end - 1, as `mean_and_amplitude`
+// forms them; returns how many have |mean| > threshold * |amplitude|.
+EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, int n, const extr_record &knots,
+                                               const ExtremaSamples &at, const local_mean_record &workspace,
+                                               double *mean, double *amplitude, double threshold, int begin,
+                                               int end) noexcept {
+    walk_both(t, n, knots, at, workspace, begin, end,
+              [=](int from, int to, const SplineInterval &hi, const SplineInterval &lo) {
+                  const SplineInterval u = hi, l = lo;
+                  double *__restrict const m = mean;
+                  double *__restrict const a = amplitude;
+                  const double *__restrict const at_ = t;
+                  for (int i = from; i < to; ++i) {
+                      const double tau = at_[i];
+                      const double up = u.value(tau);
+                      const double low = l.value(tau);
+                      m[i] = (low + up) * 0.5;
+                      a[i] = (up - low) * 0.5;
+                  }
+              });
+    long long outside = 0;
+    for (int i = begin; i < end; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
+    return outside;
+}
+
+// z -= the mean, for samples begin .. end - 1.
+EMD_SAMPLE_PASS void subtract_mean_block(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                                         const local_mean_record &workspace, double *z, int begin, int end) noexcept {
+    walk_both(t, n, knots, at, workspace, begin, end,
+              [=](int from, int to, const SplineInterval &hi, const SplineInterval &lo) {
+                  const SplineInterval u = hi, l = lo;
+                  double *__restrict const out = z;
+                  const double *__restrict const at_ = t;
+                  for (int i = from; i < to; ++i) {
+                      const double tau = at_[i];
+                      const double up = u.value(tau);
+                      const double low = l.value(tau);
+                      out[i] -= (low + up) * 0.5;
+                  }
+              });
+}
+
+}  // namespace
+
+long long envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                                   local_mean_record &workspace, double *mean, double *amplitude, double threshold,
+                                   PassScratch &scratch) noexcept {
     if (too_few_knots(knots)) {
         interpolate_both(t, n, knots, workspace);
         const double *const upper = workspace.upper;
         const double *const lower = workspace.lower;
         for (int i = 0; i < n; ++i) mean[i] = (lower[i] + upper[i]) * 0.5;
         for (int i = 0; i < n; ++i) amplitude[i] = (upper[i] - lower[i]) * 0.5;
-        return;
+        long long outside = 0;
+        for (int i = 0; i < n; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
+        return outside;
     }
     solve_both(knots, workspace);
-    walk_both(t, n, knots, at, workspace, 0, n, [=](int begin, int end, const SplineInterval &hi, const SplineInterval &lo) {
-        const SplineInterval u = hi, l = lo;
-        double *__restrict const m = mean;
-        double *__restrict const a = amplitude;
-        const double *__restrict const at_ = t;
-        for (int i = begin; i < end; ++i) {
-            const double tau = at_[i];
-            const double up = u.value(tau);
-            const double low = l.value(tau);
-            m[i] = (low + up) * 0.5;
-            a[i] = (up - low) * 0.5;
-        }
-    });
+    const auto blocks = static_cast<std::size_t>(pass_blocks(n));
+    int *const counts = scratch.counts;
+    auto body = [&](std::size_t b, int) {
+        const Block k = block_of(b, n);
+        const long long outside =
+            mean_amplitude_block(t, n, knots, at, workspace, mean, amplitude, threshold, k.begin, k.end);
+        counts[4 * b] = static_cast<int>(outside);
+    };
+    parallel_for(blocks, threads_for(n, scratch.threads), body);
+    long long outside = 0;
+    for (std::size_t b = 0; b < blocks; ++b) outside += counts[4 * b];
+    return outside;
 }
 
-// The mean subtracted from z as the driver subtracts it.
-EMD_SAMPLE_PASS void subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                                   local_mean_record &workspace, double *z) noexcept {
+void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                             local_mean_record &workspace, double *z, extr_record &next, ExtremaSamples &next_at,
+                             PassScratch &scratch) noexcept {
     if (too_few_knots(knots)) {
         interpolate_both(t, n, knots, workspace);
         const double *const upper = workspace.upper;
         const double *const lower = workspace.lower;
         for (int i = 0; i < n; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
+        blocks_then_extrema(t, z, n, next, next_at, scratch, [](int, int) {});
         return;
     }
     solve_both(knots, workspace);
-    walk_both(t, n, knots, at, workspace, 0, n, [=](int begin, int end, const SplineInterval &hi, const SplineInterval &lo) {
-        const SplineInterval u = hi, l = lo;
-        double *__restrict const out = z;
-        const double *__restrict const at_ = t;
-        for (int i = begin; i < end; ++i) {
-            const double tau = at_[i];
-            const double up = u.value(tau);
-            const double low = l.value(tau);
-            out[i] -= (low + up) * 0.5;
-        }
+    blocks_then_extrema(t, z, n, next, next_at, scratch, [&](int begin, int end) {
+        subtract_mean_block(t, n, knots, at, workspace, z, begin, end);
     });
-}
-
-}  // namespace
-
-void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                              local_mean_record &workspace, double *mean, double *amplitude) noexcept {
-    mean_amplitude(t, n, knots, at, workspace, mean, amplitude);
-}
-
-void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                             local_mean_record &workspace, double *z, extr_record &next,
-                             ExtremaSamples &next_at) noexcept {
-    subtract_mean(t, n, knots, at, workspace, z);
-    find_extrema(t, z, n, next, next_at);
 }
 
 }  // namespace emd::detail

@@ -63,14 +63,32 @@ inline bool too_few_extrema(const extr_record &record) noexcept {
     return record.min_count + record.max_count < kFewestExtrema;
 }
 
-// z[i] = x[i] for i < n, then the extrema of z with their samples (by
-// find_extrema).
+// The drivers' passes go over the samples a block at a time: blocks of
+// kPassBlock samples from sample 0, fixed by n alone, each on whichever
+// thread takes it. A block lists the extrema among its inner samples into
+// its own part of the scratch; the extrema on block edges and the join of
+// the lists, in block order, come after, so the lists are the same for any
+// number of threads.
+constexpr int kPassBlock = 16384;
+
+inline int pass_blocks(int n) noexcept { return n <= 0 ? 0 : (n - 1) / kPassBlock + 1; }
+
+// What the passes need beside the record: n slots of each kind for the
+// blocks' lists, and 4 counts per block.
+struct PassScratch {
+    int *max_at = nullptr;
+    int *min_at = nullptr;
+    int *counts = nullptr;
+    int threads = 1;  // at most this many threads (the calling one among them)
+};
+
+// z[i] = x[i] for i < n, then the extrema of z with their samples.
 void copy_and_find_extrema(const double *t, const double *x, double *z, int n, extr_record &record,
-                           ExtremaSamples &at) noexcept;
+                           ExtremaSamples &at, PassScratch &scratch) noexcept;
 
 // z[i] -= m[i] for i < n, then the extrema of z with their samples.
 void subtract_and_find_extrema(const double *t, double *z, const double *m, int n, extr_record &record,
-                               ExtremaSamples &at) noexcept;
+                               ExtremaSamples &at, PassScratch &scratch) noexcept;
 
 // Both envelopes through the knots of a record whose listed extrema sit on
 // the samples `at` says (as find_extrema leaves them, then extended by
@@ -80,15 +98,17 @@ void subtract_and_find_extrema(const double *t, double *z, const double *m, int 
 // scratch), then both envelopes walked side by side, a run of instants on
 // one interval of each at a time, without storing either.
 //   envelopes_mean_amplitude: mean and amplitude as `mean_and_amplitude`
-//   forms them;
+//   forms them; returns how many samples have |mean| > threshold *
+//   |amplitude| (the count of `stop_sifting`);
 //   envelopes_subtract_mean: z[i] -= that mean, as the driver subtracts it,
-//   then the extrema of the new z into `next` and `next_at` (a record other
-//   than `knots`).
-void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                              local_mean_record &workspace, double *mean, double *amplitude) noexcept;
+//   and in the same pass the extrema of the new z into `next` and `next_at`
+//   (a record other than `knots`).
+long long envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                                   local_mean_record &workspace, double *mean, double *amplitude, double threshold,
+                                   PassScratch &scratch) noexcept;
 void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                             local_mean_record &workspace, double *z, extr_record &next,
-                             ExtremaSamples &next_at) noexcept;
+                             local_mean_record &workspace, double *z, extr_record &next, ExtremaSamples &next_at,
+                             PassScratch &scratch) noexcept;
 
 }  // namespace emd::detail
 

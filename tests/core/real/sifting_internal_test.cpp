@@ -19,9 +19,13 @@ using emdtest::same_bits;
 
 struct Work {
     explicit Work(int n)
-        : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), max_at(n + 1), min_at(n + 1) {
+        : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), max_at(n + 1), min_at(n + 1),
+          block_max_at(n + 1), block_min_at(n + 1), block_counts(4 * emd::detail::pass_blocks(n) + 4) {
         samples.max_at = max_at.data();
         samples.min_at = min_at.data();
+        pass.max_at = block_max_at.data();
+        pass.min_at = block_min_at.data();
+        pass.counts = block_counts.data();
     }
     ~Work() {
         free_extr(extrema);
@@ -53,8 +57,9 @@ struct Work {
     }
     extr_record extrema;
     local_mean_record envelopes;
-    std::vector<int> max_at, min_at;
+    std::vector<int> max_at, min_at, block_max_at, block_min_at, block_counts;
     emd::detail::ExtremaSamples samples;
+    emd::detail::PassScratch pass;
 };
 
 // Signals of many shapes: tones with noise, plateaus, uneven instants.
@@ -97,7 +102,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             // The lists by blocks, with their samples.
             Work indexed(n);
             Vec zi(n);
-            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples);
+            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples, indexed.pass);
             ASSERT_TRUE(same_bits(zi, x));
             ASSERT_EQ(indexed.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(indexed.extrema.max_count, chain.extrema.max_count);
@@ -112,7 +117,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             boundary_conditions(t.data(), zi.data(), n, &indexed.extrema);
             Vec m3(n), a3(n);
             emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
-                                                  m3.data(), a3.data());
+                                                  m3.data(), a3.data(), 0.05, indexed.pass);
             ASSERT_TRUE(same_bits(m1, m3)) << n << " " << shape;
             ASSERT_TRUE(same_bits(a1, a3)) << n << " " << shape;
             {
@@ -121,7 +126,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
                 off.maxs = off.mins = 1;
                 Vec m4(n), a4(n);
                 emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, off, indexed.envelopes, m4.data(),
-                                                      a4.data());
+                                                      a4.data(), 0.05, indexed.pass);
                 ASSERT_TRUE(same_bits(m1, m4)) << n << " " << shape;
                 ASSERT_TRUE(same_bits(a1, a4)) << n << " " << shape;
             }
@@ -133,7 +138,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             Vec z4 = x;
             Work inext(n);
             emd::detail::envelopes_subtract_mean(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
-                                                 z4.data(), inext.extrema, inext.samples);
+                                                 z4.data(), inext.extrema, inext.samples, inext.pass);
             ASSERT_TRUE(same_bits(z1, z4)) << n << " " << shape;
             ASSERT_EQ(inext.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(inext.extrema.max_count, chain.extrema.max_count);
@@ -144,7 +149,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             // The mean subtracted from z with the extrema of the result.
             Vec z5 = x;
             emd::detail::subtract_and_find_extrema(t.data(), z5.data(), m1.data(), n, indexed.extrema,
-                                                   indexed.samples);
+                                                   indexed.samples, indexed.pass);
             ASSERT_TRUE(same_bits(z1, z5));
             ASSERT_TRUE(same_bits(indexed.minima(), chain.minima()));
             ASSERT_TRUE(same_bits(indexed.maxima(), chain.maxima()));
@@ -191,7 +196,7 @@ TEST(Sifting, IndexedWalkEvaluatesAsInterpolation) {
         Vec want(n), d2(nk), sweep(nk), mean(n), amplitude(n);
         interpolation(want.data(), c.knots.data(), values.data(), nk, t.data(), n, d2.data(), sweep.data());
         emd::detail::envelopes_mean_amplitude(t.data(), n, w.extrema, w.samples, w.envelopes, mean.data(),
-                                              amplitude.data());
+                                              amplitude.data(), 0.05, w.pass);
         EXPECT_TRUE(same_bits(mean, want)) << c.name;
         EXPECT_EQ(amplitude, Vec(n, 0.0)) << c.name;
     }
