@@ -6,6 +6,7 @@
 #include "core/complex/complex_core.h"
 #include "core/real/sifting.h"
 #include "driver/residue.h"
+#include "parallel/pool.h"
 
 namespace emd::detail {
 namespace {
@@ -75,8 +76,8 @@ private:
 
 class ComplexMean {
 public:
-    ComplexMean(Workspace &w, const double *t, int nbphases, Diagnostics &d) noexcept
-        : w_(w), t_(t), n_(w.n()), nbphases_(nbphases), diagnostics_(d) {}
+    ComplexMean(Workspace &w, const double *t, int nbphases, int threads, Diagnostics &d) noexcept
+        : w_(w), t_(t), n_(w.n()), nbphases_(nbphases), threads_(threads), diagnostics_(d) {}
 
     bool start(const emd_complex *residue) noexcept {
         emd_complex *z = w_.candidate.get();
@@ -95,10 +96,16 @@ public:
     bool sift_fixed(bool) noexcept {
         emd_complex *z = w_.candidate.get();
         const emd_complex *m = w_.mean.get();
-        for (int j = 0; j < n_; ++j) {
-            z[j].re -= m[j].re;
-            z[j].im -= m[j].im;
-        }
+        const int n = n_;
+        auto subtract = [=](std::size_t b, int) {
+            const int begin = static_cast<int>(b) * kPassBlock;
+            const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
+            for (int j = begin; j < end; ++j) {
+                z[j].re -= m[j].re;
+                z[j].im -= m[j].im;
+            }
+        };
+        parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads_, subtract);
         return mean_and_amplitude();
     }
 
@@ -109,10 +116,11 @@ private:
         const int status =
             w_.kind() == MeanKind::complex_curves
                 ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_)
+                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_, threads_)
                 : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
                                                  nbphases_, &w_.extrema, &w_.envelopes,
-                                                 ExtremaIndices{w_.max_at.get(), w_.min_at.get()}, diagnostics_);
+                                                 ExtremaIndices{w_.max_at.get(), w_.min_at.get()}, diagnostics_,
+                                                 threads_);
         return status == 0;
     }
 
@@ -120,6 +128,7 @@ private:
     const double *t_;
     int n_;
     int nbphases_;
+    int threads_;
     Diagnostics &diagnostics_;
 };
 
@@ -175,7 +184,7 @@ SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, con
 
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
-    ComplexMean mean(workspace, t, plan.nbphases, diagnostics);
+    ComplexMean mean(workspace, t, plan.nbphases, plan.threads, diagnostics);
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 
