@@ -16,8 +16,9 @@
 // The passes over every sample, built twice on x86-64 ELF systems: for
 // processors with AVX2 (twice the lanes per instruction) and for any
 // other, the loader picking one. Both compute the same operations on the
-// same values, so give the same bits.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+// same values, so give the same bits. Not under ThreadSanitizer, whose
+// runtime is not up yet when the loader runs the choosing code.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define EMD_SAMPLE_PASS __attribute__((flatten, target_clones("avx2", "default")))
 #else
 #define EMD_SAMPLE_PASS
