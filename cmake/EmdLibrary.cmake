@@ -1,9 +1,13 @@
-# The engine: the numerical cores, the sifting driver and the Hilbert
-# spectrum, free of any host.
+# The engine: the numerical cores (spline, real, complex), the worker pool,
+# the ensembles' noise, the sifting driver and the Hilbert spectrum, free of
+# any host.
 file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
+  ${PROJECT_SOURCE_DIR}/core/spline/*.cpp
   ${PROJECT_SOURCE_DIR}/core/real/*.cpp
   ${PROJECT_SOURCE_DIR}/core/complex/*.cpp
+  ${PROJECT_SOURCE_DIR}/parallel/*.cpp
+  ${PROJECT_SOURCE_DIR}/ensemble/*.cpp
   ${PROJECT_SOURCE_DIR}/driver/*.cpp
   ${PROJECT_SOURCE_DIR}/spectrum/*.cpp)
 # The host extension: the gateway and the commands, on the engine.
@@ -22,6 +26,15 @@ find_path(EMD_EIGEN_INCLUDE_DIR unsupported/Eigen/FFT
 if(NOT EMD_EIGEN_INCLUDE_DIR)
   message(FATAL_ERROR "Eigen's FFT module (unsupported/Eigen/FFT) not found: install libeigen3-dev")
 endif()
+find_package(Threads REQUIRED)
+
+# Random123 is header-only (Debian's librandom123-dev). Its folder is reached
+# through a link in the build tree, so that a cross build sees those headers
+# and not the rest of the native include folder.
+find_path(EMD_RANDOM123_DIR Random123/philox.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(EMD_RANDOM123_INCLUDE ${PROJECT_BINARY_DIR}/random123)
+file(MAKE_DIRECTORY ${EMD_RANDOM123_INCLUDE})
+file(CREATE_LINK ${EMD_RANDOM123_DIR}/Random123 ${EMD_RANDOM123_INCLUDE}/Random123 SYMBOLIC)
 
 # The names each library exports, one per line; everything else stays local.
 # libemd_c exports the 48 of emd_c.h, the host adapters' hook
@@ -43,6 +56,8 @@ function(emd_c_configure target)
     PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     PRIVATE ${PROJECT_SOURCE_DIR})
   target_include_directories(${target} SYSTEM PRIVATE ${EMD_EIGEN_INCLUDE_DIR})
+  target_include_directories(${target} SYSTEM PRIVATE ${EMD_RANDOM123_INCLUDE})
+  target_link_libraries(${target} PUBLIC Threads::Threads)
   target_compile_definitions(${target} PRIVATE EMD_C_BUILDING)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 endfunction()

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/real/spline.h"
+#include "emd_c.h"
 #include "spectrum/analytic_signal.h"
 
 namespace emd::detail {
@@ -111,8 +111,7 @@ Instantaneous::Instantaneous(const double *t, std::size_t n)
 
 void Instantaneous::resample(const double *knots, const double *values, const double *at, double *out) {
     const int count = static_cast<int>(n_);
-    spline_second_derivatives(knots, values, count, d2_.data(), sweep_.data());
-    spline_evaluate(out, knots, values, d2_.data(), count, at, count);
+    interpolation(out, knots, values, count, at, count, d2_.data(), sweep_.data());
 }
 
 void Instantaneous::rate_on_t(const double *steps, double *rate) noexcept {

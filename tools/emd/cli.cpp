@@ -34,6 +34,8 @@ const char usage_text[] =
     "  --iterations N     sifting iterations per IMF of the _fix commands (default 10)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
+    "  --threads N        threads of one decomposition (default: EMD_THREADS, or the\n"
+    "                     cores available); the rows are the same for any N\n"
     "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
     "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
     "                     (.png or .svg)\n"
@@ -88,7 +90,7 @@ Options parse_options(const std::vector<std::string> &args) {
         seen = true;
     };
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
-         nbphases_seen = false, spectrum_seen = false;
+         nbphases_seen = false, spectrum_seen = false, threads_seen = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -131,7 +133,7 @@ Options parse_options(const std::vector<std::string> &args) {
         }
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
-                           name == "--spectrum";
+                           name == "--spectrum" || name == "--threads";
         if (!known) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
@@ -155,6 +157,12 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--nbphases") {
             once(nbphases_seen, name);
             o.parameters.nbphases = number_option(name, value);
+        } else if (name == "--threads") {
+            once(threads_seen, name);
+            const double threads = number_option(name, value);
+            if (!(threads >= 1 && threads <= 256 && threads == static_cast<int>(threads)))
+                usage_error("--threads needs a whole number from 1 to 256");
+            o.parameters.threads = static_cast<int>(threads);
         } else if (name == "--output") {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");

@@ -116,7 +116,7 @@ Decomposition decompose(Command command, const Signal &signal, const Parameters 
     const size_t n = signal.size();
 
     emd_workspace *raw = nullptr;
-    int status = emd_workspace_create(&raw, n, kind_of(command), complex ? o.nbphases : 0, 0);
+    int status = emd_workspace_create(&raw, n, kind_of(command), complex ? o.nbphases : 0, parameters.threads);
     std::unique_ptr<emd_workspace, WorkspaceDeleter> workspace(raw);
     Follow f;
     if (progress) {
