@@ -14,8 +14,11 @@
 // The passes over every sample, built twice on x86-64 ELF systems: for
 // processors with AVX2 (twice the lanes per instruction) and for any
 // other, the loader picking one. Both compute the same operations on the
-// same values, so give the same bits.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+// same values, so give the same bits. Clang refuses `flatten` on a cloned
+// function; it inlines the small helpers of these passes anyway.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
+#define EMD_SAMPLE_PASS __attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
 #define EMD_SAMPLE_PASS __attribute__((flatten, target_clones("avx2", "default")))
 #else
 #define EMD_SAMPLE_PASS
