@@ -5,6 +5,7 @@
 
 #include "example.h"
 #include "input.h"
+#include "interrupt.h"
 #include "output_file.h"
 #include "plot.h"
 #include "progress.h"
@@ -35,6 +36,8 @@ const char usage_text[] =
     "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
     "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
     "                     (.png or .svg)\n"
+    "  --plot-format FMT  png or svg, for --plot - (default png)\n"
+    "FILE '-' is standard output; the table then goes to standard error.\n"
     "  -q, --quiet        no progress line\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
@@ -81,7 +84,7 @@ Options parse_options(const std::vector<std::string> &args) {
         seen = true;
     };
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
-         nbphases_seen = false;
+         nbphases_seen = false, plot_format_seen = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -121,7 +124,8 @@ Options parse_options(const std::vector<std::string> &args) {
             continue;
         }
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
-                           name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot";
+                           name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
+                           name == "--plot-format";
         if (!known) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
@@ -149,6 +153,10 @@ Options parse_options(const std::vector<std::string> &args) {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");
             o.output = value;
+        } else if (name == "--plot-format") {
+            once(plot_format_seen, name);
+            if (value != "png" && value != "svg") usage_error("--plot-format: '" + printable(value) + "' is not png or svg");
+            o.plot_format = value;
         } else if (name == "--plot") {
             once(plot_seen, name);
             if (value.empty()) usage_error("--plot needs a file name");
@@ -176,9 +184,12 @@ void check_options(const Options &o) {
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }
-    if (!o.output.empty() && !o.plot.empty() && same_file(o.output, o.plot))
+    if (o.output == "-" && o.plot == "-") usage_error("--output and --plot cannot both be standard output");
+    if (!o.output.empty() && !o.plot.empty() && o.output != "-" && same_file(o.output, o.plot))
         usage_error("--output and --plot name the same file");
-    if (!o.plot.empty() && !picture_format(o.plot))
+    if (!o.plot_format.empty() && o.plot != "-")
+        usage_error("--plot-format applies to --plot - only (a file's format is its name's ending)");
+    if (!o.plot.empty() && o.plot != "-" && !picture_format(o.plot))
         usage_error("--plot: '" + printable(o.plot) + "' must end in .png or .svg");
     if (!o.input.empty() && o.input != "-") {
         if (!o.output.empty() && same_file(o.input, o.output)) usage_error("--output would overwrite INPUT");
@@ -227,8 +238,8 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
 
         const Signal signal = example ? example_signal() : read_signal(o.input);
         command = choose_command(o, signal.is_complex, signal.source);
-        if (!o.output.empty()) check_can_write(o.output);
-        if (!o.plot.empty()) check_can_write(o.plot);
+        if (!o.output.empty() && o.output != "-") check_can_write(o.output);
+        if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
 
         Decomposition d;
         if (progress_allowed && !o.quiet) {
@@ -240,20 +251,28 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         for (const std::string &note : d.notes) print_line(err, std::string(command_name(command)) + ": " + note);
 
         const Summary summary = summarize(signal, d);
-        print_table(out, signal, d, summary);
+        // Standard output carries the data when asked for it; the table
+        // then goes where messages go.
+        const bool data_out = o.output == "-" || o.plot == "-";
+        print_table(data_out ? err : out, signal, d, summary);
+        if (o.output == "-") write_csv(out, signal, d);
+        if (o.plot == "-")
+            draw_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d, summary);
+        if (interrupted()) return exit_interrupted;
 
         // Both files are complete before either replaces anything.
         std::optional<OutputFile> csv, picture;
-        if (!o.output.empty()) {
+        if (!o.output.empty() && o.output != "-") {
             csv.emplace(o.output);
             write_csv(csv->stream(), signal, d);
             csv->finish();
         }
-        if (!o.plot.empty()) {
+        if (!o.plot.empty() && o.plot != "-") {
             picture.emplace(o.plot);
             draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary);
             picture->finish();
         }
+        if (interrupted()) return exit_interrupted;
         if (csv) csv->commit();
         if (picture) picture->commit();
         if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
