@@ -1,16 +1,28 @@
-# The library: every source of gateway/, core/ and commands/.
-file(GLOB EMD_C_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/gateway/*.cpp
+# The engine: the numerical cores and the sifting driver, free of any host.
+file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.cpp
   ${PROJECT_SOURCE_DIR}/core/real/*.cpp
   ${PROJECT_SOURCE_DIR}/core/complex/*.cpp
+  ${PROJECT_SOURCE_DIR}/driver/*.cpp)
+# The host extension: the gateway and the commands, on the engine.
+file(GLOB EMD_HOST_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/gateway/*.cpp
   ${PROJECT_SOURCE_DIR}/commands/*.cpp)
+set(EMD_C_SOURCES ${EMD_ENGINE_SOURCES} ${EMD_HOST_SOURCES})
 
-# The names the library exports, one per line; everything else stays local.
+# The names each library exports, one per line; everything else stays local.
+# libemd_c exports the host extension's names and the engine's, libemd the
+# engine's alone.
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/exports.list EMD_C_EXPORTS)
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/engine_exports.list EMD_ENGINE_EXPORTS)
+function(emd_version_script path)
+  list(JOIN ARGN ";\n    " _names)
+  file(WRITE ${path} "{\n  global:\n    ${_names};\n  local:\n    *;\n};\n")
+endfunction()
 set(EMD_C_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/emd_c.map)
-list(JOIN EMD_C_EXPORTS ";\n    " _emd_exports)
-file(WRITE ${EMD_C_VERSION_SCRIPT} "{\n  global:\n    ${_emd_exports};\n  local:\n    *;\n};\n")
+set(EMD_ENGINE_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/emd.map)
+emd_version_script(${EMD_C_VERSION_SCRIPT} ${EMD_C_EXPORTS} ${EMD_ENGINE_EXPORTS})
+emd_version_script(${EMD_ENGINE_VERSION_SCRIPT} ${EMD_ENGINE_EXPORTS})
 
 function(emd_c_configure target)
   target_include_directories(${target}
@@ -20,7 +32,11 @@ function(emd_c_configure target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 endfunction()
 
-add_library(emd_c SHARED ${EMD_C_SOURCES})
+# The engine's objects, compiled once for both libraries.
+add_library(emd_engine_objects OBJECT ${EMD_ENGINE_SOURCES})
+emd_c_configure(emd_engine_objects)
+
+add_library(emd_c SHARED $<TARGET_OBJECTS:emd_engine_objects> ${EMD_HOST_SOURCES})
 add_library(emd::emd_c ALIAS emd_c)
 emd_c_configure(emd_c)
 set_target_properties(emd_c PROPERTIES OUTPUT_NAME emd_c LINK_DEPENDS ${EMD_C_VERSION_SCRIPT})
@@ -31,6 +47,18 @@ if(WIN32)
 else()
   target_link_options(emd_c PRIVATE -Wl,--version-script=${EMD_C_VERSION_SCRIPT})
   target_link_libraries(emd_c PRIVATE m)
+endif()
+
+# libemd: the engine alone, for native programs, the shell tool and the
+# Python module; it needs no host to load. (On Windows the one emd_c.dll
+# carries the engine's names too.)
+if(NOT WIN32)
+  add_library(emd_engine SHARED $<TARGET_OBJECTS:emd_engine_objects>)
+  add_library(emd::emd ALIAS emd_engine)
+  emd_c_configure(emd_engine)
+  set_target_properties(emd_engine PROPERTIES OUTPUT_NAME emd LINK_DEPENDS ${EMD_ENGINE_VERSION_SCRIPT})
+  target_link_options(emd_engine PRIVATE -Wl,--version-script=${EMD_ENGINE_VERSION_SCRIPT} -Wl,--no-undefined)
+  target_link_libraries(emd_engine PRIVATE m)
 endif()
 
 # The same sources as a static library with allocation fault injection, for

@@ -1,29 +1,33 @@
 #include "core/alloc.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace emd::detail {
 
 #ifdef EMD_FAULT_INJECTION
 namespace {
-long g_fail_at = 0;
-long g_made = 0;
+// Atomic, so that workers may allocate while a test scripts a failure; the
+// count is then of the whole process, in the order the allocations happen.
+std::atomic<long> g_fail_at{0};
+std::atomic<long> g_made{0};
+
+bool injected_failure() noexcept { return g_made.fetch_add(1) + 1 == g_fail_at.load(); }
 }  // namespace
 
 void fail_allocation(long nth) noexcept {
-    g_fail_at = nth;
-    g_made = 0;
+    g_made.store(0);
+    g_fail_at.store(nth);
 }
 
-long allocations_made() noexcept { return g_made; }
+long allocations_made() noexcept { return g_made.load(); }
 #endif
 
 void *allocate_bytes(std::size_t count, std::size_t size) noexcept {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     std::size_t bytes = count * size;
 #ifdef EMD_FAULT_INJECTION
-    ++g_made;
-    if (g_made == g_fail_at) return nullptr;
+    if (injected_failure()) return nullptr;
 #endif
     return std::malloc(bytes != 0 ? bytes : 1);
 }
@@ -31,11 +35,19 @@ void *allocate_bytes(std::size_t count, std::size_t size) noexcept {
 void *allocate_zeroed_bytes(std::size_t count, std::size_t size) noexcept {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
 #ifdef EMD_FAULT_INJECTION
-    ++g_made;
-    if (g_made == g_fail_at) return nullptr;
+    if (injected_failure()) return nullptr;
 #endif
     if (count == 0 || size == 0) return std::calloc(1, 1);
     return std::calloc(count, size);
+}
+
+void *reallocate_bytes(void *block, std::size_t count, std::size_t size) noexcept {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    const std::size_t bytes = count * size;
+#ifdef EMD_FAULT_INJECTION
+    if (injected_failure()) return nullptr;
+#endif
+    return std::realloc(block, bytes != 0 ? bytes : 1);
 }
 
 }  // namespace emd::detail

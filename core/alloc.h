@@ -29,6 +29,10 @@ T *allocate_zeroed(std::size_t count) noexcept {
     return static_cast<T *>(allocate_zeroed_bytes(count, sizeof(T)));
 }
 
+// block (from these allocators, or null) resized to count * size bytes,
+// keeping its contents; null, with block untouched, on failure.
+void *reallocate_bytes(void *block, std::size_t count, std::size_t size) noexcept;
+
 inline void release(void *block) noexcept { std::free(block); }
 
 // Frees a block at the end of a scope unless released to a new owner.

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# check_exports.sh LIBRARY HOST_LIBRARY EXPORTS_LIST
+# check_exports.sh LIBRARY HOST_LIBRARY EXPORTS_LIST...
 # The library defines exactly the listed names, plain; the host operations
 # stay undefined in it and are defined by the host library.
 set -euo pipefail
-lib=$1 host=$2 list=$3
+lib=$1 host=$2
+shift 2
 status=0
 defined=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort -u)
-expected=$(sort -u "$list")
+expected=$(cat "$@" | sort -u)
 if [ "$defined" != "$expected" ]; then
-  echo "exported names differ from $(basename "$list"):"
+  echo "exported names differ from the lists:"
   diff <(echo "$expected") <(echo "$defined") || true
   status=1
 fi

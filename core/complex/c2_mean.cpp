@@ -118,8 +118,6 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
 
 namespace {
 
-constexpr int kManyExtrema = 30000;
-
 void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
     for (int j = 0; j < n; ++j) {
         mean[j] = emd_complex{0.0, 0.0};
@@ -141,11 +139,11 @@ bool direction_extrema(const double *t, const emd_complex *z, int n, double phi,
 // Envelopes of one direction's projection into lm->upper and lm->lower;
 // false when the projection has fewer than 7 extrema.
 bool direction_envelopes(const double *t, const emd_complex *z, int n, double phi, extr_record *ex,
-                         local_mean_record *lm) noexcept {
+                         local_mean_record *lm, Diagnostics &diagnostics) noexcept {
     if (!direction_extrema(t, z, n, phi, ex, lm)) return false;
     interpolation(lm->upper, ex->max_time, ex->max_value, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
     interpolation(lm->lower, ex->min_time, ex->min_value, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
-    if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+    if (ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
     return true;
 }
 
@@ -210,7 +208,8 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
 }  // namespace
 
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                   int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
+                                   int nbphases, extr_record *ex, local_mean_record *lm,
+                                   Diagnostics &diagnostics) noexcept {
     if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor N(static_cast<double>(nbphases));
     for (int k = 0; k < nbphases; ++k) {
@@ -228,7 +227,7 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
             return 1;
         }
         boundary_conditions(t, lm->spline_d2, n, ex);
-        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        if (ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
         // The real extrema now sit from slot d; their indices stay from 2.
         const int d = (ex->min_count - real_min) / 2;
         const SampledKnots maxima{max_index, 2, d, real_max};
@@ -253,19 +252,18 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
 }  // namespace emd::detail
 
 namespace emd::detail {
-namespace {
 
 // The plain chain of both exported means: each direction's envelopes drawn
 // into the workspace, then summed; amp (when not null) gets the spreads.
-int chain_means(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
-                extr_record *ex, local_mean_record *lm) noexcept {
+int c2_mean_counted(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
+                    extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics) noexcept {
     for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
     if (amp != nullptr)
         for (int j = 0; j < n; ++j) amp[j] = 0.0;
     const double N = static_cast<double>(nbphases);
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
-        if (!direction_envelopes(t, z, n, phi, ex, lm)) return 1;
+        if (!direction_envelopes(t, z, n, phi, ex, lm, diagnostics)) return 1;
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
         const double *up = lm->upper, *lo = lm->lower;
@@ -280,27 +278,4 @@ int chain_means(const double *t, const emd_complex *z, emd_complex *mean, double
     return 0;
 }
 
-}  // namespace
 }  // namespace emd::detail
-
-extern "C" {
-
-// t, z: n instants and samples; mean (OUT): n samples; n; nbphases: number
-// of directions; ex, lm: the real extrema record and envelope workspace of
-// at least n + 4 slots, scratch. Returns 1 when a direction's projection
-// has fewer than 7 extrema (mean then holds the sums of the directions
-// done), else 0.
-EMD_API int c2_mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                    extr_record *ex, local_mean_record *lm) noexcept {
-    return emd::detail::chain_means(t, z, mean, nullptr, n, nbphases, ex, lm);
-}
-
-// As c2_mean, with amp (OUT, n doubles) the average over the directions of
-// the full spread upper - lower, with its sign. On exit lm holds the
-// envelopes of the last direction processed.
-EMD_API int c2_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                  int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
-    return emd::detail::chain_means(t, z, mean, amp, n, nbphases, ex, lm);
-}
-
-}  // extern "C"

@@ -14,9 +14,6 @@
 namespace emd::detail {
 namespace {
 
-// Lists of this length or more are past what the spline handles well.
-constexpr int kManyExtrema = 30000;
-
 // Extrema and their extension along one direction; false when the
 // direction has too few extrema for its ends to be extended.
 bool direction_extrema(const double *t, const emd_complex *z, int n, Direction direction,
@@ -108,7 +105,8 @@ void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKno
 }  // namespace
 
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                              int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
+                              int nbphases, extr_record *ex, local_mean_record *lm,
+                              Diagnostics &diagnostics) noexcept {
     if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor D(divisor(nbphases));
     for (int k = 0; k < nbphases; ++k) {
@@ -120,7 +118,7 @@ int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex
             if (k == 0) clear_sums(mean, amp, n);
             return 1;
         }
-        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        if (ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
         // The real extrema now sit from slot d, with their sample indices.
         const int d = (ex->min_count - real_min) / 2;
         const SampledKnots maxima{ex->max_index, d, d, real_max};
@@ -133,30 +131,21 @@ int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex
     return 0;
 }
 
-}  // namespace emd::detail
-
-extern "C" {
-
-// t, z: n instants and samples; mean (OUT): n samples; n; nbphases: number
-// of directions; ex, lm: the complex extrema record and envelope workspace
-// of at least n + 4 slots, scratch. Returns 1 when a direction has too few
-// extrema (mean then holds the sums of the directions done), else 0.
-EMD_API int c_mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                   extr_record *ex, local_mean_record *lm) noexcept {
-    using namespace emd::detail;
+// The exported c_mean: a list too long for the spline keeps the envelope
+// it had (the workspace starts cleared, so that is always a written value).
+int c_mean_counted(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases, extr_record *ex,
+                   local_mean_record *lm, Diagnostics &diagnostics) noexcept {
     for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
     const double D = divisor(nbphases);
     for (int k = 0; k < nbphases; ++k) {
         const Direction direction = Direction::of(phase_angle(k, nbphases));
         if (!direction_extrema(t, z, n, direction, ex)) return 1;
-        // A list too long for the spline keeps the envelope it had (the
-        // workspace starts cleared, so that is always a written value).
         if (ex->max_count >= kManyExtrema)
-            warn_too_many_extrema();
+            ++diagnostics.too_many_extrema;
         else
             upper_envelope(t, n, ex, lm);
         if (ex->min_count >= kManyExtrema)
-            warn_too_many_extrema();
+            ++diagnostics.too_many_extrema;
         else
             lower_envelope(t, n, ex, lm);
         const double *ur = lm->upper_re, *ui = lm->upper_im, *lr = lm->lower_re, *li = lm->lower_im;
@@ -168,12 +157,9 @@ EMD_API int c_mean(const double *t, const emd_complex *z, emd_complex *mean, int
     return 0;
 }
 
-// As c_mean, with amp (OUT, n doubles) the average half-distance between
-// the envelope curves. On exit lm holds the envelope curves of the last
-// direction processed.
-EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                 int nbphases, extr_record *ex, local_mean_record *lm) noexcept {
-    using namespace emd::detail;
+int c_mean_and_amplitude_counted(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                                 int nbphases, extr_record *ex, local_mean_record *lm,
+                                 Diagnostics &diagnostics) noexcept {
     for (int j = 0; j < n; ++j) {
         mean[j] = emd_complex{0.0, 0.0};
         amp[j] = 0.0;
@@ -184,7 +170,7 @@ EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_comp
         if (!direction_extrema(t, z, n, direction, ex)) return 1;
         upper_envelope(t, n, ex, lm);
         lower_envelope(t, n, ex, lm);
-        if (ex->min_count > kManyExtrema) warn_too_many_extrema();
+        if (ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
         const double *ur = lm->upper_re, *ui = lm->upper_im, *lr = lm->lower_re, *li = lm->lower_im;
         for (int j = 0; j < n; ++j) {
             mean[j].re += (ur[j] + lr[j]) / D;
@@ -198,6 +184,10 @@ EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_comp
     }
     return 0;
 }
+
+}  // namespace emd::detail
+
+extern "C" {
 
 // mean, amp: n values; ex: not read; stop: {threshold, tolerance}; n;
 // iterations: sifting iterations already spent on the candidate. 1 = stop

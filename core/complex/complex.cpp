@@ -3,7 +3,6 @@
 
 #include "core/complex/complex_core.h"
 #include "emd_c.h"
-#include "gateway/host.h"
 
 extern "C" {
 
@@ -23,9 +22,3 @@ EMD_API double crealeiphi(double phi, emd_complex z) noexcept {
 }
 
 }  // extern "C"
-
-namespace emd::detail {
-
-void warn_too_many_extrema() noexcept { sciprint("%s", "Too many extrema, interpolation may be unreliable\n"); }
-
-}  // namespace emd::detail

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/complex/lanes.h"
+#include "core/diagnostics.h"
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -72,14 +73,23 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
 // the same mean and amplitude bit for bit, each direction's envelopes
 // consumed as they are evaluated instead of stored, so that on exit the
 // envelope arrays of lm hold spline scratch rather than envelopes.
+// Each list past kManyExtrema is counted in `diagnostics`.
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                              int nbphases, extr_record *ex, local_mean_record *lm) noexcept;
+                              int nbphases, extr_record *ex, local_mean_record *lm,
+                              Diagnostics &diagnostics) noexcept;
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                   int nbphases, extr_record *ex, local_mean_record *lm) noexcept;
+                                   int nbphases, extr_record *ex, local_mean_record *lm,
+                                   Diagnostics &diagnostics) noexcept;
 
-// The warning of the mean routines when a list grows past what the spline
-// handles well.
-void warn_too_many_extrema() noexcept;
+// The exported means, with their warnings counted instead of shown: the
+// exported routines of the same names are thin wrappers that show them.
+int c_mean_counted(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases, extr_record *ex,
+                   local_mean_record *lm, Diagnostics &diagnostics) noexcept;
+int c_mean_and_amplitude_counted(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
+                                 int nbphases, extr_record *ex, local_mean_record *lm,
+                                 Diagnostics &diagnostics) noexcept;
+int c2_mean_counted(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
+                    extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics) noexcept;
 
 }  // namespace emd::detail
 

@@ -2,7 +2,7 @@
 // difference of its upper and lower envelopes.
 #include "core/real/sifting.h"
 #include "emd_c.h"
-#include "gateway/host.h"
+#include "core/real/mean.h"
 
 namespace {
 
@@ -21,26 +21,25 @@ bool envelopes(const double *t, const double *x, int n, extr_record *record,
     return true;
 }
 
-// Beyond this many minima the envelopes are no longer trusted.
-constexpr int kMostReliableMinima = 30000;
-
 }  // namespace
 
-extern "C" {
+namespace emd::detail {
 
-// t, x: n instants and samples; out: OUT, the local mean; record,
-// workspace: OUT, the extended extrema and the envelopes. Returns 1, with
-// out and the envelopes untouched, when x has fewer than 7 extrema.
-EMD_API int mean(const double *t, const double *x, double *out, int n, extr_record *record,
-                 local_mean_record *workspace) noexcept {
+// The exported `mean`, with its warning counted (more minima than the
+// envelopes are trusted with) for the wrapper to show.
+int mean_counted(const double *t, const double *x, double *out, int n, extr_record *record,
+                 local_mean_record *workspace, Diagnostics &diagnostics) noexcept {
     if (!envelopes(t, x, n, record, workspace)) return 1;
-    if (record->min_count > kMostReliableMinima)
-        mexWarnMsgTxt("Too many extrema, interpolation may be unreliable\n");
+    if (record->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
     const double *const lower = workspace->lower;
     const double *const upper = workspace->upper;
     for (int i = 0; i < n; ++i) out[i] = (lower[i] + upper[i]) * 0.5;
     return 0;
 }
+
+}  // namespace emd::detail
+
+extern "C" {
 
 // As `mean`, with amplitude: OUT, half the distance from the lower to the
 // upper envelope (negative where they cross). Issues no warning.

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bits.h"
 #include "emd_c.h"
 #include "emd_host.hpp"
 #include "host_args.h"
@@ -20,9 +21,7 @@ using emdtest::E;
 using emdtest::R;
 using emdtest::S;
 
-bool same_bits(const Vec &a, const Vec &b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
+using emdtest::same_bits;
 
 struct Decomposition {
     std::vector<Vec> rows;  // IMFs, then the residue

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# check_dll_exports.sh EMD_C_DLL EXPORTS_LIST
-# The DLL's export table lists exactly the names of EXPORTS_LIST, plain; no
+# check_dll_exports.sh EMD_C_DLL EXPORTS_LIST...
+# The DLL's export table lists exactly the names of the lists, plain; no
 # entry forwards elsewhere; each second name has the RVA of its first name;
 # the host operations are imported from emd_host.dll, and nothing but
 # Windows' own system DLLs is needed besides it.
 set -euo pipefail
-dll=$1 list=$2
+dll=$1
+shift
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 status=0
 dump=$("$objdump" -p "$dll")
@@ -17,9 +18,9 @@ names=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && /^$/ {on = 
 rvas=$(awk '/^Export Address Table -- Ordinal Base/ {on = 1; next} on && /^$/ {on = 0} on' <<<"$dump")
 
 exported=$(awk '{print $2}' <<<"$names" | sort)
-expected=$(sort "$list")
+expected=$(cat "$@" | sort)
 if [ "$exported" != "$expected" ]; then
-  echo "$(basename "$dll"): exported names differ from $(basename "$list") (< expected, > exported):"
+  echo "$(basename "$dll"): exported names differ from the lists (< expected, > exported):"
   diff <(echo "$expected") <(echo "$exported") || true
   status=1
 fi

@@ -92,12 +92,13 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
             std::vector<emd_complex> m1(z.size(), emd_complex{7.0, -7.0}), m2(m1);
             std::vector<double> a1(z.size(), 7.0), a2(a1);
             int r1 = 0, r2 = 0;
+            emd::detail::Diagnostics diagnostics;
             if (algorithm == 1) {
                 emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
                 emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
                 r1 = c_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
-                                                            &e2.r, &w2.w);
+                                                            &e2.r, &w2.w, diagnostics);
                 if (r1 == 0) {  // the envelope of the last direction, as interpolation draws it
                     std::vector<double> upper_re(z.size()), d2(static_cast<std::size_t>(n) + 4), sweep(d2);
                     interpolation(upper_re.data(), e1.r.max_time, e1.r.max_re, e1.r.max_count, t.data(), n,
@@ -109,7 +110,7 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w);
+                                                                 nbphases, &e2.r, &w2.w, diagnostics);
             }
             ASSERT_EQ(r1, r2) << "trial " << trial << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {
@@ -138,18 +139,19 @@ void expect_driver_means_match(const std::vector<double> &t, const std::vector<e
             std::vector<emd_complex> m1(z.size(), emd_complex{7.0, -7.0}), m2(m1);
             std::vector<double> a1(z.size(), 7.0), a2(a1);
             int r1 = 0, r2 = 0;
+            emd::detail::Diagnostics diagnostics;
             if (algorithm == 1) {
                 emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
                 emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
                 r1 = c_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
-                                                            &e2.r, &w2.w);
+                                                            &e2.r, &w2.w, diagnostics);
             } else {
                 emd_test::RealExtrema e1(n + 4), e2(n + 4);
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w);
+                                                                 nbphases, &e2.r, &w2.w, diagnostics);
             }
             ASSERT_EQ(r1, r2) << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {

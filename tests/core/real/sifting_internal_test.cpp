@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bits.h"
 #include "core/real/sifting.h"
 #include "emd_c.h"
 
@@ -14,9 +15,7 @@ namespace {
 
 using Vec = std::vector<double>;
 
-bool same_bits(const Vec &a, const Vec &b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
+using emdtest::same_bits;
 
 struct Work {
     explicit Work(int n)

@@ -1,4 +1,4 @@
-#include "commands/residue.h"
+#include "driver/residue.h"
 
 namespace emd::detail {
 

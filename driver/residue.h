@@ -1,6 +1,6 @@
 // Taking a finished IMF out of the running residue.
-#ifndef EMD_COMMANDS_RESIDUE_H
-#define EMD_COMMANDS_RESIDUE_H
+#ifndef EMD_DRIVER_RESIDUE_H
+#define EMD_DRIVER_RESIDUE_H
 
 #include <cstddef>
 
@@ -16,4 +16,4 @@ bool subtract_imf(double *residue, const double *imf, std::size_t count) noexcep
 
 }  // namespace emd::detail
 
-#endif  // EMD_COMMANDS_RESIDUE_H
+#endif  // EMD_DRIVER_RESIDUE_H

@@ -1,0 +1,81 @@
+#include "commands/decomposition.h"
+
+#include <cstddef>
+
+#include "commands/command_frame.h"
+#include "commands/imf_list.h"
+#include "commands/writers.h"
+#include "core/diagnostics.h"
+#include "driver/row_bound.h"
+#include "driver/sift.h"
+#include "gateway/host.h"
+
+namespace emd::detail {
+namespace {
+
+// The rows as the host commands have always kept them: a list of nodes.
+class ListRows final : public RowSink {
+public:
+    ListRows(imf_list &list, std::size_t per_sample) noexcept : list_(list), per_sample_(per_sample) {}
+    bool add(const double *row, int iterations) noexcept override {
+        return append_node(list_, row, node_doubles(list_, per_sample_), iterations);
+    }
+
+private:
+    imf_list &list_;
+    std::size_t per_sample_;
+};
+
+class ListGuard {
+public:
+    explicit ListGuard(int n) noexcept : list(init_imf_list(n)) {}
+    ListGuard(const ListGuard &) = delete;
+    ListGuard &operator=(const ListGuard &) = delete;
+    ~ListGuard() { free_imf_list(list); }
+    imf_list list;
+};
+
+// The complex means have always warned on the console, once each time.
+void show_warnings(const Diagnostics &d) noexcept {
+    for (unsigned long long k = 0; k < d.too_many_extrema; ++k) sciprint("%s", kTooManyExtremaText);
+}
+
+}  // namespace
+
+bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const CommandInput &in, int rhs,
+                        int lhs) noexcept {
+    if (!fits_record_size(fname, in.n)) return false;
+    ListGuard rows(in.n);
+    {
+        // The working arrays go before the results are written, so that
+        // the rows are written with no more memory held than they need.
+        Workspace w;
+        if (!w.prepare(in.n, kind, ending)) {
+            report_out_of_memory(fname);
+            return false;
+        }
+        Plan plan;
+        plan.ending = ending;
+        plan.stop[0] = in.threshold;
+        plan.stop[1] = in.tolerance;
+        plan.iterations = in.iterations;
+        plan.nb_imfs = in.nb_imfs;
+        plan.max_imfs = imf_limit(static_cast<std::size_t>(in.n), in.nb_imfs);
+        plan.nbphases = in.nbphases;
+        Diagnostics diagnostics;
+        ListRows sink(rows.list, is_complex(kind) ? 2 : 1);
+        const SiftStatus status =
+            is_complex(kind)
+                ? sift_complex(w, in.t, reinterpret_cast<emd_complex *>(in.x), plan, sink, diagnostics)
+                : sift_real(w, in.t, in.x, plan, sink, diagnostics);
+        show_warnings(diagnostics);
+        if (status == SiftStatus::no_memory) {
+            report_out_of_memory(fname);
+            return false;
+        }
+    }
+    return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs)
+                            : write_real_results(rows.list, pvApiCtx, rhs, lhs);
+}
+
+}  // namespace emd::detail

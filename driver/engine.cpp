@@ -1,0 +1,249 @@
+// The C face of the engine (include/emd.h): checks what a native caller
+// hands over, runs the sifting driver on a workspace, and hands the rows
+// back. Nothing here prints or talks to a host.
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "core/alloc.h"
+#include "core/diagnostics.h"
+#include "driver/row_bound.h"
+#include "driver/sift.h"
+#include "driver/workspace.h"
+#include "emd.h"
+
+struct emd_workspace {
+    emd::detail::Workspace arrays;
+    std::size_t n = 0;
+    int kind = EMD_REAL;
+    int nbphases = 0;
+    int threads = 1;
+};
+
+namespace emd::detail {
+namespace {
+
+MeanKind mean_kind(int kind) noexcept {
+    switch (kind) {
+        case EMD_COMPLEX_CURVES: return MeanKind::complex_curves;
+        case EMD_COMPLEX_PROJECTIONS: return MeanKind::complex_projections;
+        default: return MeanKind::real_envelopes;
+    }
+}
+
+// Rows into caller-owned arrays of a checked capacity.
+class CallerRows final : public RowSink {
+public:
+    CallerRows(emd_result &result, std::size_t row_doubles) noexcept : result_(result), doubles_(row_doubles) {}
+    bool add(const double *row, int iterations) noexcept override {
+        if (result_.rows >= result_.capacity) return false;  // defensive: the capacity covers the bound
+        std::memcpy(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_ * sizeof(double));
+        result_.iterations[result_.rows] = iterations;
+        ++result_.rows;
+        return true;
+    }
+
+private:
+    emd_result &result_;
+    std::size_t doubles_;
+};
+
+// Rows into arrays the library grows as they come (doubling, so that each
+// row is moved a bounded number of times on average).
+class LibraryRows final : public RowSink {
+public:
+    LibraryRows(emd_result &result, std::size_t row_doubles) noexcept : result_(result), doubles_(row_doubles) {}
+    bool add(const double *row, int iterations) noexcept override {
+        if (result_.rows == result_.capacity && !grow()) return false;
+        std::memcpy(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_ * sizeof(double));
+        result_.iterations[result_.rows] = iterations;
+        ++result_.rows;
+        return true;
+    }
+
+private:
+    bool grow() noexcept {
+        const int capacity = result_.capacity == 0 ? 4 : 2 * result_.capacity;
+        auto *counts = static_cast<int *>(
+            reallocate_bytes(result_.iterations, static_cast<std::size_t>(capacity), sizeof(int)));
+        if (counts == nullptr) return false;
+        result_.iterations = counts;
+        const std::size_t doubles = static_cast<std::size_t>(capacity) * doubles_;
+        if (doubles / doubles_ != static_cast<std::size_t>(capacity)) return false;
+        auto *rows = static_cast<double *>(reallocate_bytes(result_.imfs, doubles, sizeof(double)));
+        if (rows == nullptr) return false;
+        result_.imfs = rows;
+        result_.capacity = capacity;
+        return true;
+    }
+
+    emd_result &result_;
+    std::size_t doubles_;
+};
+
+bool options_valid(const emd_options &o, bool complex) noexcept {
+    if (o.ending == EMD_STOPPING_TEST) {
+        // Written so that a NaN fails every test.
+        if (!(o.threshold > 0.0 && o.threshold < 1.0)) return false;
+        if (!(o.tolerance >= 0.0 && o.tolerance < 1.0)) return false;
+    } else if (o.ending == EMD_FIXED_ITERATIONS) {
+        if (o.iterations < 1) return false;
+    } else {
+        return false;
+    }
+    if (o.nb_imfs < 0) return false;
+    return !complex || o.nbphases >= 1;
+}
+
+bool instants_valid(const double *t, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(t[i])) return false;
+        if (i > 0 && !(t[i] > t[i - 1])) return false;
+    }
+    return true;
+}
+
+// The whole call, for either kind of signal: the checks, the run, the rows.
+int run(emd_workspace *ws, const double *t, const double *x, const emd_options *options, emd_result *result,
+        bool complex) noexcept {
+    if (ws == nullptr || x == nullptr || options == nullptr || result == nullptr) return EMD_ERR_ARGUMENT;
+    const bool caller_owned = result->imfs != nullptr || result->iterations != nullptr || result->capacity != 0;
+    const std::size_t n = ws->n;
+    const int limit = imf_limit(n, options->nb_imfs);
+    if (caller_owned && (result->imfs == nullptr || result->iterations == nullptr)) return EMD_ERR_ARGUMENT;
+    if (!options_valid(*options, complex)) return EMD_ERR_ARGUMENT;
+    if ((ws->kind != EMD_REAL) != complex) return EMD_ERR_WORKSPACE;
+    if (complex && options->nbphases != ws->nbphases) return EMD_ERR_WORKSPACE;
+    if (caller_owned && result->capacity < limit + 1) return EMD_ERR_CAPACITY;
+    if (t != nullptr && !instants_valid(t, n)) return EMD_ERR_INSTANTS;
+
+    Workspace &w = ws->arrays;
+    const Ending ending = options->ending == EMD_STOPPING_TEST ? Ending::stopping_test : Ending::fixed_iterations;
+    const std::size_t row_doubles = complex ? 2 * n : n;
+    if (!w.prepare(static_cast<int>(n), mean_kind(ws->kind), ending)) return EMD_ERR_NO_MEMORY;
+    if (t == nullptr) {
+        if (!w.instants) {
+            w.instants = HeapArray<double>(n);
+            if (!w.instants) return EMD_ERR_NO_MEMORY;
+            for (std::size_t i = 0; i < n; ++i) w.instants[i] = static_cast<double>(i);
+        }
+        t = w.instants.get();
+    }
+    if (!w.residue) {
+        w.residue = HeapArray<double>(row_doubles);
+        if (!w.residue) return EMD_ERR_NO_MEMORY;
+    }
+    std::memcpy(w.residue.get(), x, row_doubles * sizeof(double));
+
+    Plan plan;
+    plan.ending = ending;
+    plan.stop[0] = options->threshold;
+    plan.stop[1] = options->tolerance;
+    plan.iterations = options->iterations;
+    plan.nb_imfs = options->nb_imfs;
+    plan.max_imfs = limit;
+    plan.nbphases = options->nbphases;
+    plan.progress = options->progress;
+    plan.progress_user = options->progress_user;
+
+    if (!caller_owned) *result = emd_result{};
+    result->rows = 0;
+    result->n = n;
+    result->is_complex = complex ? 1 : 0;
+    result->too_many_extrema = 0;
+    result->owned = caller_owned ? 0 : 1;
+
+    Diagnostics diagnostics;
+    CallerRows to_caller(*result, row_doubles);
+    LibraryRows to_library(*result, row_doubles);
+    RowSink &sink = caller_owned ? static_cast<RowSink &>(to_caller) : static_cast<RowSink &>(to_library);
+    const SiftStatus status =
+        complex ? sift_complex(w, t, reinterpret_cast<emd_complex *>(w.residue.get()), plan, sink, diagnostics)
+                : sift_real(w, t, w.residue.get(), plan, sink, diagnostics);
+    result->too_many_extrema = diagnostics.too_many_extrema;
+    if (status == SiftStatus::no_memory) {
+        if (caller_owned)
+            result->rows = 0;
+        else
+            emd_result_free(result);
+        return EMD_ERR_NO_MEMORY;
+    }
+    return status == SiftStatus::stopped ? EMD_STOPPED : EMD_OK;
+}
+
+}  // namespace
+}  // namespace emd::detail
+
+extern "C" {
+
+EMD_ENGINE_API const char *emd_strerror(int status) noexcept {
+    switch (status) {
+        case EMD_OK: return "no error";
+        case EMD_STOPPED: return "stopped by the progress callback";
+        case EMD_ERR_ARGUMENT: return "invalid argument";
+        case EMD_ERR_SIZE: return "signal length out of range";
+        case EMD_ERR_INSTANTS: return "instants must be finite and strictly increasing";
+        case EMD_ERR_WORKSPACE: return "workspace made for another size, kind or number of directions";
+        case EMD_ERR_NO_MEMORY: return "not enough memory";
+        case EMD_ERR_CAPACITY: return "result arrays too small for the rows a decomposition may give";
+        case EMD_ERR_INTERNAL: return "internal error";
+        default: return "unknown status";
+    }
+}
+
+EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) noexcept {
+    if (options == nullptr) return;
+    *options = emd_options{};
+    options->ending = ending == EMD_FIXED_ITERATIONS ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST;
+    options->threshold = 0.05;
+    options->tolerance = 0.05;
+    options->iterations = 10;
+    options->nb_imfs = 0;
+    options->nbphases = 4;
+}
+
+EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int kind, int nbphases,
+                                        int threads) noexcept {
+    if (workspace == nullptr) return EMD_ERR_ARGUMENT;
+    *workspace = nullptr;
+    if (kind != EMD_REAL && kind != EMD_COMPLEX_CURVES && kind != EMD_COMPLEX_PROJECTIONS) return EMD_ERR_ARGUMENT;
+    if (kind != EMD_REAL && nbphases < 1) return EMD_ERR_ARGUMENT;
+    if (threads < 0) return EMD_ERR_ARGUMENT;
+    if (n == 0 || n > static_cast<size_t>(INT_MAX - 4)) return EMD_ERR_SIZE;
+    auto *ws = new (std::nothrow) emd_workspace;
+    if (ws == nullptr) return EMD_ERR_NO_MEMORY;
+    ws->n = n;
+    ws->kind = kind;
+    ws->nbphases = kind == EMD_REAL ? 0 : nbphases;
+    ws->threads = threads;
+    *workspace = ws;
+    return EMD_OK;
+}
+
+EMD_ENGINE_API void emd_workspace_free(emd_workspace *workspace) noexcept { delete workspace; }
+
+EMD_ENGINE_API void emd_result_free(emd_result *result) noexcept {
+    if (result == nullptr) return;
+    if (result->owned) {
+        emd::detail::release(result->imfs);
+        emd::detail::release(result->iterations);
+    }
+    *result = emd_result{};
+}
+
+EMD_ENGINE_API int emd_rows_bound(size_t n, int nb_imfs) noexcept {
+    return emd::detail::imf_limit(n, nb_imfs < 0 ? 0 : nb_imfs) + 1;
+}
+
+EMD_ENGINE_API int emd_decompose(emd_workspace *workspace, const double *t, const double *x,
+                                 const emd_options *options, emd_result *result) noexcept {
+    return emd::detail::run(workspace, t, x, options, result, false);
+}
+
+EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double *t, const double *z,
+                                         const emd_options *options, emd_result *result) noexcept {
+    return emd::detail::run(workspace, t, z, options, result, true);
+}
+
+}  // extern "C"

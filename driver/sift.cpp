@@ -1,0 +1,170 @@
+#include "driver/sift.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "core/complex/complex_core.h"
+#include "core/real/sifting.h"
+#include "driver/residue.h"
+
+namespace emd::detail {
+namespace {
+
+// The local means, each with the same four steps:
+//   start(residue): the candidate is the residue, with its knots ready;
+//     false when it has too few extrema for envelopes;
+//   converged(stop, j): the stopping test on the candidate after j siftings;
+//   sift_after_test(): subtract the mean the test used, ready the knots;
+//   sift_fixed(): subtract the mean, ready the knots for another;
+// the sift steps return false when the new candidate has too few extrema.
+
+class RealMean {
+public:
+    RealMean(Workspace &w, const double *t) noexcept : w_(w), t_(t), n_(w.n()) {}
+
+    bool start(const double *residue) noexcept {
+        copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples);
+        return knots_ready();
+    }
+
+    bool converged(const double *stop, int j) noexcept {
+        envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), w_.a.get());
+        return stop_sifting(w_.m.get(), w_.a.get(), &w_.extrema, stop, n_, j) != 0;
+    }
+
+    bool sift_after_test() noexcept {
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples);
+        return knots_ready();
+    }
+
+    // The mean is formed and subtracted in one pass, which lists the new
+    // extrema in the spare record; the records then trade places. The last
+    // iteration needs no knots for a next one.
+    bool sift_fixed(bool last) noexcept {
+        envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
+                                w_.spare_samples);
+        std::swap(w_.extrema, w_.spare);
+        std::swap(w_.samples, w_.spare_samples);
+        return last || knots_ready();
+    }
+
+    const double *candidate() const noexcept { return w_.z.get(); }
+
+private:
+    bool knots_ready() noexcept {
+        if (too_few_extrema(w_.extrema)) return false;
+        boundary_conditions(t_, w_.z.get(), n_, &w_.extrema);
+        return true;
+    }
+
+    Workspace &w_;
+    const double *t_;
+    int n_;
+};
+
+class ComplexMean {
+public:
+    ComplexMean(Workspace &w, const double *t, int nbphases, Diagnostics &d) noexcept
+        : w_(w), t_(t), n_(w.n()), nbphases_(nbphases), diagnostics_(d) {}
+
+    bool start(const emd_complex *residue) noexcept {
+        emd_complex *z = w_.candidate.get();
+        for (int j = 0; j < n_; ++j) z[j] = residue[j];
+        return mean_and_amplitude();
+    }
+
+    bool converged(const double *stop, int j) noexcept {
+        return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, stop, n_, j) != 0;
+    }
+
+    bool sift_after_test() noexcept { return sift_fixed(false); }
+
+    // The mean of the new candidate is formed even after the last
+    // iteration: its warnings are part of what a command reports.
+    bool sift_fixed(bool) noexcept {
+        emd_complex *z = w_.candidate.get();
+        const emd_complex *m = w_.mean.get();
+        for (int j = 0; j < n_; ++j) {
+            z[j].re -= m[j].re;
+            z[j].im -= m[j].im;
+        }
+        return mean_and_amplitude();
+    }
+
+    const double *candidate() const noexcept { return reinterpret_cast<const double *>(w_.candidate.get()); }
+
+private:
+    bool mean_and_amplitude() noexcept {
+        const int status =
+            w_.kind() == MeanKind::complex_curves
+                ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
+                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_)
+                : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
+                                                 nbphases_, &w_.extrema, &w_.envelopes, diagnostics_);
+        return status == 0;
+    }
+
+    Workspace &w_;
+    const double *t_;
+    int n_;
+    int nbphases_;
+    Diagnostics &diagnostics_;
+};
+
+bool asks_to_stop(const Plan &plan, int found, int iterations) noexcept {
+    return plan.progress != nullptr && plan.progress(plan.progress_user, found + 1, iterations) != 0;
+}
+
+// residue holds `doubles` doubles; the candidate of `mean` as many.
+template <class Mean, class Sample>
+SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Plan &plan, RowSink &sink) noexcept {
+    double *const values = reinterpret_cast<double *>(residue);
+    SiftStatus status = SiftStatus::done;
+    for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
+        if (!mean.start(residue)) break;
+        int j = 0;
+        bool stop_asked = false;
+        if (plan.ending == Ending::stopping_test) {
+            while (!mean.converged(plan.stop, j)) {
+                ++j;
+                const bool more = mean.sift_after_test();
+                if ((stop_asked = asks_to_stop(plan, found, j))) break;
+                if (!more) break;
+            }
+        } else {
+            while (j < plan.iterations) {
+                ++j;
+                const bool more = mean.sift_fixed(j == plan.iterations);
+                if ((stop_asked = asks_to_stop(plan, found, j))) break;
+                if (!more) break;
+            }
+        }
+        if (stop_asked) {
+            status = SiftStatus::stopped;
+            break;
+        }
+        // No sifting at all, or an IMF that would leave the residue exactly
+        // as it is (it would be found again and again): the decomposition
+        // is over and the candidate is dropped.
+        if (j == 0 || !subtract_imf(values, mean.candidate(), doubles)) break;
+        if (!sink.add(mean.candidate(), j)) return SiftStatus::no_memory;
+    }
+    if (!sink.add(values, 0)) return SiftStatus::no_memory;
+    return status;
+}
+
+}  // namespace
+
+SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
+                     Diagnostics &) noexcept {
+    RealMean mean(workspace, t);
+    return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
+}
+
+SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
+                        RowSink &sink, Diagnostics &diagnostics) noexcept {
+    ComplexMean mean(workspace, t, plan.nbphases, diagnostics);
+    return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
+}
+
+}  // namespace emd::detail

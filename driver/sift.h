@@ -1,0 +1,52 @@
+// The one sifting loop of every decomposition: IMF after IMF out of a
+// running residue, each sifted until its ending says so, over any kind of
+// local mean. Host-free: it returns a status and hands its rows to a sink.
+#ifndef EMD_DRIVER_SIFT_H
+#define EMD_DRIVER_SIFT_H
+
+#include "core/diagnostics.h"
+#include "driver/workspace.h"
+#include "emd.h"
+#include "emd_c.h"
+
+namespace emd::detail {
+
+// How to decompose; the values are taken as checked.
+struct Plan {
+    Ending ending = Ending::stopping_test;
+    double stop[2] = {0.05, 0.05};  // threshold, tolerance (stopping test)
+    int iterations = 10;            // fixed ending
+    int nb_imfs = 0;                // 0 = no limit
+    int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
+    int nbphases = 4;               // complex means
+    emd_progress_fn progress = nullptr;
+    void *progress_user = nullptr;
+};
+
+// Where the rows go, in the order found: IMFs, then the residue (0
+// iterations). A row is n doubles, or n (re, im) pairs for a complex signal.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // False when the row could not be kept (no memory): the decomposition ends.
+    virtual bool add(const double *row, int iterations) noexcept = 0;
+};
+
+enum class SiftStatus {
+    done,       // every row handed over
+    stopped,    // the progress callback asked to stop: the IMFs so far and the residue handed over
+    no_memory,  // the sink could not keep a row
+};
+
+// Decomposes residue (n samples on instants t, both as prepared for
+// workspace.n()), which ends as the final residue. The workspace must be
+// prepared for the plan's ending. Counts what the means noticed into
+// diagnostics.
+SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
+                     Diagnostics &diagnostics) noexcept;
+SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
+                        RowSink &sink, Diagnostics &diagnostics) noexcept;
+
+}  // namespace emd::detail
+
+#endif  // EMD_DRIVER_SIFT_H

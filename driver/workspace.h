@@ -1,0 +1,70 @@
+// Every array one decomposition needs, taken once for a size and a kind of
+// local mean and reused for any number of signals of that size.
+#ifndef EMD_DRIVER_WORKSPACE_H
+#define EMD_DRIVER_WORKSPACE_H
+
+#include <cstddef>
+
+#include "core/alloc.h"
+#include "core/real/sifting.h"
+#include "emd_c.h"
+
+namespace emd::detail {
+
+// The local mean of one sifting iteration.
+enum class MeanKind {
+    real_envelopes,       // half the sum of the upper and lower envelopes of a real signal
+    complex_curves,       // envelope curves of the plane on each direction
+    complex_projections,  // real envelopes of the projections on each direction
+};
+
+// The end of sifting of one IMF.
+enum class Ending { stopping_test, fixed_iterations };
+
+inline bool is_complex(MeanKind kind) noexcept { return kind != MeanKind::real_envelopes; }
+
+class Workspace {
+public:
+    Workspace() noexcept = default;
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+    ~Workspace();
+
+    // Takes what a decomposition of n samples (n + 4 fits an int) with this
+    // mean and ending needs, keeping what an earlier call took; false when an
+    // array could not be had (what was taken stays, released by the
+    // destructor). A workspace keeps its size and kind once it has any.
+    bool prepare(int n, MeanKind kind, Ending ending) noexcept;
+
+    int n() const noexcept { return n_; }
+    MeanKind kind() const noexcept { return kind_; }
+
+    // The real mean: the candidate z, its extrema (and where they sit), the
+    // envelopes' workspace; the stopping test keeps mean and amplitude, the
+    // fixed ending lists the next extrema into the spare record.
+    HeapArray<double> z, m, a;
+    extr_record extrema{}, spare{};
+    HeapArray<int> max_at, min_at, spare_max_at, spare_min_at;
+    ExtremaSamples samples{}, spare_samples{};
+    local_mean_record envelopes{};
+
+    // The complex means: candidate, mean and amplitude, with the extrema
+    // record and envelope workspace of the kind.
+    HeapArray<emd_complex> candidate, mean;
+    HeapArray<double> amplitude;
+
+    // Owned by the engine's callers: generated instants and the running
+    // residue (n or 2n doubles).
+    HeapArray<double> instants, residue;
+
+private:
+    bool prepare_real(Ending ending) noexcept;
+    bool prepare_complex() noexcept;
+
+    int n_ = -1;
+    MeanKind kind_ = MeanKind::real_envelopes;
+};
+
+}  // namespace emd::detail
+
+#endif  // EMD_DRIVER_WORKSPACE_H
