@@ -191,6 +191,9 @@ Signal parse_table(std::string_view data, const std::string &name) {
 
 bool looks_like_sound(std::string_view data) {
     auto starts = [&](std::string_view magic) { return data.substr(0, magic.size()) == magic; };
+    // The form type sits at bytes 8 to 11: a shorter file has none (and
+    // substr past the end would throw).
+    if (data.size() < 12) return starts("fLaC") || starts("OggS") || starts(".snd") || starts("caff");
     if ((starts("RIFF") || starts("RIFX") || starts("RF64")) && data.substr(8, 4) == "WAVE") return true;
     if (starts("FORM") && (data.substr(8, 4) == "AIFF" || data.substr(8, 4) == "AIFC")) return true;
     return starts("fLaC") || starts("OggS") || starts(".snd") || starts("caff");
