@@ -120,6 +120,8 @@ template <class Mean, class Sample>
 SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Plan &plan, RowSink &sink) noexcept {
     double *const values = reinterpret_cast<double *>(residue);
     SiftStatus status = SiftStatus::done;
+    ResidueHistory history;
+    history.seen_before(values, doubles);
     for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
         if (!mean.start(residue)) break;
         int j = 0;
@@ -143,11 +145,15 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
             status = SiftStatus::stopped;
             break;
         }
-        // No sifting at all, or an IMF that would leave the residue exactly
-        // as it is (it would be found again and again): the decomposition
-        // is over and the candidate is dropped.
-        if (j == 0 || !subtract_imf(values, mean.candidate(), doubles)) break;
+        // No sifting at all, or an IMF that would leave the residue as it
+        // is, exactly or to its last bit (it would be found again and
+        // again): the decomposition is over and the candidate is dropped.
+        if (j == 0 || negligible_imf(mean.candidate(), values, doubles) ||
+            !subtract_imf(values, mean.candidate(), doubles))
+            break;
         if (!sink.add(mean.candidate(), j)) return SiftStatus::no_memory;
+        // Back to a residue it had: the IMFs would cycle for ever.
+        if (history.seen_before(values, doubles)) break;
     }
     if (!sink.add(values, 0)) return SiftStatus::no_memory;
     return status;
