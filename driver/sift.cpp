@@ -5,6 +5,7 @@
 
 #include "core/complex/complex_core.h"
 #include "core/real/sifting.h"
+#include "driver/instants.h"
 #include "driver/residue.h"
 
 namespace emd::detail {
@@ -163,12 +164,16 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
 
 SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
                      Diagnostics &) noexcept {
+    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    if (t == nullptr) return SiftStatus::no_memory;
     RealMean mean(workspace, t);
     return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
+    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    if (t == nullptr) return SiftStatus::no_memory;
     ComplexMean mean(workspace, t, plan.nbphases, diagnostics);
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }

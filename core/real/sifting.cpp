@@ -246,8 +246,8 @@ void envelopes_side_by_side(const double *t, int n, const extr_record &r, const 
 // A kind with fewer than two knots (a record the mirror extension left as
 // it was, when one kind has no extremum) has no spline to solve: both
 // envelopes are then formed as `mean_and_amplitude` forms them, by
-// `interpolation` into the workspace (which leaves an envelope without
-// knots as it was).
+// `interpolation` into the workspace (which makes an envelope without
+// knots NaN).
 bool too_few_knots(const extr_record &r) noexcept { return r.max_count < 2 || r.min_count < 2; }
 
 void interpolate_both(const double *t, int n, const extr_record &r, local_mean_record &w) noexcept {
