@@ -168,10 +168,7 @@ EMD_API void extr(const double *t, const double *x, int n, extr_record *record) 
 /* Mirror two extrema of each kind past each end of the signal. */
 EMD_API void boundary_conditions(const double *t, const double *x, int n, extr_record *record) EMD_NOEXCEPT;
 
-/* Natural cubic spline through (x[k], y[k]), k < nk, evaluated at t[0..n-1] into out.
- * One knot gives the constant y[0]; no knot at all gives NaN everywhere (an
- * envelope with nothing to go through is undefined, and a mean formed from
- * it says so instead of reusing what out held before). */
+/* Natural cubic spline through (x[k], y[k]), k < nk, evaluated at t[0..n-1] into out. */
 EMD_API void interpolation(double *out, const double *x, const double *y, int nk,
                            const double *t, int n, double *d2, double *sweep) EMD_NOEXCEPT;
 

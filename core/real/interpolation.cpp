@@ -1,6 +1,7 @@
 // Envelopes as natural cubic splines through the extended extrema.
 #include <limits>
 
+#include "core/real/sifting.h"
 #include "core/real/spline.h"
 #include "emd_c.h"
 
@@ -75,21 +76,29 @@ void spline_evaluate(double *out, const double *x, const double *y, const double
     });
 }
 
+void envelope(double *out, const double *x, const double *y, int nk, const double *t, int n, double *d2,
+              double *sweep) noexcept {
+    if (nk <= 0) {
+        for (int i = 0; i < n; ++i) out[i] = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    interpolation(out, x, y, nk, t, n, d2, sweep);
+}
+
 }  // namespace emd::detail
 
 extern "C" {
 
 // out: OUT, n values; x, y: the nk knots; t: n instants, not decreasing;
 // d2: OUT, nk second derivatives; sweep: OUT, nk - 1 elimination terms.
-// Fewer than two knots: one knot gives the constant y[0], none NaN.
+// Fewer than two knots: one knot gives the constant y[0], none leaves out
+// alone.
 EMD_API void interpolation(double *out, const double *x, const double *y, int nk, const double *t,
                            int n, double *d2, double *sweep) noexcept {
     if (nk < 2) {
         if (nk == 1) {
             d2[0] = 0.0;
             for (int i = 0; i < n; ++i) out[i] = y[0];
-        } else {
-            for (int i = 0; i < n; ++i) out[i] = std::numeric_limits<double>::quiet_NaN();
         }
         return;
     }

@@ -246,13 +246,12 @@ void envelopes_side_by_side(const double *t, int n, const extr_record &r, const 
 // A kind with fewer than two knots (a record the mirror extension left as
 // it was, when one kind has no extremum) has no spline to solve: both
 // envelopes are then formed as `mean_and_amplitude` forms them, by
-// `interpolation` into the workspace (which makes an envelope without
-// knots NaN).
+// `interpolation` into the workspace (an envelope without knots is NaN).
 bool too_few_knots(const extr_record &r) noexcept { return r.max_count < 2 || r.min_count < 2; }
 
 void interpolate_both(const double *t, int n, const extr_record &r, local_mean_record &w) noexcept {
-    interpolation(w.upper, r.max_time, r.max_value, r.max_count, t, n, w.spline_d2, w.spline_sweep);
-    interpolation(w.lower, r.min_time, r.min_value, r.min_count, t, n, w.spline_d2, w.spline_sweep);
+    envelope(w.upper, r.max_time, r.max_value, usable_knots(r, r.max_count), t, n, w.spline_d2, w.spline_sweep);
+    envelope(w.lower, r.min_time, r.min_value, usable_knots(r, r.min_count), t, n, w.spline_d2, w.spline_sweep);
 }
 
 // The stretches of the lower envelope made into mean and amplitude.

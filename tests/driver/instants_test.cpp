@@ -54,12 +54,4 @@ TEST(Instants, AnyScaleGivesTheRowsOfTheSampleNumbers) {
     }
 }
 
-TEST(Instants, AnEnvelopeWithoutKnotsIsNaN) {
-    // No knot: NaN everywhere, whatever the output held before.
-    Vec out(5, 7.0), d2(4), sweep(4);
-    const Vec t{0, 1, 2, 3, 4};
-    interpolation(out.data(), nullptr, nullptr, 0, t.data(), 5, d2.data(), sweep.data());
-    for (double v : out) EXPECT_TRUE(std::isnan(v));
-}
-
 }  // namespace
