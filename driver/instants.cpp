@@ -26,4 +26,19 @@ const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double>
     return scaled;
 }
 
+int samples_shift(const double *x, std::size_t count) noexcept {
+    double largest = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double a = std::fabs(x[i]);
+        if (a > largest && a < HUGE_VAL) largest = a;
+    }
+    if (largest == 0.0 || (largest >= std::ldexp(1.0, -800) && largest <= std::ldexp(1.0, 800))) return 0;
+    return -std::ilogb(largest);
+}
+
+void scale_samples(double *x, std::size_t count, int shift) noexcept {
+    if (shift == 0) return;
+    for (std::size_t i = 0; i < count; ++i) x[i] = std::ldexp(x[i], shift);
+}
+
 }  // namespace emd::detail

@@ -2,6 +2,8 @@
 #ifndef EMD_DRIVER_INSTANTS_H
 #define EMD_DRIVER_INSTANTS_H
 
+#include <cstddef>
+
 #include "core/alloc.h"
 
 namespace emd::detail {
@@ -17,6 +19,15 @@ namespace emd::detail {
 // seconds, dates), else the scaled copy; null when the copy cannot be had.
 // t: n >= 1 strictly increasing finite instants.
 const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double> &buffer) noexcept;
+
+// The same for the samples: a local mean is homogeneous in X (envelopes,
+// stopping test and the end of a decomposition all scale with it), so
+// samples whose largest finite magnitude is above 2^800 or below 2^-800
+// (where differences overflow, or every step is a denormal's) are sifted
+// multiplied by 2^shift and the rows multiplied back. Returns shift, 0 for
+// samples on a safe scale (every ordinary signal), for `count` doubles.
+int samples_shift(const double *x, std::size_t count) noexcept;
+void scale_samples(double *x, std::size_t count, int shift) noexcept;
 
 }  // namespace emd::detail
 

@@ -50,6 +50,9 @@ public:
     }
 
     const double *candidate() const noexcept { return w_.z.get(); }
+    // The candidate, to be scaled before it is handed over; the next IMF
+    // starts from the residue, not from it.
+    double *candidate_to_hand_over() noexcept { return w_.z.get(); }
 
 private:
     bool knots_ready() noexcept {
@@ -93,6 +96,7 @@ public:
     }
 
     const double *candidate() const noexcept { return reinterpret_cast<const double *>(w_.candidate.get()); }
+    double *candidate_to_hand_over() noexcept { return reinterpret_cast<double *>(w_.candidate.get()); }
 
 private:
     bool mean_and_amplitude() noexcept {
@@ -121,6 +125,10 @@ template <class Mean, class Sample>
 SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Plan &plan, RowSink &sink) noexcept {
     double *const values = reinterpret_cast<double *>(residue);
     SiftStatus status = SiftStatus::done;
+    // Samples on an unsafe scale are sifted scaled, each row scaled back
+    // as it is handed over.
+    const int shift = samples_shift(values, doubles);
+    scale_samples(values, doubles, shift);
     ResidueHistory history;
     history.seen_before(values, doubles);
     for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
@@ -152,10 +160,12 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
         if (j == 0 || negligible_imf(mean.candidate(), values, doubles) ||
             !subtract_imf(values, mean.candidate(), doubles))
             break;
+        scale_samples(mean.candidate_to_hand_over(), doubles, -shift);
         if (!sink.add(mean.candidate(), j)) return SiftStatus::no_memory;
         // Back to a residue it had: the IMFs would cycle for ever.
         if (history.seen_before(values, doubles)) break;
     }
+    scale_samples(values, doubles, -shift);
     if (!sink.add(values, 0)) return SiftStatus::no_memory;
     return status;
 }

@@ -182,6 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (getenv("EMD_FUZZ_FINITE") != nullptr && all_finite(t) && all_finite(re) && all_finite(im) &&
         (!all_finite(imfs.real) || !all_finite(imfs.imag))) {
         std::fprintf(stderr, "%s: finite arguments, non-finite rows\n", command.name);
+        if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
+            for (std::size_t i = 0; i < n; ++i)
+                std::fprintf(stderr, "  %.17g %.17g %.17g\n", t.empty() ? -1.0 : t[i], re[i], im.empty() ? 0.0 : im[i]);
         std::abort();
     }
     return 0;
