@@ -74,8 +74,8 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
             return false;
         }
     }
-    return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs)
-                            : write_real_results(rows.list, pvApiCtx, rhs, lhs);
+    return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs, true)
+                            : write_real_results(rows.list, pvApiCtx, rhs, lhs, true);
 }
 
 }  // namespace emd::detail

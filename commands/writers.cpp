@@ -47,13 +47,54 @@ bool counts_row(const imf_list &list, int lhs, HeapArray<double> &counts, int &c
 
 }  // namespace
 
-bool write_real_results(const imf_list &list, void *context, int rhs, int lhs) noexcept {
+namespace {
+
+// Rows taken a group at a time, all columns: each column then gets the
+// group's values side by side (a cache line of the column-major result),
+// while the rows are read in order. The group's rows are released once
+// copied when the list may give them up.
+constexpr std::size_t kRowGroup = 8;
+
+void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool complex, double *real, double *imag,
+               bool release_rows) noexcept {
+    imf_node *node = list.first;
+    for (std::size_t first = 0; first < rows && node != nullptr; first += kRowGroup) {
+        const double *group[kRowGroup];
+        imf_node *nodes[kRowGroup];
+        std::size_t count = 0;
+        for (; count < kRowGroup && first + count < rows && node != nullptr; ++count, node = node->next) {
+            group[count] = node->values;
+            nodes[count] = node;
+        }
+        for (std::size_t j = 0; j < columns; ++j) {
+            double *re = real + j * rows + first;
+            if (complex) {
+                double *im = imag + j * rows + first;
+                for (std::size_t r = 0; r < count; ++r) {
+                    re[r] = group[r][2 * j];
+                    im[r] = group[r][2 * j + 1];
+                }
+            } else {
+                for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
+            }
+        }
+        if (release_rows)
+            for (std::size_t r = 0; r < count; ++r) {
+                release(nodes[r]->values);
+                nodes[r]->values = nullptr;
+            }
+    }
+}
+
+bool write_results(imf_list &list, void *context, int rhs, int lhs, bool complex, bool release_rows) noexcept {
     std::size_t elements = 0;
     if (!result_size(list, elements)) return false;
-    HeapArray<double> values(elements);
+    HeapArray<double> real(elements);
+    HeapArray<double> imag;
+    if (complex) imag = HeapArray<double>(elements);
     HeapArray<double> counts;
     int count_columns = 0;
-    if (!values) {
+    if (!real || (complex && !imag)) {
         report_no_memory_for_results();
         return false;
     }
@@ -61,56 +102,39 @@ bool write_real_results(const imf_list &list, void *context, int rhs, int lhs) n
 
     const std::size_t rows = list.count > 0 ? static_cast<std::size_t>(list.count) : 0;
     const std::size_t columns = elements != 0 ? elements / rows : 0;
-    std::size_t i = 0;
-    for (const imf_node *node = list.first; node != nullptr && i < rows; node = node->next, ++i)
-        for (std::size_t j = 0; j < columns; ++j) values[i + j * rows] = node->values[j];
+    transpose(list, rows, columns, complex, real.get(), imag.get(), release_rows);
 
-    createMatrixOfDouble(context, rhs + 1, list.count > 0 ? list.count : 0, list.length > 0 ? list.length : 0,
-                         values.get());
+    const int host_rows = list.count > 0 ? list.count : 0;
+    const int host_columns = list.length > 0 ? list.length : 0;
+    if (complex)
+        createComplexMatrixOfDouble(context, rhs + 1, host_rows, host_columns, real.get(), imag.get());
+    else
+        createMatrixOfDouble(context, rhs + 1, host_rows, host_columns, real.get());
     if (lhs > 1) createMatrixOfDouble(context, rhs + 2, 1, count_columns, counts.get());
     return true;
 }
 
-bool write_complex_results(const imf_list &list, void *context, int rhs, int lhs) noexcept {
-    std::size_t elements = 0;
-    if (!result_size(list, elements)) return false;
-    HeapArray<double> real(elements);
-    HeapArray<double> imag(elements);
-    HeapArray<double> counts;
-    int count_columns = 0;
-    if (!real || !imag) {
-        report_no_memory_for_results();
-        return false;
-    }
-    if (!counts_row(list, lhs, counts, count_columns)) return false;
+}  // namespace
 
-    const std::size_t rows = list.count > 0 ? static_cast<std::size_t>(list.count) : 0;
-    const std::size_t columns = elements != 0 ? elements / rows : 0;
-    std::size_t i = 0;
-    for (const imf_node *node = list.first; node != nullptr && i < rows; node = node->next, ++i) {
-        const auto *samples = reinterpret_cast<const emd_complex *>(node->values);
-        for (std::size_t j = 0; j < columns; ++j) {
-            real[i + j * rows] = samples[j].re;
-            imag[i + j * rows] = samples[j].im;
-        }
-    }
+bool write_real_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows) noexcept {
+    return write_results(list, context, rhs, lhs, false, release_rows);
+}
 
-    createComplexMatrixOfDouble(context, rhs + 1, list.count > 0 ? list.count : 0,
-                                list.length > 0 ? list.length : 0, real.get(), imag.get());
-    if (lhs > 1) createMatrixOfDouble(context, rhs + 2, 1, count_columns, counts.get());
-    return true;
+bool write_complex_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows) noexcept {
+    return write_results(list, context, rhs, lhs, true, release_rows);
 }
 
 }  // namespace emd::detail
 
 extern "C" {
 
+// The caller's list keeps its rows.
 EMD_API void write_output(imf_list list, void *context, int rhs, int lhs) noexcept {
-    emd::detail::write_real_results(list, context, rhs, lhs);
+    emd::detail::write_real_results(list, context, rhs, lhs, false);
 }
 
 EMD_API void c_write_output(imf_list list, void *context, int rhs, int lhs) noexcept {
-    emd::detail::write_complex_results(list, context, rhs, lhs);
+    emd::detail::write_complex_results(list, context, rhs, lhs, false);
 }
 
 }  // extern "C"

@@ -10,9 +10,11 @@ namespace emd::detail {
 // and, when lhs > 1, the row of iteration counts (residue excluded) at
 // rhs + 2. False, after reporting through Scierror and creating nothing, when
 // the matrix would have more elements than the host can describe or a buffer
-// could not be had.
-bool write_real_results(const imf_list &list, void *context, int rhs, int lhs) noexcept;
-bool write_complex_results(const imf_list &list, void *context, int rhs, int lhs) noexcept;
+// could not be had. With release_rows, each row's values are released once
+// copied (the nodes stay, with null values, for free_imf_list), so that the
+// rows are not held three times at once: list, result, the host's copy.
+bool write_real_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows) noexcept;
+bool write_complex_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows) noexcept;
 
 }  // namespace emd::detail
 

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace emd::detail {
 
 #ifdef EMD_FAULT_INJECTION
@@ -23,12 +27,34 @@ void fail_allocation(long nth) noexcept {
 long allocations_made() noexcept { return g_made.load(); }
 #endif
 
+namespace {
+
+// Arrays of this size and more are passed over again and again by every
+// sifting iteration: on Linux they start on a huge-page boundary and ask
+// the kernel for huge pages, which spares most of the page faults and TLB
+// misses of a pass.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+void *allocate_large(std::size_t bytes) noexcept {
+#if defined(__linux__)
+    void *block = nullptr;
+    if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
+    madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    return block;
+#else
+    return std::malloc(bytes);
+#endif
+}
+
+}  // namespace
+
 void *allocate_bytes(std::size_t count, std::size_t size) noexcept {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     std::size_t bytes = count * size;
 #ifdef EMD_FAULT_INJECTION
     if (injected_failure()) return nullptr;
 #endif
+    if (bytes >= kHugePage) return allocate_large(bytes);
     return std::malloc(bytes != 0 ? bytes : 1);
 }
 

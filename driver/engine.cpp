@@ -88,7 +88,7 @@ bool options_valid(const emd_options &o, bool complex) noexcept {
         if (!(o.threshold > 0.0 && o.threshold < 1.0)) return false;
         if (!(o.tolerance >= 0.0 && o.tolerance < 1.0)) return false;
     } else if (o.ending == EMD_FIXED_ITERATIONS) {
-        if (o.iterations < 1) return false;
+        if (o.iterations < 0) return false;
     } else {
         return false;
     }

@@ -105,7 +105,8 @@ private:
                 ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
                                             nbphases_, &w_.extrema, &w_.envelopes, diagnostics_)
                 : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                                 nbphases_, &w_.extrema, &w_.envelopes, diagnostics_);
+                                                 nbphases_, &w_.extrema, &w_.envelopes,
+                                                 ExtremaIndices{w_.max_at.get(), w_.min_at.get()}, diagnostics_);
         return status == 0;
     }
 

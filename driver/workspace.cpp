@@ -64,7 +64,9 @@ bool Workspace::prepare_complex() noexcept {
     if (extrema.min_value == nullptr) extrema = init_extr(size);
     if (extrema.min_value == nullptr) return false;
     if (envelopes.upper == nullptr) envelopes = c2_init_local_mean(size);
-    return envelopes.upper != nullptr;
+    if (!max_at) max_at = HeapArray<int>(static_cast<std::size_t>(size));
+    if (!min_at) min_at = HeapArray<int>(static_cast<std::size_t>(size));
+    return envelopes.upper != nullptr && max_at && min_at;
 }
 
 }  // namespace emd::detail

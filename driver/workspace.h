@@ -41,7 +41,9 @@ public:
 
     // The real mean: the candidate z, its extrema (and where they sit), the
     // envelopes' workspace; the stopping test keeps mean and amplitude, the
-    // fixed ending lists the next extrema into the spare record.
+    // fixed ending lists the next extrema into the spare record. The
+    // projections' mean keeps its extrema's samples in max_at and min_at
+    // (n + 4 each).
     HeapArray<double> z, m, a;
     extr_record extrema{}, spare{};
     HeapArray<int> max_at, min_at, spare_max_at, spare_min_at;

@@ -83,7 +83,7 @@ typedef struct emd_options {
     int ending;                  /* emd_ending */
     double threshold;            /* EMD_STOPPING_TEST: 0 <= threshold < 1 (default 0.05) */
     double tolerance;            /* EMD_STOPPING_TEST: 0 <= tolerance < 1 (default 0.05) */
-    int iterations;              /* EMD_FIXED_ITERATIONS: at least 1 (default 10) */
+    int iterations;              /* EMD_FIXED_ITERATIONS: at least 0 (0: no sifting, the signal is the residue; default 10) */
     int nb_imfs;                 /* most IMFs, 0 = no limit but emd_rows_bound (default 0) */
     int nbphases;                /* complex kinds: directions, at least 1 (default 4) */
     emd_progress_fn progress;    /* may be null */

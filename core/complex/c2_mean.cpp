@@ -211,17 +211,16 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
 }  // namespace
 
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                   int nbphases, extr_record *ex, local_mean_record *lm,
+                                   int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
                                    Diagnostics &diagnostics) noexcept {
     if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor N(static_cast<double>(nbphases));
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
-        // The sample indices of the extrema, kept in `upper` (unused here)
-        // for the walk; the ends of the projection wait in spline_d2 for the
-        // mirror extension.
-        int *const max_index = reinterpret_cast<int *>(lm->upper);
-        int *const min_index = max_index + (static_cast<std::size_t>(n) + 4);
+        // The ends of the projection wait in spline_d2 for the mirror
+        // extension.
+        int *const max_index = indices.max_index;
+        int *const min_index = indices.min_index;
         project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, min_index, max_index);
         const int real_min = ex->min_count;
         const int real_max = ex->max_count;
@@ -235,13 +234,9 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
         const int d = (ex->min_count - real_min) / 2;
         const SampledKnots maxima{max_index, 2, d, real_max};
         const SampledKnots minima{min_index, 2, d, real_min};
-        // The lower solve's scratch, in the doubles of `upper` past the
-        // minima's indices when they are enough.
-        const std::size_t slots = static_cast<std::size_t>(n) + 4;
-        const std::size_t free_from = (slots + static_cast<std::size_t>(real_min) + 3 + 1) / 2;
-        double *const lower_sweep = slots >= free_from && slots - free_from >= static_cast<std::size_t>(ex->min_count)
-                                        ? lm->upper + free_from
-                                        : nullptr;
+        // The lower solve's scratch: `upper`, which this walk does not use
+        // otherwise (n + 4 doubles, more than the minima).
+        double *const lower_sweep = lm->upper;
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
         if (N.exact())

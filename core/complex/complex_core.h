@@ -77,8 +77,15 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                               int nbphases, extr_record *ex, local_mean_record *lm,
                               Diagnostics &diagnostics) noexcept;
+//
+// projections_mean_and_amplitude keeps the sample index of each extremum of
+// a direction in `indices`, whose arrays hold n + 4 slots each.
+struct ExtremaIndices {
+    int *max_index;
+    int *min_index;
+};
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                   int nbphases, extr_record *ex, local_mean_record *lm,
+                                   int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
                                    Diagnostics &diagnostics) noexcept;
 
 // The exported means, with their warnings counted instead of shown: the

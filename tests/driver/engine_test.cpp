@@ -187,7 +187,7 @@ TEST(Engine, RefusesBadArgumentsWithItsStatuses) {
         {"threshold NaN", [](emd_options &b) { b.threshold = std::nan(""); }, EMD_ERR_ARGUMENT},
         {"tolerance -1", [](emd_options &b) { b.tolerance = -1; }, EMD_ERR_ARGUMENT},
         {"ending 5", [](emd_options &b) { b.ending = 5; }, EMD_ERR_ARGUMENT},
-        {"iterations 0", [](emd_options &b) { b.ending = EMD_FIXED_ITERATIONS, b.iterations = 0; }, EMD_ERR_ARGUMENT},
+        {"iterations -1", [](emd_options &b) { b.ending = EMD_FIXED_ITERATIONS, b.iterations = -1; }, EMD_ERR_ARGUMENT},
         {"nb_imfs -1", [](emd_options &b) { b.nb_imfs = -1; }, EMD_ERR_ARGUMENT},
     };
     for (const Bad &b : bad) {

@@ -1,5 +1,7 @@
-// Running a decomposition: the tool pushes the arguments on the simulated
-// host and runs the command through the library's gateway, as a host does.
+// Running a decomposition: the tool checks the options as the command
+// would and runs the whole decomposition through the engine (include/emd.h)
+// in one call; the same run through the simulated host and the command's
+// gateway is kept to show that both paths give the same rows.
 #ifndef EMD_TOOL_DECOMPOSE_H
 #define EMD_TOOL_DECOMPOSE_H
 
@@ -48,21 +50,31 @@ struct LibraryError : std::runtime_error {
 };
 
 // What a running decomposition has done so far, for a progress line read
-// from another thread.
+// from another thread; stop_requested (set from anywhere, a signal handler
+// included) ends it early.
 struct Progress {
     std::atomic<int> imf{0};                // the IMF being sifted now (from 1)
-    std::atomic<long long> iterations{0};   // sifting iterations of the IMFs finished
+    std::atomic<long long> iterations{0};   // sifting iterations so far, all IMFs
+    std::atomic<bool> stop_requested{false};
 };
 
-// The decomposition of signal by command. When NB_IMFS is absent or a
-// count the command takes as such, the IMFs are asked for one at a time
-// (NB_IMFS = 1, then again on the residue), which gives the same rows as a
-// single call, since each IMF is sifted from the residue alone, and lets
-// progress follow. Otherwise the command gets NB_IMFS as given.
+// The decomposition was stopped through Progress::stop_requested.
+struct Interrupted : std::runtime_error {
+    Interrupted() : std::runtime_error("interrupted") {}
+};
+
+// The decomposition of signal by command, through the engine. Options are
+// checked as the command checks them, and a refusal throws LibraryError
+// with the command's text.
 Decomposition decompose(Command command, const Signal &signal, const Parameters &parameters,
                         Progress *progress = nullptr);
 
-// The same by one call with every argument as given.
+// Throws std::logic_error unless the signal is one the command can take
+// (a reader made it: sizes agree, within max_samples).
+void check_signal(Command command, const Signal &signal);
+
+// The same through the simulated host: the command itself, by one call with
+// every argument as given.
 Decomposition decompose_in_one_call(Command command, const Signal &signal, const Parameters &parameters);
 
 }  // namespace emd::tool

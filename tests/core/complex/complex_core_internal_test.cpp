@@ -11,6 +11,13 @@
 
 namespace {
 
+// The sample indices the projections' mean keeps, n + 4 slots each.
+struct Indices {
+    explicit Indices(int slots) : max(static_cast<std::size_t>(slots)), min(static_cast<std::size_t>(slots)) {}
+    emd::detail::ExtremaIndices view() { return {max.data(), min.data()}; }
+    std::vector<int> max, min;
+};
+
 using emd::detail::Direction;
 using emd::detail::phase_angle;
 using emd_test::bits;
@@ -93,6 +100,7 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
             std::vector<double> a1(z.size(), 7.0), a2(a1);
             int r1 = 0, r2 = 0;
             emd::detail::Diagnostics diagnostics;
+            Indices indices(n + 4);
             if (algorithm == 1) {
                 emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
                 emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
@@ -110,7 +118,7 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w, diagnostics);
+                                                                 nbphases, &e2.r, &w2.w, indices.view(), diagnostics);
             }
             ASSERT_EQ(r1, r2) << "trial " << trial << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {
@@ -140,6 +148,7 @@ void expect_driver_means_match(const std::vector<double> &t, const std::vector<e
             std::vector<double> a1(z.size(), 7.0), a2(a1);
             int r1 = 0, r2 = 0;
             emd::detail::Diagnostics diagnostics;
+            Indices indices(n + 4);
             if (algorithm == 1) {
                 emd_test::ComplexExtrema e1(n + 4), e2(n + 4);
                 emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
@@ -151,7 +160,7 @@ void expect_driver_means_match(const std::vector<double> &t, const std::vector<e
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w, diagnostics);
+                                                                 nbphases, &e2.r, &w2.w, indices.view(), diagnostics);
             }
             ASSERT_EQ(r1, r2) << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {

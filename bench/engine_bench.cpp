@@ -1,0 +1,111 @@
+// The engine called directly (include/emd.h) with a reused workspace, beside
+// the same decomposition through the simulated host and the command:
+// emdc_fix([], x, 10, 8) on the standard signal
+//
+//   x[i] = sin(2 pi i / 50) + 0.5 sin(2 pi i / 7.3) + 0.25 sin(2 pi i / 400) + 1e-4 i
+//
+// Counters as in emdc_bench: ns per sample per sifting iteration, and the
+// same time in triads over n doubles measured in this run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "emd.h"
+#include "emd_c.h"
+#include "emd_host.h"
+#include "triad.h"
+
+namespace {
+
+std::vector<double> standard_signal(std::size_t n) {
+    const double pi = 3.14159265358979323846;
+    std::vector<double> x(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double i = static_cast<double>(k);
+        x[k] = std::sin(2 * pi * i / 50) + 0.5 * std::sin(2 * pi * i / 7.3) + 0.25 * std::sin(2 * pi * i / 400) +
+               1e-4 * i;
+    }
+    return x;
+}
+
+void report(benchmark::State &state, std::size_t n, double seconds, double sifts, double triad) {
+    if (sifts <= 0) return;
+    const double per_iteration = seconds / sifts;
+    state.counters["ns_per_sample_iteration"] = per_iteration / static_cast<double>(n) * 1e9;
+    state.counters["triads_per_iteration"] = per_iteration / triad;
+    state.counters["sifting_iterations"] = sifts / static_cast<double>(state.iterations());
+}
+
+void engine_direct(benchmark::State &state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const double triad = emdbench::best_triad_seconds(n);
+    const std::vector<double> x = standard_signal(n);
+    emd_workspace *ws = nullptr;
+    if (emd_workspace_create(&ws, n, EMD_REAL, 0, 1) != EMD_OK) {
+        state.SkipWithError("no workspace");
+        return;
+    }
+    emd_options o;
+    emd_options_init(&o, EMD_FIXED_ITERATIONS);
+    o.iterations = 10;
+    o.nb_imfs = 8;
+    double seconds = 0.0, sifts = 0.0;
+    for (auto _ : state) {
+        emd_result r{};
+        const auto start = std::chrono::steady_clock::now();
+        const int status = emd_decompose(ws, nullptr, x.data(), &o, &r);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (status != EMD_OK) {
+            state.SkipWithError(emd_strerror(status));
+            break;
+        }
+        for (int k = 0; k < r.rows; ++k) sifts += r.iterations[k];
+        seconds += took.count();
+        emd_result_free(&r);
+    }
+    emd_workspace_free(ws);
+    report(state, n, seconds, sifts, triad);
+}
+
+void through_host(benchmark::State &state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const double triad = emdbench::best_triad_seconds(n);
+    emdh_set_gateway(emd_c_);
+    emdh_reset();
+    {
+        const std::vector<double> x = standard_signal(n);
+        const double iterations = 10, nb_imfs = 8;
+        emdh_push_double(0, 0, nullptr);
+        emdh_push_double(1, static_cast<int>(n), x.data());
+        emdh_push_double(1, 1, &iterations);
+        emdh_push_double(1, 1, &nb_imfs);
+    }
+    double seconds = 0.0, sifts = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        emdh_run("emdc_fix", 2);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        int rows = 0, cols = 0;
+        const double *counts = nullptr, *imag = nullptr;
+        if (emdh_output(2, &rows, &cols, &counts, &imag) == 0 || emdh_error_count() != 0) {
+            state.SkipWithError("emdc_fix failed");
+            break;
+        }
+        for (int k = 0; k < cols; ++k) sifts += counts[k];
+        seconds += took.count();
+    }
+    emdh_reset();
+    report(state, n, seconds, sifts, triad);
+}
+
+}  // namespace
+
+BENCHMARK(engine_direct)->RangeMultiplier(10)->Range(10000, 10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(through_host)->RangeMultiplier(10)->Range(10000, 10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
