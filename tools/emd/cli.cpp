@@ -242,11 +242,19 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
 
         Decomposition d;
-        if (progress_allowed && !o.quiet) {
-            ProgressLine line(err, std::chrono::seconds(1));
-            d = decompose_with_progress(command, signal, o.parameters, line);
-        } else {
-            d = decompose(command, signal, o.parameters);
+        try {
+            // A first SIGINT or SIGTERM now ends the decomposition at its
+            // next iteration, and the run unwinds (see interrupt.h).
+            CooperativeStop stop;
+            if (progress_allowed && !o.quiet) {
+                ProgressLine line(err, std::chrono::seconds(1));
+                d = decompose_with_progress(command, signal, o.parameters, line);
+            } else {
+                Progress unseen;
+                d = decompose(command, signal, o.parameters, &unseen);
+            }
+        } catch (const Interrupted &) {
+            return exit_interrupted;
         }
         for (const std::string &note : d.notes) print_line(err, std::string(command_name(command)) + ": " + note);
 
