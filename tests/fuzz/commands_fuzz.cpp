@@ -1,7 +1,8 @@
 // Every host command through the simulated host, with arguments decoded
 // from the fuzzer's bytes. Whatever the arguments, a run ends, reports at
 // most one error, and a decomposition of n samples has at most
-// emd_rows_bound(n, NB_IMFS) rows, each of n samples.
+// emd_rows_bound(n, NB_IMFS) rows, each of n samples, all finite when T and
+// X are.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,14 @@ double bounded_iterations(double v) { return v > 200 ? 200 : v; }
 bool all_finite(const std::vector<double> &v) {
     for (double x : v)
         if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// Samples whose rows fit the doubles: within 2^24 of the largest double an
+// IMF's overshoot may not.
+bool all_moderate(const std::vector<double> &v) {
+    for (double x : v)
+        if (!(std::fabs(x) <= 0x1p1000)) return false;
     return true;
 }
 
@@ -179,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     }
     // Finite instants and samples give finite rows.
-    if (getenv("EMD_FUZZ_FINITE") != nullptr && all_finite(t) && all_finite(re) && all_finite(im) &&
+    if (all_finite(t) && all_moderate(re) && all_moderate(im) &&
         (!all_finite(imfs.real) || !all_finite(imfs.imag))) {
         std::fprintf(stderr, "%s: finite arguments, non-finite rows\n", command.name);
         if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)

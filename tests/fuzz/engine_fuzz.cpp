@@ -1,7 +1,9 @@
 // The engine's entry points within their contracts: a workspace of any
 // kind, size and direction count, options at and past their limits, caller-
 // or library-owned rows, a progress callback that may stop the run. Every
-// call returns a status; on success the rows fit emd_rows_bound.
+// call returns a status; on success the rows fit emd_rows_bound, and finite
+// instants and samples give finite rows.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (status == EMD_OK || status == EMD_STOPPED) {
         const int bound = emd_rows_bound(n, options.nb_imfs);
         if (result.rows < 1 || result.rows > bound || result.n != n) fault("rows past the bound", status);
+        bool finite_in = true;
+        for (double v : t) finite_in = finite_in && std::isfinite(v);
+        // Within 2^24 of the largest double the rows themselves may not fit.
+        for (double v : x) finite_in = finite_in && std::fabs(v) <= 0x1p1000;
+        const std::size_t doubles = static_cast<std::size_t>(result.rows) * (complex ? 2 * n : n);
+        for (std::size_t k = 0; finite_in && k < doubles; ++k)
+            if (!std::isfinite(result.imfs[k])) {
+                if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
+                    for (std::size_t i = 0; i < x.size(); ++i)
+                        std::fprintf(stderr, "  %.17g %.17g\n", i < t.size() ? t[i] : -1.0, x[i]);
+                fault("finite arguments, non-finite rows", status);
+            }
     } else if (result.rows != 0 || (result.owned && result.imfs != nullptr)) {
         fault("a refused call left rows", status);
     } else if (status == EMD_ERR_INTERNAL) {
