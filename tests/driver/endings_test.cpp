@@ -3,7 +3,6 @@
 // long runs of equal samples. Each run ends with at most emd_rows_bound rows.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -73,6 +72,18 @@ std::vector<Case> cases() {
         c.push_back({"a 1 then zeros", "emdc_fix", {E(), R(spike)}, 4000, 0});
     }
     {
+        // Tones over a silent tail, real and complex.
+        Vec x, re, im;
+        for (int t = 0; t < 10000; ++t) {
+            const bool on = t < 8000;
+            x.push_back(on ? std::sin(2 * M_PI * t / 50) + 0.5 * std::sin(2 * M_PI * t / 730) : 0.0);
+            im.push_back(on ? std::cos(2 * M_PI * t / 50) + 0.5 * std::cos(2 * M_PI * t / 730) : 0.0);
+        }
+        c.push_back({"silent tail", "emdc", {E(), R(x)}, 10000, 0});
+        c.push_back({"silent tail, complex", "cemdc2", {E(), C(x, im)}, 10000, 0});
+        c.push_back({"silent tail, complex, 10 iterations", "cemdc2_fix", {E(), C(x, im), S(10), S(6)}, 10000, 6});
+    }
+    {
         // Complex signals sifted 3000 times per IMF.
         for (int n : {64, 66, 74}) {
             Vec re, im;
@@ -91,14 +102,11 @@ TEST(Endings, EveryRunEndsWithinTheBound) {
     for (const Case &c : cases()) {
         emdh::Host host(emd_c_);
         push(c.args);
-        const auto start = std::chrono::steady_clock::now();
         const emdh::Outcome out = host.run(c.command, 2);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_TRUE(out.clean()) << c.name << ": " << out.error();
         ASSERT_EQ(out.outputs.size(), 2u) << c.name;
         EXPECT_LE(out.outputs[0].rows, emd_rows_bound(static_cast<std::size_t>(c.n), c.nb_imfs)) << c.name;
         EXPECT_EQ(out.outputs[0].cols, c.n) << c.name;
-        std::printf("%-40s %4d rows %8.3f s\n", c.name.c_str(), out.outputs[0].rows, seconds);
     }
 }
 
