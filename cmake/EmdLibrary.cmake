@@ -87,7 +87,12 @@ if(NOT WIN32)
   add_library(emd::emd ALIAS emd_engine)
   emd_c_configure(emd_engine)
   set_target_properties(emd_engine PROPERTIES OUTPUT_NAME emd LINK_DEPENDS ${EMD_ENGINE_VERSION_SCRIPT})
-  target_link_options(emd_engine PRIVATE -Wl,--version-script=${EMD_ENGINE_VERSION_SCRIPT} -Wl,--no-undefined)
+  target_link_options(emd_engine PRIVATE -Wl,--version-script=${EMD_ENGINE_VERSION_SCRIPT})
+  # clang leaves a shared library's sanitizer runtime to the program that
+  # loads it, so the check that every symbol resolves holds only without.
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "sanitize"))
+    target_link_options(emd_engine PRIVATE -Wl,--no-undefined)
+  endif()
   target_link_libraries(emd_engine PRIVATE m)
 endif()
 

@@ -135,7 +135,10 @@ double *instants_copy(ArgumentReader &reader, const HostMatrix &t, int n, int &g
 
 Fetch read_instants_argument(ArgumentReader &reader, const char *type_message, HostMatrix &t) noexcept {
     if (reader.real_matrix(1, type_message, t) != Fetch::ok) return Fetch::failed;
-    if (!t.empty() && !t.is_vector())
+    // Only 0-by-0 stands for the default instants: a 0-by-3 or 3-by-0 T is
+    // a matrix of the wrong shape, not an empty one.
+    const bool none = t.rows == 0 && t.cols == 0;
+    if (!none && (t.empty() || !t.is_vector()))
         return reader.reject("T must be either empty or a double precision real vector.\n");
     return Fetch::ok;
 }

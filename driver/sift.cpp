@@ -5,6 +5,7 @@
 
 #include "core/complex/complex_core.h"
 #include "core/real/sifting.h"
+#include "driver/instants.h"
 #include "driver/residue.h"
 #include "parallel/pool.h"
 
@@ -61,6 +62,9 @@ public:
     }
 
     const double *candidate() const noexcept { return w_.z.get(); }
+    // The candidate, to be scaled before it is handed over; the next IMF
+    // starts from the residue, not from it.
+    double *candidate_to_hand_over() noexcept { return w_.z.get(); }
 
 private:
     bool knots_ready() noexcept {
@@ -110,6 +114,7 @@ public:
     }
 
     const double *candidate() const noexcept { return reinterpret_cast<const double *>(w_.candidate.get()); }
+    double *candidate_to_hand_over() noexcept { return reinterpret_cast<double *>(w_.candidate.get()); }
 
 private:
     bool mean_and_amplitude() noexcept {
@@ -141,6 +146,12 @@ template <class Mean, class Sample>
 SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Plan &plan, RowSink &sink) noexcept {
     double *const values = reinterpret_cast<double *>(residue);
     SiftStatus status = SiftStatus::done;
+    // Samples on an unsafe scale are sifted scaled, each row scaled back
+    // as it is handed over.
+    const int shift = samples_shift(values, doubles);
+    scale_samples(values, doubles, shift);
+    ResidueHistory history;
+    history.seen_before(values, doubles);
     for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
         if (!mean.start(residue)) break;
         int j = 0;
@@ -164,12 +175,18 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
             status = SiftStatus::stopped;
             break;
         }
-        // No sifting at all, or an IMF that would leave the residue exactly
-        // as it is (it would be found again and again): the decomposition
-        // is over and the candidate is dropped.
-        if (j == 0 || !subtract_imf(values, mean.candidate(), doubles)) break;
+        // No sifting at all, or an IMF that would leave the residue as it
+        // is, exactly or to its last bit (it would be found again and
+        // again): the decomposition is over and the candidate is dropped.
+        if (j == 0 || negligible_imf(mean.candidate(), values, doubles) ||
+            !subtract_imf(values, mean.candidate(), doubles))
+            break;
+        scale_samples(mean.candidate_to_hand_over(), doubles, -shift);
         if (!sink.add(mean.candidate(), j)) return SiftStatus::no_memory;
+        // Back to a residue it had: the IMFs would cycle for ever.
+        if (history.seen_before(values, doubles)) break;
     }
+    scale_samples(values, doubles, -shift);
     if (!sink.add(values, 0)) return SiftStatus::no_memory;
     return status;
 }
@@ -178,12 +195,16 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
 
 SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
                      Diagnostics &) noexcept {
+    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    if (t == nullptr) return SiftStatus::no_memory;
     RealMean mean(workspace, t, plan.threads);
     return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
+    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    if (t == nullptr) return SiftStatus::no_memory;
     ComplexMean mean(workspace, t, plan.nbphases, plan.threads, diagnostics);
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }

@@ -62,6 +62,9 @@ public:
     // Owned by the engine's callers: generated instants and the running
     // residue (n or 2n doubles).
     HeapArray<double> instants, residue;
+    // The caller's instants scaled by a power of two, when their scale is
+    // unsafe for the spline (see instants.h); taken only then.
+    HeapArray<double> scaled_instants;
 
 private:
     bool prepare_real(Ending ending) noexcept;

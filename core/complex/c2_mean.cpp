@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
 #include "core/real/sifting.h"
 #include "core/lanes.h"
@@ -143,8 +144,10 @@ bool direction_extrema(const double *t, const emd_complex *z, int n, double phi,
 bool direction_envelopes(const double *t, const emd_complex *z, int n, double phi, extr_record *ex,
                          local_mean_record *lm, Diagnostics &diagnostics) noexcept {
     if (!direction_extrema(t, z, n, phi, ex, lm)) return false;
-    interpolation(lm->upper, ex->max_time, ex->max_value, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
-    interpolation(lm->lower, ex->min_time, ex->min_value, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
+    envelope(lm->upper, ex->max_time, ex->max_value, usable_knots(*ex, ex->max_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
+    envelope(lm->lower, ex->min_time, ex->min_value, usable_knots(*ex, ex->min_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
     if (ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
 #include "core/real/sifting.h"
 #include "core/export.h"
@@ -26,13 +27,17 @@ bool direction_extrema(const double *t, const emd_complex *z, int n, Direction d
 }
 
 void upper_envelope(const double *t, int n, const extr_record *ex, local_mean_record *lm) noexcept {
-    interpolation(lm->upper_re, ex->max_time, ex->max_re, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
-    interpolation(lm->upper_im, ex->max_time, ex->max_im, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
+    envelope(lm->upper_re, ex->max_time, ex->max_re, usable_knots(*ex, ex->max_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
+    envelope(lm->upper_im, ex->max_time, ex->max_im, usable_knots(*ex, ex->max_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
 }
 
 void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_record *lm) noexcept {
-    interpolation(lm->lower_re, ex->min_time, ex->min_re, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
-    interpolation(lm->lower_im, ex->min_time, ex->min_im, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
+    envelope(lm->lower_re, ex->min_time, ex->min_re, usable_knots(*ex, ex->min_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
+    envelope(lm->lower_im, ex->min_time, ex->min_im, usable_knots(*ex, ex->min_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
 }
 
 void clear_sums(emd_complex *mean, double *amp, int n) noexcept {

@@ -1,4 +1,7 @@
 // Envelopes as natural cubic splines through the extended extrema.
+#include <limits>
+
+#include "core/real/sifting.h"
 #include "core/spline/cursor.h"
 #include "core/spline/solve.h"
 #include "emd_c.h"
@@ -22,6 +25,16 @@ void spline_evaluate(double *__restrict out, const double *x, const double *y, c
 }
 
 }  // namespace
+
+void envelope(double *out, const double *x, const double *y, int nk, const double *t, int n, double *d2,
+              double *sweep) noexcept {
+    if (nk <= 0) {
+        for (int i = 0; i < n; ++i) out[i] = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    interpolation(out, x, y, nk, t, n, d2, sweep);
+}
+
 }  // namespace emd::detail
 
 extern "C" {

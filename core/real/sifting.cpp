@@ -17,8 +17,12 @@
 // processors with AVX2 (twice the lanes per instruction) and for any
 // other, the loader picking one. Both compute the same operations on the
 // same values, so give the same bits. Not under ThreadSanitizer, whose
-// runtime is not up yet when the loader runs the choosing code.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+// runtime is not up yet when the loader runs the choosing code. Clang
+// refuses `flatten` on a cloned function; it inlines the small helpers of
+// these passes anyway.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define EMD_SAMPLE_PASS __attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define EMD_SAMPLE_PASS __attribute__((flatten, target_clones("avx2", "default")))
 #else
 #define EMD_SAMPLE_PASS
@@ -295,13 +299,12 @@ void walk_both(const double *t, int n, const extr_record &r, const ExtremaSample
 // A kind with fewer than two knots (a record the mirror extension left as
 // it was, when one kind has no extremum) has no spline to solve: both
 // envelopes are then formed as `mean_and_amplitude` forms them, by
-// `interpolation` into the workspace (which leaves an envelope without
-// knots as it was).
+// `interpolation` into the workspace (an envelope without knots is NaN).
 bool too_few_knots(const extr_record &r) noexcept { return r.max_count < 2 || r.min_count < 2; }
 
 void interpolate_both(const double *t, int n, const extr_record &r, local_mean_record &w) noexcept {
-    interpolation(w.upper, r.max_time, r.max_value, r.max_count, t, n, w.spline_d2, w.spline_sweep);
-    interpolation(w.lower, r.min_time, r.min_value, r.min_count, t, n, w.spline_d2, w.spline_sweep);
+    envelope(w.upper, r.max_time, r.max_value, usable_knots(r, r.max_count), t, n, w.spline_d2, w.spline_sweep);
+    envelope(w.lower, r.min_time, r.min_value, usable_knots(r, r.min_count), t, n, w.spline_d2, w.spline_sweep);
 }
 
 inline double magnitude(double v) noexcept { return v < 0 ? -v : v; }

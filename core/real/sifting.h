@@ -56,6 +56,20 @@ struct ExtremaSamples {
 // written.
 void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at) noexcept;
 
+// An envelope for the means: `interpolation` through nk knots, except that
+// nk = 0 gives NaN everywhere instead of leaving out as it was, so that the
+// mean is defined by the call alone.
+void envelope(double *out, const double *x, const double *y, int nk, const double *t, int n, double *d2,
+              double *sweep) noexcept;
+
+// The knots of one kind an envelope may use: none when the record has no
+// extremum of one kind or the other (the mirror extension then leaves the
+// record as it was, slots 0 and 1 unset, and neither envelope is defined:
+// both are NaN, whatever the arrays held before).
+inline int usable_knots(const extr_record &record, int count) noexcept {
+    return record.min_count > 0 && record.max_count > 0 ? count : 0;
+}
+
 // Fewer than this many extrema in all and the signal has no envelopes.
 constexpr int kFewestExtrema = 7;
 

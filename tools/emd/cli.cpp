@@ -5,6 +5,7 @@
 
 #include "example.h"
 #include "input.h"
+#include "interrupt.h"
 #include "output_file.h"
 #include "plot.h"
 #include "instantaneous.h"
@@ -44,6 +45,8 @@ const char usage_text[] =
     "                     as colour; both signs of frequency for a complex signal\n"
     "  -i, --instantaneous  add to --output the instantaneous frequency (in cycles\n"
     "                     per unit of T) and amplitude of each IMF\n"
+    "  --plot-format FMT  png or svg, for --plot - (default png)\n"
+    "FILE '-' is standard output; the table then goes to standard error.\n"
     "  -q, --quiet        no progress line\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
@@ -90,7 +93,7 @@ Options parse_options(const std::vector<std::string> &args) {
         seen = true;
     };
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
-         nbphases_seen = false, spectrum_seen = false, threads_seen = false;
+         nbphases_seen = false, spectrum_seen = false, threads_seen = false, plot_format_seen = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -133,7 +136,7 @@ Options parse_options(const std::vector<std::string> &args) {
         }
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
-                           name == "--spectrum" || name == "--threads";
+                           name == "--spectrum" || name == "--threads" || name == "--plot-format";
         if (!known) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
@@ -167,6 +170,10 @@ Options parse_options(const std::vector<std::string> &args) {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");
             o.output = value;
+        } else if (name == "--plot-format") {
+            once(plot_format_seen, name);
+            if (value != "png" && value != "svg") usage_error("--plot-format: '" + printable(value) + "' is not png or svg");
+            o.plot_format = value;
         } else if (name == "--plot") {
             once(plot_seen, name);
             if (value.empty()) usage_error("--plot needs a file name");
@@ -198,9 +205,12 @@ void check_options(const Options &o) {
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }
-    if (!o.output.empty() && !o.plot.empty() && same_file(o.output, o.plot))
+    if (o.output == "-" && o.plot == "-") usage_error("--output and --plot cannot both be standard output");
+    if (!o.output.empty() && !o.plot.empty() && o.output != "-" && same_file(o.output, o.plot))
         usage_error("--output and --plot name the same file");
-    if (!o.plot.empty() && !picture_format(o.plot))
+    if (!o.plot_format.empty() && o.plot != "-")
+        usage_error("--plot-format applies to --plot - only (a file's format is its name's ending)");
+    if (!o.plot.empty() && o.plot != "-" && !picture_format(o.plot))
         usage_error("--plot: '" + printable(o.plot) + "' must end in .png or .svg");
     if (!o.spectrum.empty() && !picture_format(o.spectrum))
         usage_error("--spectrum: '" + printable(o.spectrum) + "' must end in .png or .svg");
@@ -256,34 +266,50 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
 
         const Signal signal = example ? example_signal() : read_signal(o.input);
         command = choose_command(o, signal.is_complex, signal.source);
-        if (!o.output.empty()) check_can_write(o.output);
-        if (!o.plot.empty()) check_can_write(o.plot);
+        if (!o.output.empty() && o.output != "-") check_can_write(o.output);
+        if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
         if (!o.spectrum.empty()) check_can_write(o.spectrum);
 
         Decomposition d;
-        if (progress_allowed && !o.quiet) {
-            ProgressLine line(err, std::chrono::seconds(1));
-            d = decompose_with_progress(command, signal, o.parameters, line);
-        } else {
-            d = decompose(command, signal, o.parameters);
+        try {
+            // A first SIGINT or SIGTERM now ends the decomposition at its
+            // next iteration, and the run unwinds (see interrupt.h).
+            CooperativeStop stop;
+            if (progress_allowed && !o.quiet) {
+                ProgressLine line(err, std::chrono::seconds(1));
+                d = decompose_with_progress(command, signal, o.parameters, line);
+            } else {
+                Progress unseen;
+                d = decompose(command, signal, o.parameters, &unseen);
+            }
+        } catch (const Interrupted &) {
+            return exit_interrupted;
         }
         for (const std::string &note : d.notes) print_line(err, std::string(command_name(command)) + ": " + note);
 
-        const Summary summary = summarize(signal, d);
-        print_table(out, signal, d, summary);
-
         std::optional<Instantaneous> hht;
         if (o.instantaneous || !o.spectrum.empty()) hht = instantaneous(signal, d);
+        const Summary summary = summarize(signal, d);
+        // Standard output carries the data when asked for it; the table
+        // then goes where messages go.
+        const bool data_out = o.output == "-" || o.plot == "-";
+        print_table(data_out ? err : out, signal, d, summary);
+        if (o.output == "-")
+            write_csv(out, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
+        if (o.plot == "-")
+            draw_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d, summary);
+        if (interrupted()) return exit_interrupted;
+
 
         // Every file is complete before any replaces anything.
         std::optional<OutputFile> csv, picture, spectrum;
-        if (!o.output.empty()) {
+        if (!o.output.empty() && o.output != "-") {
             csv.emplace(o.output);
             write_csv(csv->stream(), signal, d,
                       o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
             csv->finish();
         }
-        if (!o.plot.empty()) {
+        if (!o.plot.empty() && o.plot != "-") {
             picture.emplace(o.plot);
             draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary);
             picture->finish();
@@ -293,6 +319,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             draw_spectrum(spectrum->stream(), *picture_format(o.spectrum), signal, d, *hht);
             spectrum->finish();
         }
+        if (interrupted()) return exit_interrupted;
         if (csv) csv->commit();
         if (picture) picture->commit();
         if (spectrum) spectrum->commit();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decompose.h"
+#include "interrupt.h"
 #include "emd.h"
 
 namespace emd::tool {
@@ -96,7 +97,7 @@ int follow(void *user, int imf, int iterations) {
     f.current = iterations;
     f.progress->imf = imf;
     f.progress->iterations = f.finished + iterations;
-    return f.progress->stop_requested.load() ? 1 : 0;
+    return f.progress->stop_requested.load() || interrupted() ? 1 : 0;
 }
 
 struct WorkspaceDeleter {
