@@ -71,17 +71,16 @@ Fetch ArgumentReader::complex_matrix(int position, const char *type_message, Hos
     return Fetch::ok;
 }
 
-Fetch ArgumentReader::real_or_complex_matrix(int position, const char *type_message, HostMatrix &out,
-                                             bool &complex) noexcept {
+Fetch ArgumentReader::double_matrix(int position, const char *type_message, HostMatrix &out) noexcept {
     int *address = nullptr;
     int type = 0;
     if (address_and_type(position, address, type) != Fetch::ok) return Fetch::failed;
     if (type != EMD_HOST_MATRIX_OF_DOUBLE) return reject(type_message);
-    complex = isVarComplex(context_, address) != 0;
     double *real = nullptr;
     double *imag = nullptr;
-    SciErr r = complex ? getComplexMatrixOfDouble(context_, address, &out.rows, &out.cols, &real, &imag)
-                       : getMatrixOfDouble(context_, address, &out.rows, &out.cols, &real);
+    SciErr r = isVarComplex(context_, address) != 0
+                   ? getComplexMatrixOfDouble(context_, address, &out.rows, &out.cols, &real, &imag)
+                   : getMatrixOfDouble(context_, address, &out.rows, &out.cols, &real);
     *err_ = r;
     if (r.iErr != 0) return host_failed(r);
     out.real = real;
@@ -136,7 +135,10 @@ double *instants_copy(ArgumentReader &reader, const HostMatrix &t, int n, int &g
 
 Fetch read_instants_argument(ArgumentReader &reader, const char *type_message, HostMatrix &t) noexcept {
     if (reader.real_matrix(1, type_message, t) != Fetch::ok) return Fetch::failed;
-    if (!t.empty() && !t.is_vector())
+    // Only 0-by-0 stands for the default instants: a 0-by-3 or 3-by-0 T is
+    // a matrix of the wrong shape, not an empty one.
+    const bool none = t.rows == 0 && t.cols == 0;
+    if (!none && (t.empty() || !t.is_vector()))
         return reader.reject("T must be either empty or a double precision real vector.\n");
     return Fetch::ok;
 }

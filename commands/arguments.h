@@ -45,9 +45,9 @@ public:
     // matrix included, is rejected with type_message.
     Fetch complex_matrix(int position, const char *type_message, HostMatrix &out) noexcept;
 
-    // The matrix of doubles at position, real or complex (`complex` says
-    // which); any other value is rejected with type_message.
-    Fetch real_or_complex_matrix(int position, const char *type_message, HostMatrix &out, bool &complex) noexcept;
+    // The matrix of doubles at position, real (out.imag null) or complex;
+    // a value of another type is rejected with type_message.
+    Fetch double_matrix(int position, const char *type_message, HostMatrix &out) noexcept;
 
     // The real matrix at position, or a rejection with type_message; a real
     // matrix with more than one element is rejected with many_message. On

@@ -5,19 +5,19 @@
 
 namespace emd::detail {
 
-bool check_counts(char *fname, int (&bounds)[2], int rhs_min, int rhs_max) noexcept {
+bool check_counts(char *fname, int (&bounds)[2], int rhs_min, int rhs_max, int lhs_max) noexcept {
     const auto length = static_cast<unsigned long>(std::strlen(fname));
     bounds[0] = rhs_min;
     bounds[1] = rhs_max;
     if (checkrhs_(fname, &bounds[0], &bounds[1], length) == 0) return false;
     bounds[0] = 1;
-    bounds[1] = 2;
+    bounds[1] = lhs_max;
     return checklhs_(fname, &bounds[0], &bounds[1], length) != 0;
 }
 
-void publish_results(int rhs, int lhs) noexcept {
-    intersci_.lhsvar[0] = rhs + 1;
-    if (lhs > 1) intersci_.lhsvar[1] = rhs + 2;
+void publish_results(int rhs, int lhs, int most) noexcept {
+    const int count = lhs < 1 ? 1 : (lhs < most ? lhs : most);
+    for (int k = 1; k <= count; ++k) intersci_.lhsvar[k - 1] = rhs + k;
     putlhsvar_();
 }
 

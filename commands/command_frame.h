@@ -11,11 +11,11 @@ namespace emd::detail {
 // Sets the interface function's own static pair to each bound before each
 // host check (the host takes them by address). False when the host rejected
 // the counts; it has then reported the error itself.
-bool check_counts(char *fname, int (&bounds)[2], int rhs_min, int rhs_max) noexcept;
+bool check_counts(char *fname, int (&bounds)[2], int rhs_min, int rhs_max, int lhs_max = 2) noexcept;
 
-// Result 1 is host position rhs + 1, result 2 (when asked for) rhs + 2; then
-// the host takes them.
-void publish_results(int rhs, int lhs) noexcept;
+// Result k (k <= lhs, at most `most`) is host position rhs + k; then the
+// host takes them.
+void publish_results(int rhs, int lhs, int most = 2) noexcept;
 
 // Defensive: a working buffer could not be had. The command says so and
 // creates no result.

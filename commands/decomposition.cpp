@@ -8,7 +8,9 @@
 #include "core/diagnostics.h"
 #include "driver/row_bound.h"
 #include "driver/sift.h"
+#include "parallel/pool.h"
 #include "gateway/host.h"
+#include "gateway/warnings.h"
 
 namespace emd::detail {
 namespace {
@@ -37,7 +39,7 @@ public:
 
 // The complex means have always warned on the console, once each time.
 void show_warnings(const Diagnostics &d) noexcept {
-    for (unsigned long long k = 0; k < d.too_many_extrema; ++k) sciprint("%s", kTooManyExtremaText);
+    show_warning(WarningChannel::console, kTooManyExtremaText, d.too_many_extrema);
 }
 
 }  // namespace
@@ -62,6 +64,7 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         plan.nb_imfs = in.nb_imfs;
         plan.max_imfs = imf_limit(static_cast<std::size_t>(in.n), in.nb_imfs);
         plan.nbphases = in.nbphases;
+        plan.threads = resolve_threads(0);  // EMD_THREADS, or the cores this process may use
         Diagnostics diagnostics;
         ListRows sink(rows.list, is_complex(kind) ? 2 : 1);
         const SiftStatus status =

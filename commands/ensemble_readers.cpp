@@ -59,7 +59,8 @@ Fetch read_seed(ArgumentReader &reader, unsigned long long &seed) noexcept {
 
 // X, a real or a complex row or column of at least one sample.
 Fetch read_signal(ArgumentReader &reader, HostMatrix &x, bool &complex) noexcept {
-    if (reader.real_or_complex_matrix(2, kTypeX, x, complex) != Fetch::ok) return Fetch::failed;
+    if (reader.double_matrix(2, kTypeX, x) != Fetch::ok) return Fetch::failed;
+    complex = x.imag != nullptr;
     if (x.empty() || !x.is_vector()) return reader.reject(kTypeX);
     return Fetch::ok;
 }

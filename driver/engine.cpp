@@ -12,6 +12,7 @@
 #include "driver/sift.h"
 #include "driver/workspace.h"
 #include "emd.h"
+#include "parallel/pool.h"
 
 struct emd_workspace {
     emd::detail::Workspace arrays;
@@ -144,6 +145,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.nb_imfs = options->nb_imfs;
     plan.max_imfs = limit;
     plan.nbphases = options->nbphases;
+    plan.threads = resolve_threads(ws->threads);
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 

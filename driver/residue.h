@@ -14,6 +14,30 @@ namespace emd::detail {
 // emd_complex arrays as 2n doubles.
 bool subtract_imf(double *residue, const double *imf, std::size_t count) noexcept;
 
+// Is imf below the rounding of residue at its largest (every |imf[i]| at
+// most 2^-52 times the largest finite |residue[i]|, and no NaN or infinity
+// where the residue is a number)? Such an IMF is what sifting leaves of a residue that keeps
+// extrema it cannot lose (a constant with a speck on it): it takes nothing
+// out, and the decomposition ends instead of recording it.
+bool negligible_imf(const double *imf, const double *residue, std::size_t count) noexcept;
+
+// The last few residues of a decomposition, by a hash of their bits: a
+// residue the decomposition has already had means the IMFs since sum to
+// nothing, and the IMFs would go round the same cycle for ever (patterns of
+// one-ULP denormals do).
+class ResidueHistory {
+public:
+    // Records residue; true when one of the last kKept residues had the
+    // same bits.
+    bool seen_before(const double *residue, std::size_t count) noexcept;
+
+private:
+    static constexpr int kKept = 8;
+    unsigned long long hashes_[kKept] = {};
+    int kept_ = 0;
+    int next_ = 0;
+};
+
 }  // namespace emd::detail
 
 #endif  // EMD_DRIVER_RESIDUE_H

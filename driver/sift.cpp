@@ -5,7 +5,9 @@
 
 #include "core/complex/complex_core.h"
 #include "core/real/sifting.h"
+#include "driver/instants.h"
 #include "driver/residue.h"
+#include "parallel/pool.h"
 
 namespace emd::detail {
 namespace {
@@ -20,20 +22,31 @@ namespace {
 
 class RealMean {
 public:
-    RealMean(Workspace &w, const double *t) noexcept : w_(w), t_(t), n_(w.n()) {}
+    RealMean(Workspace &w, const double *t, int threads) noexcept : w_(w), t_(t), n_(w.n()) {
+        w_.pass.threads = threads;
+    }
 
     bool start(const double *residue) noexcept {
-        copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples);
+        copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass);
         return knots_ready();
     }
 
+    // stop_sifting's answer, with its count of samples formed block by
+    // block in the pass that forms mean and amplitude.
     bool converged(const double *stop, int j) noexcept {
-        envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), w_.a.get());
-        return stop_sifting(w_.m.get(), w_.a.get(), &w_.extrema, stop, n_, j) != 0;
+        const long long outside = envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(),
+                                                           w_.a.get(), stop[0], w_.pass);
+        if (j >= 1000) return true;
+        const extr_record &r = w_.extrema;
+        for (int k = 0; k < r.min_count; ++k)
+            if (r.min_value[k] > 0) return false;
+        for (int k = 0; k < r.max_count; ++k)
+            if (r.max_value[k] < 0) return false;
+        return !(static_cast<double>(outside) > static_cast<double>(n_) * stop[1]);
     }
 
     bool sift_after_test() noexcept {
-        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples);
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass);
         return knots_ready();
     }
 
@@ -42,13 +55,16 @@ public:
     // iteration needs no knots for a next one.
     bool sift_fixed(bool last) noexcept {
         envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
-                                w_.spare_samples);
+                                w_.spare_samples, w_.pass);
         std::swap(w_.extrema, w_.spare);
         std::swap(w_.samples, w_.spare_samples);
         return last || knots_ready();
     }
 
     const double *candidate() const noexcept { return w_.z.get(); }
+    // The candidate, to be scaled before it is handed over; the next IMF
+    // starts from the residue, not from it.
+    double *candidate_to_hand_over() noexcept { return w_.z.get(); }
 
 private:
     bool knots_ready() noexcept {
@@ -64,8 +80,8 @@ private:
 
 class ComplexMean {
 public:
-    ComplexMean(Workspace &w, const double *t, int nbphases, Diagnostics &d) noexcept
-        : w_(w), t_(t), n_(w.n()), nbphases_(nbphases), diagnostics_(d) {}
+    ComplexMean(Workspace &w, const double *t, int nbphases, int threads, Diagnostics &d) noexcept
+        : w_(w), t_(t), n_(w.n()), nbphases_(nbphases), threads_(threads), diagnostics_(d) {}
 
     bool start(const emd_complex *residue) noexcept {
         emd_complex *z = w_.candidate.get();
@@ -84,24 +100,32 @@ public:
     bool sift_fixed(bool) noexcept {
         emd_complex *z = w_.candidate.get();
         const emd_complex *m = w_.mean.get();
-        for (int j = 0; j < n_; ++j) {
-            z[j].re -= m[j].re;
-            z[j].im -= m[j].im;
-        }
+        const int n = n_;
+        auto subtract = [=](std::size_t b, int) {
+            const int begin = static_cast<int>(b) * kPassBlock;
+            const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
+            for (int j = begin; j < end; ++j) {
+                z[j].re -= m[j].re;
+                z[j].im -= m[j].im;
+            }
+        };
+        parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads_, subtract);
         return mean_and_amplitude();
     }
 
     const double *candidate() const noexcept { return reinterpret_cast<const double *>(w_.candidate.get()); }
+    double *candidate_to_hand_over() noexcept { return reinterpret_cast<double *>(w_.candidate.get()); }
 
 private:
     bool mean_and_amplitude() noexcept {
         const int status =
             w_.kind() == MeanKind::complex_curves
                 ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_)
+                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_, threads_)
                 : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
                                                  nbphases_, &w_.extrema, &w_.envelopes,
-                                                 ExtremaIndices{w_.max_at.get(), w_.min_at.get()}, diagnostics_);
+                                                 ExtremaIndices{w_.max_at.get(), w_.min_at.get()}, diagnostics_,
+                                                 threads_);
         return status == 0;
     }
 
@@ -109,6 +133,7 @@ private:
     const double *t_;
     int n_;
     int nbphases_;
+    int threads_;
     Diagnostics &diagnostics_;
 };
 
@@ -121,6 +146,12 @@ template <class Mean, class Sample>
 SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Plan &plan, RowSink &sink) noexcept {
     double *const values = reinterpret_cast<double *>(residue);
     SiftStatus status = SiftStatus::done;
+    // Samples on an unsafe scale are sifted scaled, each row scaled back
+    // as it is handed over.
+    const int shift = samples_shift(values, doubles);
+    scale_samples(values, doubles, shift);
+    ResidueHistory history;
+    history.seen_before(values, doubles);
     for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
         if (!mean.start(residue)) break;
         int j = 0;
@@ -144,12 +175,18 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
             status = SiftStatus::stopped;
             break;
         }
-        // No sifting at all, or an IMF that would leave the residue exactly
-        // as it is (it would be found again and again): the decomposition
-        // is over and the candidate is dropped.
-        if (j == 0 || !subtract_imf(values, mean.candidate(), doubles)) break;
+        // No sifting at all, or an IMF that would leave the residue as it
+        // is, exactly or to its last bit (it would be found again and
+        // again): the decomposition is over and the candidate is dropped.
+        if (j == 0 || negligible_imf(mean.candidate(), values, doubles) ||
+            !subtract_imf(values, mean.candidate(), doubles))
+            break;
+        scale_samples(mean.candidate_to_hand_over(), doubles, -shift);
         if (!sink.add(mean.candidate(), j)) return SiftStatus::no_memory;
+        // Back to a residue it had: the IMFs would cycle for ever.
+        if (history.seen_before(values, doubles)) break;
     }
+    scale_samples(values, doubles, -shift);
     if (!sink.add(values, 0)) return SiftStatus::no_memory;
     return status;
 }
@@ -158,13 +195,17 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
 
 SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
                      Diagnostics &) noexcept {
-    RealMean mean(workspace, t);
+    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    if (t == nullptr) return SiftStatus::no_memory;
+    RealMean mean(workspace, t, plan.threads);
     return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
-    ComplexMean mean(workspace, t, plan.nbphases, diagnostics);
+    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    if (t == nullptr) return SiftStatus::no_memory;
+    ComplexMean mean(workspace, t, plan.nbphases, plan.threads, diagnostics);
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 

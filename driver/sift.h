@@ -19,6 +19,7 @@ struct Plan {
     int nb_imfs = 0;                // 0 = no limit
     int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
     int nbphases = 4;               // complex means
+    int threads = 1;                // at most this many threads, the calling one among them
     emd_progress_fn progress = nullptr;
     void *progress_user = nullptr;
 };

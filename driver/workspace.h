@@ -49,6 +49,10 @@ public:
     HeapArray<int> max_at, min_at, spare_max_at, spare_min_at;
     ExtremaSamples samples{}, spare_samples{};
     local_mean_record envelopes{};
+    // The passes' block lists and counts (pass_blocks(n) blocks); the
+    // thread count is the plan's, set by the driver.
+    HeapArray<int> block_max_at, block_min_at, block_counts;
+    PassScratch pass{};
 
     // The complex means: candidate, mean and amplitude, with the extrema
     // record and envelope workspace of the kind.
@@ -58,6 +62,9 @@ public:
     // Owned by the engine's callers: generated instants and the running
     // residue (n or 2n doubles).
     HeapArray<double> instants, residue;
+    // The caller's instants scaled by a power of two, when their scale is
+    // unsafe for the spline (see instants.h); taken only then.
+    HeapArray<double> scaled_instants;
 
 private:
     bool prepare_real(Ending ending) noexcept;

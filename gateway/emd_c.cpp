@@ -1,6 +1,7 @@
 // The gateway: the one entry the host calls, and the table of the
 // commands it dispatches to.
 #include "commands/ensemble_commands.h"
+#include "commands/hht_commands.h"
 #include "emd_c.h"
 #include "gateway/host.h"
 
@@ -24,6 +25,9 @@ const CommandRow kCommands[] = {
     {sci_gateway_without_putlhsvar, int_cemdc2_fix, "cemdc2_fix"},
     {sci_gateway_without_putlhsvar, emd::detail::int_eemdc, "eemdc"},
     {sci_gateway_without_putlhsvar, emd::detail::int_ceemdanc, "ceemdanc"},
+    // Hilbert spectral analysis of a decomposition's rows.
+    {sci_gateway_without_putlhsvar, int_hhtc, "hhtc"},
+    {sci_gateway_without_putlhsvar, int_hhspectrumc, "hhspectrumc"},
 };
 constexpr int kCommandCount = static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
 

@@ -1,19 +1,20 @@
 // The exported means that warn: thin wrappers that run the host-free cores
-// and show what they counted through the host, with the texts and calls the
-// host has always seen (the real mean through mexWarnMsgTxt, the bivariate
-// ones through sciprint).
+// and show what they counted, by default with the texts and calls the host
+// has always seen (the real mean through mexWarnMsgTxt, the bivariate ones
+// through sciprint).
 #include "core/complex/complex_core.h"
 #include "core/diagnostics.h"
 #include "core/real/mean.h"
 #include "emd_c.h"
-#include "gateway/host.h"
+#include "gateway/warnings.h"
 
 namespace {
 
 using emd::detail::Diagnostics;
 
 void show_on_console(const Diagnostics &d) noexcept {
-    for (unsigned long long k = 0; k < d.too_many_extrema; ++k) sciprint("%s", emd::detail::kTooManyExtremaText);
+    emd::detail::show_warning(emd::detail::WarningChannel::console, emd::detail::kTooManyExtremaText,
+                              d.too_many_extrema);
 }
 
 }  // namespace
@@ -24,7 +25,8 @@ EMD_API int mean(const double *t, const double *x, double *out, int n, extr_reco
                  local_mean_record *workspace) noexcept {
     Diagnostics d;
     const int result = emd::detail::mean_counted(t, x, out, n, record, workspace, d);
-    for (unsigned long long k = 0; k < d.too_many_extrema; ++k) mexWarnMsgTxt(emd::detail::kTooManyExtremaText);
+    emd::detail::show_warning(emd::detail::WarningChannel::warning, emd::detail::kTooManyExtremaText,
+                              d.too_many_extrema);
     return result;
 }
 

@@ -221,6 +221,71 @@ EMD_ENGINE_API int emd_ensemble_complex(const double *t, const double *z, size_t
 
 /* ---- end of Ensembles ---- */
 
+/* ---- Hilbert spectrum ---- */
+
+/* Instantaneous amplitude and frequency of nrows rows of n samples on the
+ * instants t (null: 0, 1, ..., n - 1; else strictly increasing and finite),
+ * in cycles per unit of t, at every sample including both ends.
+ *   - real rows (is_complex 0; rows holds nrows x n doubles): the analytic
+ *     signal by the discrete Hilbert transform; on an uneven t, each row is
+ *     resampled by the natural cubic spline onto n even instants over t's
+ *     span, and amplitude and frequency are taken back to t's instants;
+ *   - complex rows (is_complex 1; nrows x 2n doubles): amplitude |z| and the
+ *     derivative of the unwrapped phase of z itself, signed: a row turning
+ *     counter-clockwise has a positive frequency, clockwise a negative one.
+ * Pass only the rows wanted (an IMF matrix without its residue row).
+ * OUT: amplitude, frequency: nrows x n doubles each, row-major.
+ * Status: EMD_ERR_ARGUMENT (a null array, nrows < 0), EMD_ERR_SIZE (n is 0
+ * or above 2^30), EMD_ERR_INSTANTS, EMD_ERR_NO_MEMORY. */
+EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nrows, int is_complex,
+                           double *amplitude, double *frequency) EMD_ENGINE_NOEXCEPT;
+
+typedef struct emd_spectrum_options {
+    int nb_time_bins;     /* 0: one per sample, at most 1024 */
+    int nb_freq_bins;     /* 0: 128 */
+    double fmin, fmax;    /* both 0: chosen (see emd_hilbert_spectrum); else fmin < fmax */
+    int log_frequency;    /* frequency bins equal in log f (then fmin > 0) */
+    int energy;           /* accumulate the squared amplitude instead of the amplitude */
+} emd_spectrum_options;
+
+/* Fills options with the defaults above. */
+EMD_ENGINE_API void emd_spectrum_options_init(emd_spectrum_options *options) EMD_ENGINE_NOEXCEPT;
+
+typedef struct emd_spectrum {
+    int nb_time_bins;     /* columns */
+    int nb_freq_bins;     /* rows */
+    double *values;       /* nb_freq_bins x nb_time_bins, row-major, the lowest frequency first */
+    double *time_axis;    /* nb_time_bins bin centres, in the unit of t */
+    double *freq_axis;    /* nb_freq_bins bin centres, in cycles per unit of t */
+    double *marginal;     /* nb_freq_bins: values summed over time */
+    double tmin, tmax;    /* the outer edges of the time bins */
+    double fmin, fmax;    /* the outer edges of the frequency bins */
+    int log_frequency;
+} emd_spectrum;
+
+/* The Hilbert spectrum of a decomposition: nrows rows as emd_decompose
+ * gives them (real or complex, the residue last), on the instants t (as in
+ * emd_hht). Every sample of every IMF but the residue adds its amplitude
+ * (or energy) to the cell of its instant and instantaneous frequency;
+ * frequencies outside [fmin, fmax] add nothing. Time bins are one mean
+ * sampling step wide when there is one per sample (the first centred on
+ * t[0], the last on t[n - 1]), and the same span cut in nb_time_bins
+ * otherwise. Frequencies chosen when not given: up to half the mean
+ * sampling rate, from 0 for real rows and from minus half the rate for
+ * complex ones; on a log axis from the lowest positive frequency found
+ * (at least a millionth of the top). Sums are formed in a fixed order.
+ * OUT: *spectrum, allocated by the library (free with emd_spectrum_free);
+ * zeroed on failure. Status as emd_hht, EMD_ERR_ARGUMENT also for nrows < 1
+ * and options out of range. */
+EMD_ENGINE_API int emd_hilbert_spectrum(const double *t, const double *rows, size_t n, int nrows,
+                                        int is_complex, const emd_spectrum_options *options,
+                                        emd_spectrum *spectrum) EMD_ENGINE_NOEXCEPT;
+
+/* Releases the arrays of a spectrum and zeroes it; accepts null and a zeroed record. */
+EMD_ENGINE_API void emd_spectrum_free(emd_spectrum *spectrum) EMD_ENGINE_NOEXCEPT;
+
+/* ---- end of Hilbert spectrum ---- */
+
 #ifdef __cplusplus
 }
 #endif

@@ -32,6 +32,15 @@
 #  define EMD_API
 #endif
 
+/* A second name of a routine is the same routine. A caller built with clang
+ * reaches it under its first name's symbol: clang takes two declared
+ * functions for two addresses, while the library defines one. */
+#if defined(__clang__) && !defined(_WIN32) && !defined(EMD_C_BUILDING)
+#  define EMD_SECOND_NAME(first) __asm__(#first)
+#else
+#  define EMD_SECOND_NAME(first)
+#endif
+
 #ifdef __cplusplus
 #  define EMD_NOEXCEPT noexcept
 extern "C" {
@@ -131,6 +140,18 @@ typedef struct {
     double tolerance;  /* cemdc, cemdc2 */
 } c_emd_input;
 
+/* ---- Host warnings ----------------------------------------------------- */
+
+/* Where the library's warnings go. By default each occurrence is shown as
+ * it always has been: through the host's mexWarnMsgTxt (the exported real
+ * mean) or sciprint (the complex means and commands), once per occurrence.
+ * A host adapter whose host has a warning mechanism of its own installs a
+ * handler instead: it is called on the calling thread with the text (no
+ * trailing newline) and the number of times it arose, once per command call
+ * or routine call. Null restores the default. */
+typedef void (*emd_warning_handler)(void *user, const char *text, unsigned long long times);
+EMD_API void emd_set_warning_handler(emd_warning_handler handler, void *user) EMD_NOEXCEPT;
+
 /* ---- Host gateway ------------------------------------------------------ */
 
 /* The entry the host calls for each of the six commands; always returns 0. */
@@ -154,15 +175,22 @@ EMD_API void free_extr(extr_record record) EMD_NOEXCEPT;
 EMD_API extr_record c_init_extr(int size) EMD_NOEXCEPT;
 EMD_API void c_free_extr(extr_record record) EMD_NOEXCEPT;
 EMD_API local_mean_record init_local_mean(int size) EMD_NOEXCEPT;
-EMD_API local_mean_record c2_init_local_mean(int size) EMD_NOEXCEPT; /* = init_local_mean */
+EMD_API local_mean_record c2_init_local_mean(int size) EMD_NOEXCEPT EMD_SECOND_NAME(init_local_mean); /* = init_local_mean */
 EMD_API void free_local_mean(local_mean_record record) EMD_NOEXCEPT;
-EMD_API void c2_free_local_mean(local_mean_record record) EMD_NOEXCEPT; /* = free_local_mean */
+EMD_API void c2_free_local_mean(local_mean_record record) EMD_NOEXCEPT EMD_SECOND_NAME(free_local_mean); /* = free_local_mean */
 EMD_API local_mean_record c_init_local_mean(int size) EMD_NOEXCEPT;
 EMD_API void c_free_local_mean(local_mean_record record) EMD_NOEXCEPT;
 
 /* ---- Real sifting ------------------------------------------------------ */
 
-/* Interior minima and maxima of x (non-strict tests), from slot 2. */
+/* Interior minima and maxima of x, from slot 2, by non-strict tests: sample
+ * i is a minimum when x[i] <= x[i-1] and x[i] <= x[i+1], a maximum with >=.
+ * On a run of equal values inside the signal, each inner sample of the run
+ * is listed both as a minimum and as a maximum, and each end sample of the
+ * run as the kind its outer neighbour makes it (a run above both neighbours:
+ * every sample a maximum); a run that touches an end adds its inner samples
+ * the same way, the end sample itself never (the mirror extension decides).
+ * A NaN sample and its two neighbours are never listed. */
 EMD_API void extr(const double *t, const double *x, int n, extr_record *record) EMD_NOEXCEPT;
 
 /* Mirror two extrema of each kind past each end of the signal. */
@@ -192,7 +220,11 @@ EMD_API double emd_cabs(emd_complex z) EMD_NOEXCEPT;
 /* cos(phi) * re - sin(phi) * im: the projection of z on the direction phi. */
 EMD_API double crealeiphi(double phi, emd_complex z) EMD_NOEXCEPT;
 
-/* Strict extrema of the projection of z on phi, from slot 2, with the samples. */
+/* Extrema of the projection p of z on phi, from slot 2, with the samples, by
+ * strict tests: a minimum when p[i-1] > p[i] < p[i+1], a maximum with >.
+ * A run of two or more equal projections, inside the signal or touching an
+ * end, holds no extremum at all (its samples are not compared with the
+ * run's neighbours); a NaN projection and its neighbours are never listed. */
 EMD_API void c_extr(const double *t, const emd_complex *z, double phi, int n, extr_record *record) EMD_NOEXCEPT;
 EMD_API void c_boundary_conditions(const double *t, const emd_complex *z, double phi, int n,
                                    extr_record *record) EMD_NOEXCEPT;
@@ -206,7 +238,7 @@ EMD_API int c_mean_and_amplitude(const double *t, const emd_complex *z, emd_comp
 EMD_API int c_stop_sifting(const emd_complex *mean, const double *amplitude, const extr_record *record,
                            const double *stop, int n, int iterations) EMD_NOEXCEPT;
 EMD_API int c2_stop_sifting(const emd_complex *mean, const double *amplitude, const extr_record *record,
-                            const double *stop, int n, int iterations) EMD_NOEXCEPT; /* = c_stop_sifting */
+                            const double *stop, int n, int iterations) EMD_NOEXCEPT EMD_SECOND_NAME(c_stop_sifting); /* = c_stop_sifting */
 
 /* Algorithm 2: real envelopes of the projections on nbphases directions. */
 EMD_API int c2_mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
@@ -225,12 +257,12 @@ EMD_API c_emd_input c_get_input(void *context, int nb_args, SciErr *err) EMD_NOE
 EMD_API c_emd_input c_get_input_fix(void *context, int nb_args, SciErr *err) EMD_NOEXCEPT;
 
 EMD_API imf_list init_imf_list(int length) EMD_NOEXCEPT;
-EMD_API imf_list c_init_imf_list(int length) EMD_NOEXCEPT; /* = init_imf_list */
+EMD_API imf_list c_init_imf_list(int length) EMD_NOEXCEPT EMD_SECOND_NAME(init_imf_list); /* = init_imf_list */
 /* Append a copy of list->length samples as a new last node. */
 EMD_API void add_imf(imf_list *list, const double *values, int iterations) EMD_NOEXCEPT;
 EMD_API void c_add_imf(imf_list *list, const emd_complex *values, int iterations) EMD_NOEXCEPT;
 EMD_API void free_imf_list(imf_list list) EMD_NOEXCEPT;
-EMD_API void c_free_imf_list(imf_list list) EMD_NOEXCEPT; /* = free_imf_list */
+EMD_API void c_free_imf_list(imf_list list) EMD_NOEXCEPT EMD_SECOND_NAME(free_imf_list); /* = free_imf_list */
 
 /* Create the host results: the IMF matrix at rhs + 1, the counts row at rhs + 2 when lhs > 1. */
 EMD_API void write_output(imf_list list, void *context, int rhs, int lhs) EMD_NOEXCEPT;

@@ -23,7 +23,7 @@ need_packages() {
 # The packages every build needs.
 need_build_packages() {
   need_packages cmake g++ make libgtest-dev googletest libbenchmark-dev pkg-config \
-    libcairo2-dev libsndfile1-dev librandom123-dev
+    libcairo2-dev libsndfile1-dev libeigen3-dev librandom123-dev
 }
 
 # build_preset NAME: configure and build one CMake preset, with EMD_JOBS

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_exports.sh LIBRARY HOST_LIBRARY EXPORTS_LIST...
-# The library defines exactly the listed names, plain; the host operations
-# stay undefined in it and are defined by the host library.
+# The library defines exactly the names of the lists together, plain; the
+# host operations stay undefined in it and are defined by the host library.
 set -euo pipefail
 lib=$1 host=$2
 shift 2
@@ -9,7 +9,7 @@ status=0
 defined=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort -u)
 expected=$(cat "$@" | sort -u)
 if [ "$defined" != "$expected" ]; then
-  echo "exported names differ from the lists:"
+  echo "exported names differ from $(for list in "$@"; do basename "$list"; done | paste -sd+):"
   diff <(echo "$expected") <(echo "$defined") || true
   status=1
 fi

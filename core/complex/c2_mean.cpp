@@ -7,9 +7,12 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
-#include "core/complex/lanes.h"
+#include "core/real/sifting.h"
+#include "core/lanes.h"
 #include "emd_c.h"
+#include "parallel/pool.h"
 
 namespace emd::detail {
 
@@ -141,8 +144,10 @@ bool direction_extrema(const double *t, const emd_complex *z, int n, double phi,
 bool direction_envelopes(const double *t, const emd_complex *z, int n, double phi, extr_record *ex,
                          local_mean_record *lm, Diagnostics &diagnostics) noexcept {
     if (!direction_extrema(t, z, n, phi, ex, lm)) return false;
-    interpolation(lm->upper, ex->max_time, ex->max_value, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
-    interpolation(lm->lower, ex->min_time, ex->min_value, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
+    envelope(lm->upper, ex->max_time, ex->max_value, usable_knots(*ex, ex->max_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
+    envelope(lm->lower, ex->min_time, ex->min_value, usable_knots(*ex, ex->min_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
     if (ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
     return true;
 }
@@ -154,7 +159,7 @@ bool direction_envelopes(const double *t, const emd_complex *z, int n, double ph
 template <bool kExactInverse>
 void accumulate_envelopes(const double *t, int n, const extr_record &ex, SampledKnots maxima,
                           SampledKnots minima, local_mean_record &lm, double *lower_sweep, double c, double s,
-                          emd_complex *mean, double *amp, Divisor N, bool first) noexcept {
+                          emd_complex *mean, double *amp, Divisor N, bool first, int threads) noexcept {
     const Lanes zero = splat(0.0);
     const double d = N.value();
     const double inverse = N.inverse();
@@ -163,7 +168,8 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
     const Lanes c_lanes = splat(c);
     const Lanes s_lanes = splat(s);
     double *const sums = reinterpret_cast<double *>(mean);
-    walk_envelopes(t, n, ex, maxima, minima, lm, lower_sweep, [=](int base, int len, const double *up, const double *low) {
+    solve_envelopes(ex, lm.spline_d2, lm.spline_sweep, lm.lower, lower_sweep);
+    const auto add = [=](int base, int len, const double *up, const double *low) {
         int j = 0;
         for (; j + 1 < len; j += 2) {
             const Lanes u = load_lanes(up + j);
@@ -202,14 +208,22 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
                 amp[i] = (first ? 0.0 : amp[i]) + spread / d;
             }
         }
-    });
+    };
+    // Blocks of samples side by side: each sample is summed over the
+    // directions in direction order whichever thread takes its block.
+    auto body = [&](std::size_t b, int) {
+        const int begin = static_cast<int>(b) * kPassBlock;
+        const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
+        walk_envelopes(t, n, ex, maxima, minima, lm.spline_d2, lm.lower, begin, end, add);
+    };
+    parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
 }
 
 }  // namespace
 
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                    int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                                   Diagnostics &diagnostics) noexcept {
+                                   Diagnostics &diagnostics, int threads) noexcept {
     if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor N(static_cast<double>(nbphases));
     for (int k = 0; k < nbphases; ++k) {
@@ -237,9 +251,9 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
         const double c = std::cos(-phi);
         const double s = std::sin(-phi);
         if (N.exact())
-            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0);
+            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0, threads);
         else
-            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0);
+            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0, threads);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
-#include "core/complex/lanes.h"
+#include "core/lanes.h"
 #include "emd_c.h"
 
 namespace emd::detail {

@@ -7,9 +7,12 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
+#include "core/real/sifting.h"
 #include "core/export.h"
 #include "emd_c.h"
+#include "parallel/pool.h"
 
 namespace emd::detail {
 namespace {
@@ -24,13 +27,17 @@ bool direction_extrema(const double *t, const emd_complex *z, int n, Direction d
 }
 
 void upper_envelope(const double *t, int n, const extr_record *ex, local_mean_record *lm) noexcept {
-    interpolation(lm->upper_re, ex->max_time, ex->max_re, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
-    interpolation(lm->upper_im, ex->max_time, ex->max_im, ex->max_count, t, n, lm->spline_d2, lm->spline_sweep);
+    envelope(lm->upper_re, ex->max_time, ex->max_re, usable_knots(*ex, ex->max_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
+    envelope(lm->upper_im, ex->max_time, ex->max_im, usable_knots(*ex, ex->max_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
 }
 
 void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_record *lm) noexcept {
-    interpolation(lm->lower_re, ex->min_time, ex->min_re, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
-    interpolation(lm->lower_im, ex->min_time, ex->min_im, ex->min_count, t, n, lm->spline_d2, lm->spline_sweep);
+    envelope(lm->lower_re, ex->min_time, ex->min_re, usable_knots(*ex, ex->min_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
+    envelope(lm->lower_im, ex->min_time, ex->min_im, usable_knots(*ex, ex->min_count), t, n,
+             lm->spline_d2, lm->spline_sweep);
 }
 
 void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
@@ -49,15 +56,15 @@ double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphase
 // mean and amp, which need no clearing before.
 template <bool kExactInverse>
 void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKnots maxima, SampledKnots minima,
-                       local_mean_record &lm, emd_complex *mean, double *amp, Divisor D, bool first) noexcept {
+                       local_mean_record &lm, emd_complex *mean, double *amp, Divisor D, bool first, int threads) noexcept {
     const Lanes zero = splat(0.0);
     const double d = D.value();
     const double inverse = D.inverse();
     const Lanes d_lanes = splat(d);
     const Lanes inverse_lanes = splat(inverse);
     double *const sums = reinterpret_cast<double *>(mean);
-    walk_curves(t, n, ex, maxima, minima, lm,
-                [=](int base, int len, const double *ur, const double *ui, const double *lr, const double *li) {
+    solve_curves(ex, lm);
+    const auto add = [=](int base, int len, const double *ur, const double *ui, const double *lr, const double *li) {
                     int j = 0;
                     for (; j + 1 < len; j += 2) {
                         const Lanes upper_re = load_lanes(ur + j), upper_im = load_lanes(ui + j);
@@ -99,14 +106,22 @@ void accumulate_curves(const double *t, int n, const extr_record &ex, SampledKno
                             amp[i] = (first ? 0.0 : amp[i]) + spread / d;
                         }
                     }
-                });
+                };
+    // Blocks of samples side by side: each sample is summed over the
+    // directions in direction order whichever thread takes its block.
+    auto body = [&](std::size_t b, int) {
+        const int begin = static_cast<int>(b) * kPassBlock;
+        const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
+        walk_curves(t, n, ex, maxima, minima, lm, begin, end, add);
+    };
+    parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
 }
 
 }  // namespace
 
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                              int nbphases, extr_record *ex, local_mean_record *lm,
-                              Diagnostics &diagnostics) noexcept {
+                              int nbphases, extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics,
+                              int threads) noexcept {
     if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor D(divisor(nbphases));
     for (int k = 0; k < nbphases; ++k) {
@@ -124,9 +139,9 @@ int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex
         const SampledKnots maxima{ex->max_index, d, d, real_max};
         const SampledKnots minima{ex->min_index, d, d, real_min};
         if (D.exact())
-            accumulate_curves<true>(t, n, *ex, maxima, minima, *lm, mean, amp, D, k == 0);
+            accumulate_curves<true>(t, n, *ex, maxima, minima, *lm, mean, amp, D, k == 0, threads);
         else
-            accumulate_curves<false>(t, n, *ex, maxima, minima, *lm, mean, amp, D, k == 0);
+            accumulate_curves<false>(t, n, *ex, maxima, minima, *lm, mean, amp, D, k == 0, threads);
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/complex/lanes.h"
+#include "core/lanes.h"
 #include "core/diagnostics.h"
 #include "emd_c.h"
 
@@ -73,10 +73,11 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
 // the same mean and amplitude bit for bit, each direction's envelopes
 // consumed as they are evaluated instead of stored, so that on exit the
 // envelope arrays of lm hold spline scratch rather than envelopes.
-// Each list past kManyExtrema is counted in `diagnostics`.
+// Each list past kManyExtrema is counted in `diagnostics`. The samples of
+// each direction are summed a block at a time on up to `threads` threads.
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                               int nbphases, extr_record *ex, local_mean_record *lm,
-                              Diagnostics &diagnostics) noexcept;
+                              Diagnostics &diagnostics, int threads = 1) noexcept;
 //
 // projections_mean_and_amplitude keeps the sample index of each extremum of
 // a direction in `indices`, whose arrays hold n + 4 slots each.
@@ -86,7 +87,7 @@ struct ExtremaIndices {
 };
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                    int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                                   Diagnostics &diagnostics) noexcept;
+                                   Diagnostics &diagnostics, int threads = 1) noexcept;
 
 // The exported means, with their warnings counted instead of shown: the
 // exported routines of the same names are thin wrappers that show them.

@@ -14,10 +14,12 @@ bool envelopes(const double *t, const double *x, int n, extr_record *record,
     extr(t, x, n, record);
     if (emd::detail::too_few_extrema(*record)) return false;
     boundary_conditions(t, x, n, record);
-    interpolation(workspace->upper, record->max_time, record->max_value, record->max_count, t, n,
-                  workspace->spline_d2, workspace->spline_sweep);
-    interpolation(workspace->lower, record->min_time, record->min_value, record->min_count, t, n,
-                  workspace->spline_d2, workspace->spline_sweep);
+    using emd::detail::envelope;
+    using emd::detail::usable_knots;
+    envelope(workspace->upper, record->max_time, record->max_value, usable_knots(*record, record->max_count), t, n,
+             workspace->spline_d2, workspace->spline_sweep);
+    envelope(workspace->lower, record->min_time, record->min_value, usable_knots(*record, record->min_count), t, n,
+             workspace->spline_d2, workspace->spline_sweep);
     return true;
 }
 

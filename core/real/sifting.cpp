@@ -9,14 +9,20 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/real/spline.h"
+#include "core/spline/cursor.h"
+#include "core/spline/solve.h"
+#include "parallel/pool.h"
 
 // The passes over every sample, built twice on x86-64 ELF systems: for
 // processors with AVX2 (twice the lanes per instruction) and for any
 // other, the loader picking one. Both compute the same operations on the
 // same values, so give the same bits. Not under ThreadSanitizer, whose
-// runtime is not up yet when the loader runs the choosing code.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+// runtime is not up yet when the loader runs the choosing code. Clang
+// refuses `flatten` on a cloned function; it inlines the small helpers of
+// these passes anyway.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define EMD_SAMPLE_PASS __attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define EMD_SAMPLE_PASS __attribute__((flatten, target_clones("avx2", "default")))
 #else
 #define EMD_SAMPLE_PASS
@@ -62,75 +68,135 @@ inline void append(std::uint64_t bits, std::size_t base, const double *t, const 
     }
 }
 
-#if defined(__SSE2__)
-inline __m128d pair_at(const double *a, const double *b, int i) noexcept { return _mm_set_pd(b[i], a[i]); }
-
-// spline_second_derivatives_pair with the knots both splines have swept in
-// the two lanes of one register: the same operations on the same values,
-// so the same results, with half the divisions issued.
-void second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,
-                             const double *xb, const double *yb, int nb, double *mb, double *ub) noexcept {
-    ma[0] = 0.0;
-    ua[0] = 0.0;
-    mb[0] = 0.0;
-    ub[0] = 0.0;
-    double left_a = (ya[1] - ya[0]) / (xa[1] - xa[0]);
-    double left_b = (yb[1] - yb[0]) / (xb[1] - xb[0]);
-    const int both = (na < nb ? na : nb) - 1;
-    int i = 1;
-    if (i < both) {
-        const __m128d two = _mm_set1_pd(2.0);
-        const __m128d one = _mm_set1_pd(1.0);
-        const __m128d six = _mm_set1_pd(6.0);
-        __m128d m_prev = _mm_setzero_pd();
-        __m128d u_prev = _mm_setzero_pd();
-        __m128d left = _mm_set_pd(left_b, left_a);
-        __m128d x_before = pair_at(xa, xb, 0);
-        __m128d x_here = pair_at(xa, xb, 1);
-        __m128d y_here = pair_at(ya, yb, 1);
-        for (; i < both; ++i) {
-            const __m128d x_after = pair_at(xa, xb, i + 1);
-            const __m128d y_after = pair_at(ya, yb, i + 1);
-            const __m128d span = _mm_sub_pd(x_after, x_before);
-            const __m128d sigma = _mm_div_pd(_mm_sub_pd(x_here, x_before), span);
-            const __m128d p = _mm_add_pd(_mm_mul_pd(sigma, m_prev), two);
-            const __m128d m = _mm_div_pd(_mm_sub_pd(sigma, one), p);
-            const __m128d right = _mm_div_pd(_mm_sub_pd(y_after, y_here), _mm_sub_pd(x_after, x_here));
-            const __m128d delta = _mm_sub_pd(right, left);
-            const __m128d scaled = _mm_div_pd(_mm_mul_pd(six, delta), span);
-            const __m128d u = _mm_div_pd(_mm_sub_pd(scaled, _mm_mul_pd(sigma, u_prev)), p);
-            _mm_storel_pd(ma + i, m);
-            _mm_storeh_pd(mb + i, m);
-            _mm_storel_pd(ua + i, u);
-            _mm_storeh_pd(ub + i, u);
-            m_prev = m;
-            u_prev = u;
-            left = right;
-            x_before = x_here;
-            x_here = x_after;
-            y_here = y_after;
+// The extrema among samples lo .. hi - 1 (1 <= lo, hi <= n - 1; z read from
+// lo - 1 to hi), their samples appended to min_at and max_at. The tests
+// run 64 samples at a time without a branch per sample: sample i is a
+// minimum when it falls from i - 1 and i + 1 rises from it (z[i + 1] >=
+// z[i] is z[i] <= z[i + 1]), a maximum when it rises and i + 1 falls. A
+// group of samples base..base+63 needs the comparisons of base..base+64:
+// those of base come from the group before.
+inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at, int &mins, int &maxs) noexcept {
+    const auto end = static_cast<std::size_t>(hi);
+    const auto first = static_cast<std::size_t>(lo);
+    std::uint64_t fell = z[first] <= z[first - 1], rose = z[first] >= z[first - 1];
+    int found_min = 0, found_max = 0;
+    for (std::size_t base = first; base < end; base += 64) {
+        const int count = static_cast<int>(std::min<std::size_t>(64, end - base));
+        std::uint64_t falls, rises;  // of samples base+1..base+count
+        if (count == 64)
+            compare_block(z + base + 1, 64, falls, rises);
+        else
+            compare_block(z + base + 1, count, falls, rises);
+        std::uint64_t minima = ((falls << 1) | fell) & rises;
+        std::uint64_t maxima = ((rises << 1) | rose) & falls;
+        while (minima != 0) {
+            min_at[found_min++] = static_cast<int>(base + static_cast<std::size_t>(__builtin_ctzll(minima)));
+            minima &= minima - 1;
         }
-        left_a = _mm_cvtsd_f64(left);
-        left_b = _mm_cvtsd_f64(_mm_unpackhi_pd(left, left));
+        while (maxima != 0) {
+            max_at[found_max++] = static_cast<int>(base + static_cast<std::size_t>(__builtin_ctzll(maxima)));
+            maxima &= maxima - 1;
+        }
+        fell = falls >> 63;
+        rose = rises >> 63;
     }
-    for (int j = i; j < na - 1; ++j) spline_sweep_knot(xa, ya, ma, ua, left_a, j);
-    for (int j = i; j < nb - 1; ++j) spline_sweep_knot(xb, yb, mb, ub, left_b, j);
-    ma[na - 1] = 0.0;
-    mb[nb - 1] = 0.0;
-    int ka = na - 2, kb = nb - 2;
-    for (; ka > kb; --ka) ma[ka] = ma[ka + 1] * ma[ka] + ua[ka];
-    for (; kb > ka; --kb) mb[kb] = mb[kb + 1] * mb[kb] + ub[kb];
-    for (; ka >= 0; --ka, --kb) {
-        ma[ka] = ma[ka + 1] * ma[ka] + ua[ka];
-        mb[kb] = mb[kb + 1] * mb[kb] + ub[kb];
+    mins = found_min;
+    maxs = found_max;
+}
+
+// The tests of `extr` on one sample between its neighbours.
+inline bool is_minimum(const double *z, int i) noexcept { return z[i] <= z[i - 1] && z[i] <= z[i + 1]; }
+inline bool is_maximum(const double *z, int i) noexcept { return z[i] >= z[i - 1] && z[i] >= z[i + 1]; }
+
+struct Block {
+    int begin, end;
+};
+
+inline Block block_of(std::size_t b, int n) noexcept {
+    const int begin = static_cast<int>(b) * kPassBlock;
+    return Block{begin, n - begin < kPassBlock ? n : begin + kPassBlock};
+}
+
+// Small signals stay on the calling thread: a single block, or blocks
+// too few to pay for waking the workers.
+inline int threads_for(int n, int threads) noexcept { return pass_blocks(n) < 3 ? 1 : threads; }
+
+// The samples on the edges of block b that have both neighbours: its
+// first (for every block but the first) and its last (for every block but
+// the last, and when it is not also the first).
+inline int left_edge(Block k, int n) noexcept { return k.begin >= 1 && k.begin <= n - 2 ? k.begin : -1; }
+inline int right_edge(Block k, int n) noexcept {
+    const int i = k.end - 1;
+    return i > k.begin && i >= 1 && i <= n - 2 ? i : -1;
+}
+
+// work(begin, end) on every block, each block then listing the extrema of
+// its inner samples into the scratch; then the lists joined in block order
+// with the extrema of the block edges, into the record and `at`.
+template <class Work>
+void blocks_then_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
+                         PassScratch &scratch, Work &&work) {
+    const auto blocks = static_cast<std::size_t>(pass_blocks(n));
+    const int threads = threads_for(n, scratch.threads);
+    int *const counts = scratch.counts;
+    auto list = [&](std::size_t b, int) {
+        const Block k = block_of(b, n);
+        work(k.begin, k.end);
+        int mins = 0, maxs = 0;
+        if (k.begin + 1 < k.end - 1)
+            scan_range(z, k.begin + 1, k.end - 1, scratch.min_at + k.begin, scratch.max_at + k.begin, mins, maxs);
+        counts[4 * b] = mins;
+        counts[4 * b + 1] = maxs;
+    };
+    parallel_for(blocks, threads, list);
+    // Where each block's extrema start in the joined lists.
+    int mins = 0, maxs = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const Block k = block_of(b, n);
+        const int block_mins = counts[4 * b], block_maxs = counts[4 * b + 1];
+        counts[4 * b + 2] = mins;
+        counts[4 * b + 3] = maxs;
+        for (const int i : {left_edge(k, n), right_edge(k, n)}) {
+            if (i < 0) continue;
+            mins += is_minimum(z, i);
+            maxs += is_maximum(z, i);
+        }
+        mins += block_mins;
+        maxs += block_maxs;
     }
+    double *const min_time = record.min_time + 2;
+    double *const min_value = record.min_value + 2;
+    double *const max_time = record.max_time + 2;
+    double *const max_value = record.max_value + 2;
+    auto join = [&](std::size_t b, int) {
+        const Block k = block_of(b, n);
+        int m = counts[4 * b + 2], x = counts[4 * b + 3];
+        auto put = [&](int i, bool is_min, bool is_max) {
+            if (is_min) {
+                min_time[m] = t[i];
+                min_value[m] = z[i];
+                at.min_at[m++] = i;
+            }
+            if (is_max) {
+                max_time[x] = t[i];
+                max_value[x] = z[i];
+                at.max_at[x++] = i;
+            }
+        };
+        const int left = left_edge(k, n), right = right_edge(k, n);
+        if (left >= 0) put(left, is_minimum(z, left), is_maximum(z, left));
+        const int *const inner_min = scratch.min_at + k.begin;
+        const int *const inner_max = scratch.max_at + k.begin;
+        for (int j = 0; j < counts[4 * b]; ++j) put(inner_min[j], true, false);
+        for (int j = 0; j < counts[4 * b + 1]; ++j) put(inner_max[j], false, true);
+        if (right >= 0) put(right, is_minimum(z, right), is_maximum(z, right));
+    };
+    parallel_for(blocks, threads, join);
+    record.min_count = mins;
+    record.max_count = maxs;
+    at.mins = mins;
+    at.maxs = maxs;
 }
-#else
-inline void second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,
-                                    const double *xb, const double *yb, int nb, double *mb, double *ub) noexcept {
-    spline_second_derivatives_pair(xa, ya, na, ma, ua, xb, yb, nb, mb, ub);
-}
-#endif
 
 }  // namespace
 
@@ -170,193 +236,166 @@ EMD_SAMPLE_PASS void find_extrema(const double *t, const double *z, int n, extr_
     at.maxs = maxs;
 }
 
-void copy_and_find_extrema(const double *t, const double *x, double *z, int n, extr_record &record,
-                           ExtremaSamples &at) noexcept {
-    for (int i = 0; i < n; ++i) z[i] = x[i];
-    find_extrema(t, z, n, record, at);
+EMD_SAMPLE_PASS void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
+                                           extr_record &record, ExtremaSamples &at, PassScratch &scratch) noexcept {
+    blocks_then_extrema(t, z, n, record, at, scratch, [=](int begin, int end) {
+        for (int i = begin; i < end; ++i) z[i] = x[i];
+    });
 }
 
-void subtract_and_find_extrema(const double *t, double *z, const double *m, int n, extr_record &record,
-                               ExtremaSamples &at) noexcept {
-    for (int i = 0; i < n; ++i) z[i] -= m[i];
-    find_extrema(t, z, n, record, at);
-}
-
-void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
-                           extr_record &record) noexcept {
-    FastExtremaWriter found(record);
-    for (int i = 0; i < n && i < 2; ++i) z[i] = x[i];
-    for (int i = 1; i < n - 1; ++i) {
-        z[i + 1] = x[i + 1];
-        found.test(t[i], x[i - 1], x[i], x[i + 1]);
-    }
-    found.finish();
-}
-
-void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
-                               extr_record &record) noexcept {
-    FastExtremaWriter found(record);
-    for (int i = 0; i < n && i < 2; ++i) z[i] -= m[i];
-    if (n > 2) {
-        double before = z[0];
-        double here = z[1];
-        for (int i = 1; i < n - 1; ++i) {
-            const double after = z[i + 1] - m[i + 1];
-            z[i + 1] = after;
-            found.test(t[i], before, here, after);
-            before = here;
-            here = after;
-        }
-    }
-    found.finish();
+EMD_SAMPLE_PASS void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
+                                               extr_record &record, ExtremaSamples &at,
+                                               PassScratch &scratch) noexcept {
+    blocks_then_extrema(t, z, n, record, at, scratch, [=](int begin, int end) {
+        for (int i = begin; i < end; ++i) z[i] -= m[i];
+    });
 }
 
 namespace {
 
-// Second derivatives of the upper envelope into spline_d2 and of the lower
-// one into `lower` (spline_sweep and `upper` their scratch), then the upper
-// envelope into `upper`; `use` gets the stretches of the lower envelope.
-template <class Use>
-void both_envelopes(const double *t, int n, const extr_record &r, local_mean_record &w, Use use) noexcept {
-    spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
-                                   r.min_value, r.min_count, w.lower, w.upper);
-    double *const upper = w.upper;
-    for_each_stretch(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n,
-                     [upper, t](int begin, int end, const SplineInterval &c) {
-                         evaluate_stretch(upper, t, begin, end, c);
-                     });
-    for_each_stretch(r.min_time, r.min_value, w.lower, r.min_count, t, n, use);
+// The knots of one kind that sit on samples: the listed extrema, S slots in
+// after the mirror extension put S knots in front of them.
+SampledKnots sampled(const int *at, int found, int knots) noexcept {
+    const int extended = knots - found;
+    if (found < 1 || extended < 0 || extended % 2 != 0) return SampledKnots{};
+    return SampledKnots{at, 0, extended / 2, found};
 }
 
-// The same second derivatives, then both envelopes walked side by side:
+// Second derivatives of the upper envelope into spline_d2 and of the lower
+// one into `lower` (spline_sweep and `upper` their scratch).
+void solve_both(const extr_record &r, local_mean_record &w) noexcept {
+    spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
+                                   r.min_value, r.min_count, w.lower, w.upper);
+}
+
+// Both envelopes walked side by side over samples from .. to - 1:
 // use(begin, end, upper, lower) for each run of instants on one interval of
-// each, the stretches between listed extrema taken from their samples.
+// each.
 template <class Use>
-void envelopes_side_by_side(const double *t, int n, const extr_record &r, const ExtremaSamples &at,
-                            local_mean_record &w, Use use) noexcept {
-    second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
-                            r.min_value, r.min_count, w.lower, w.upper);
-    StretchWalk upper(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n, at.max_at, at.maxs);
-    StretchWalk lower(r.min_time, r.min_value, w.lower, r.min_count, t, n, at.min_at, at.mins);
-    for_each_common_stretch(upper, lower, n, use);
+void walk_both(const double *t, int n, const extr_record &r, const ExtremaSamples &at, const local_mean_record &w,
+               int from, int to, Use use) noexcept {
+    IntervalCursor up(r.max_time, r.max_count, t, n, sampled(at.max_at, at.maxs, r.max_count));
+    IntervalCursor lo(r.min_time, r.min_count, t, n, sampled(at.min_at, at.mins, r.min_count));
+    up.seek(from);
+    lo.seek(from);
+    SplineInterval u, l;
+    int up_end = from, lo_end = from;
+    for (int i = from; i < to;) {
+        if (i >= up_end) {
+            up_end = up.reach(i);
+            u.load(r.max_time, r.max_value, w.spline_d2, up, t[i], r.max_count);
+        }
+        if (i >= lo_end) {
+            lo_end = lo.reach(i);
+            l.load(r.min_time, r.min_value, w.lower, lo, t[i], r.min_count);
+        }
+        int end = up_end < lo_end ? up_end : lo_end;
+        if (end > to) end = to;
+        use(i, end, u, l);
+        i = end;
+    }
 }
 
 // A kind with fewer than two knots (a record the mirror extension left as
 // it was, when one kind has no extremum) has no spline to solve: both
 // envelopes are then formed as `mean_and_amplitude` forms them, by
-// `interpolation` into the workspace (which leaves an envelope without
-// knots as it was).
+// `interpolation` into the workspace (an envelope without knots is NaN).
 bool too_few_knots(const extr_record &r) noexcept { return r.max_count < 2 || r.min_count < 2; }
 
 void interpolate_both(const double *t, int n, const extr_record &r, local_mean_record &w) noexcept {
-    interpolation(w.upper, r.max_time, r.max_value, r.max_count, t, n, w.spline_d2, w.spline_sweep);
-    interpolation(w.lower, r.min_time, r.min_value, r.min_count, t, n, w.spline_d2, w.spline_sweep);
+    envelope(w.upper, r.max_time, r.max_value, usable_knots(r, r.max_count), t, n, w.spline_d2, w.spline_sweep);
+    envelope(w.lower, r.min_time, r.min_value, usable_knots(r, r.min_count), t, n, w.spline_d2, w.spline_sweep);
 }
 
-// The stretches of the lower envelope made into mean and amplitude.
-EMD_SAMPLE_PASS void mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples *at,
-                    local_mean_record &workspace, double *mean, double *amplitude) noexcept {
-    const double *const upper = workspace.upper;
-    if (too_few_knots(knots)) {
-        interpolate_both(t, n, knots, workspace);
-        const double *const lower = workspace.lower;
-        for (int i = 0; i < n; ++i) mean[i] = (lower[i] + upper[i]) * 0.5;
-        for (int i = 0; i < n; ++i) amplitude[i] = (upper[i] - lower[i]) * 0.5;
-        return;
-    }
-    if (at != nullptr) {
-        envelopes_side_by_side(t, n, knots, *at, workspace,
-                               [=](int begin, int end, const SplineInterval &hi, const SplineInterval &lo) {
-                                   const SplineInterval u = hi, l = lo;
-                                   double *__restrict const m = mean;
-                                   double *__restrict const a = amplitude;
-                                   const double *__restrict const at_ = t;
-                                   for (int i = begin; i < end; ++i) {
-                                       const double tau = at_[i];
-                                       const double up = u.value(tau);
-                                       const double low = l.value(tau);
-                                       m[i] = (low + up) * 0.5;
-                                       a[i] = (up - low) * 0.5;
-                                   }
-                               });
-        return;
-    }
-    both_envelopes(t, n, knots, workspace, [=](int begin, int end, const SplineInterval &c) {
-        const SplineInterval k = c;
-        double *__restrict const m = mean;
-        double *__restrict const a = amplitude;
-        const double *__restrict const up = upper;
-        const double *__restrict const at_ = t;
-        for (int i = begin; i < end; ++i) {
-            const double low = k.value(at_[i]);
-            m[i] = (low + up[i]) * 0.5;
-            a[i] = (up[i] - low) * 0.5;
-        }
-    });
+inline double magnitude(double v) noexcept { return v < 0 ? -v : v; }
+
+// Mean and amplitude of samples begin .. end - 1, as `mean_and_amplitude`
+// forms them; returns how many have |mean| > threshold * |amplitude|.
+EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, int n, const extr_record &knots,
+                                               const ExtremaSamples &at, const local_mean_record &workspace,
+                                               double *mean, double *amplitude, double threshold, int begin,
+                                               int end) noexcept {
+    walk_both(t, n, knots, at, workspace, begin, end,
+              [=](int from, int to, const SplineInterval &hi, const SplineInterval &lo) {
+                  const SplineInterval u = hi, l = lo;
+                  double *__restrict const m = mean;
+                  double *__restrict const a = amplitude;
+                  const double *__restrict const at_ = t;
+                  for (int i = from; i < to; ++i) {
+                      const double tau = at_[i];
+                      const double up = u.value(tau);
+                      const double low = l.value(tau);
+                      m[i] = (low + up) * 0.5;
+                      a[i] = (up - low) * 0.5;
+                  }
+              });
+    long long outside = 0;
+    for (int i = begin; i < end; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
+    return outside;
 }
 
-// The stretches of the lower envelope made into the mean, subtracted from z.
-EMD_SAMPLE_PASS void subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples *at,
-                   local_mean_record &workspace, double *z) noexcept {
-    const double *const upper = workspace.upper;
-    if (too_few_knots(knots)) {
-        interpolate_both(t, n, knots, workspace);
-        const double *const lower = workspace.lower;
-        for (int i = 0; i < n; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
-        return;
-    }
-    if (at != nullptr) {
-        envelopes_side_by_side(t, n, knots, *at, workspace,
-                               [=](int begin, int end, const SplineInterval &hi, const SplineInterval &lo) {
-                                   const SplineInterval u = hi, l = lo;
-                                   double *__restrict const out = z;
-                                   const double *__restrict const at_ = t;
-                                   for (int i = begin; i < end; ++i) {
-                                       const double tau = at_[i];
-                                       const double up = u.value(tau);
-                                       const double low = l.value(tau);
-                                       out[i] -= (low + up) * 0.5;
-                                   }
-                               });
-        return;
-    }
-    both_envelopes(t, n, knots, workspace, [=](int begin, int end, const SplineInterval &c) {
-        const SplineInterval k = c;
-        double *__restrict const out = z;
-        const double *__restrict const up = upper;
-        const double *__restrict const at_ = t;
-        for (int i = begin; i < end; ++i) {
-            const double low = k.value(at_[i]);
-            out[i] -= (low + up[i]) * 0.5;
-        }
-    });
+// z -= the mean, for samples begin .. end - 1.
+EMD_SAMPLE_PASS void subtract_mean_block(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                                         const local_mean_record &workspace, double *z, int begin, int end) noexcept {
+    walk_both(t, n, knots, at, workspace, begin, end,
+              [=](int from, int to, const SplineInterval &hi, const SplineInterval &lo) {
+                  const SplineInterval u = hi, l = lo;
+                  double *__restrict const out = z;
+                  const double *__restrict const at_ = t;
+                  for (int i = from; i < to; ++i) {
+                      const double tau = at_[i];
+                      const double up = u.value(tau);
+                      const double low = l.value(tau);
+                      out[i] -= (low + up) * 0.5;
+                  }
+              });
 }
 
 }  // namespace
 
-void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots,
-                              local_mean_record &workspace, double *mean, double *amplitude) noexcept {
-    mean_amplitude(t, n, knots, nullptr, workspace, mean, amplitude);
-}
-
-void envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                              local_mean_record &workspace, double *mean, double *amplitude) noexcept {
-    mean_amplitude(t, n, knots, &at, workspace, mean, amplitude);
-}
-
-void envelopes_subtract_mean(const double *t, int n, const extr_record &knots,
-                             local_mean_record &workspace, double *z, extr_record &next) noexcept {
-    subtract_mean(t, n, knots, nullptr, workspace, z);
-    FastExtremaWriter found(next);
-    for (int i = 1; i < n - 1; ++i) found.test(t[i], z[i - 1], z[i], z[i + 1]);
-    found.finish();
+long long envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
+                                   local_mean_record &workspace, double *mean, double *amplitude, double threshold,
+                                   PassScratch &scratch) noexcept {
+    if (too_few_knots(knots)) {
+        interpolate_both(t, n, knots, workspace);
+        const double *const upper = workspace.upper;
+        const double *const lower = workspace.lower;
+        for (int i = 0; i < n; ++i) mean[i] = (lower[i] + upper[i]) * 0.5;
+        for (int i = 0; i < n; ++i) amplitude[i] = (upper[i] - lower[i]) * 0.5;
+        long long outside = 0;
+        for (int i = 0; i < n; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
+        return outside;
+    }
+    solve_both(knots, workspace);
+    const auto blocks = static_cast<std::size_t>(pass_blocks(n));
+    int *const counts = scratch.counts;
+    auto body = [&](std::size_t b, int) {
+        const Block k = block_of(b, n);
+        const long long outside =
+            mean_amplitude_block(t, n, knots, at, workspace, mean, amplitude, threshold, k.begin, k.end);
+        counts[4 * b] = static_cast<int>(outside);
+    };
+    parallel_for(blocks, threads_for(n, scratch.threads), body);
+    long long outside = 0;
+    for (std::size_t b = 0; b < blocks; ++b) outside += counts[4 * b];
+    return outside;
 }
 
 void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                             local_mean_record &workspace, double *z, extr_record &next,
-                             ExtremaSamples &next_at) noexcept {
-    subtract_mean(t, n, knots, &at, workspace, z);
-    find_extrema(t, z, n, next, next_at);
+                             local_mean_record &workspace, double *z, extr_record &next, ExtremaSamples &next_at,
+                             PassScratch &scratch) noexcept {
+    if (too_few_knots(knots)) {
+        interpolate_both(t, n, knots, workspace);
+        const double *const upper = workspace.upper;
+        const double *const lower = workspace.lower;
+        for (int i = 0; i < n; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
+        blocks_then_extrema(t, z, n, next, next_at, scratch, [](int, int) {});
+        return;
+    }
+    solve_both(knots, workspace);
+    blocks_then_extrema(t, z, n, next, next_at, scratch, [&](int begin, int end) {
+        subtract_mean_block(t, n, knots, at, workspace, z, begin, end);
+    });
 }
 
 }  // namespace emd::detail

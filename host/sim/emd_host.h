@@ -54,7 +54,8 @@ EMDH_API int emdh_push_complex(int rows, int cols, const double *real, const dou
 EMDH_API int emdh_push_string(const char *text);
 
 /* Run a command with every pushed argument and lhs results asked for.
- * Returns 0 when the command name is one of the library's commands, -1 otherwise.
+ * Returns 0 when the command name is one of the library's (the six
+ * decompositions, eemdc, ceemdanc, hhtc, hhspectrumc), -1 otherwise.
  * Captured messages and results of the previous run are cleared first; the
  * arguments stay on the stack. */
 EMDH_API int emdh_run(const char *command, int lhs);

@@ -72,9 +72,9 @@ Host &host() {
     return h;
 }
 
-// In the order of the library's table: the host's command index is the position.
-const char *const kCommandNames[] = {"emdc",   "emdc_fix",   "cemdc", "cemdc_fix",
-                                     "cemdc2", "cemdc2_fix", "eemdc", "ceemdanc"};
+// The gateway's table, in its order: a name's position is its command index.
+const char *const kCommandNames[] = {"emdc",   "emdc_fix", "cemdc", "cemdc_fix", "cemdc2",
+                                     "cemdc2_fix", "eemdc", "ceemdanc", "hhtc", "hhspectrumc"};
 constexpr int kCommandCount = static_cast<int>(sizeof kCommandNames / sizeof kCommandNames[0]);
 
 // Error codes of the variable operations.

@@ -1,5 +1,5 @@
-# The threaded code under ThreadSanitizer: the pool's and the ensembles'
-# tests (label "threads") in a build of the tests alone.
+# The threaded code under ThreadSanitizer: the tests labelled "threads"
+# (the pool, the ensembles, the decompositions on many threads).
 set -euo pipefail
 source scripts/lib.sh
 need_build_packages

@@ -11,7 +11,7 @@ fi
 
 build_preset windows
 bin=build/windows/bin
-tests/windows/check_dll_exports.sh "$bin/emd_c.dll" cmake/exports.list cmake/engine_exports.list
+tests/windows/check_dll_exports.sh "$bin/emd_c.dll" cmake/exports.list cmake/host_exports.list cmake/engine_exports.list
 
 # The reference: the same program and table against libemd_c.so.
 cmake --preset release >/dev/null

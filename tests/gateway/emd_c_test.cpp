@@ -19,10 +19,13 @@ struct Row {
     int index;
     const char *name;
     int rhs_max;
+    int lhs_max = 2;
 };
 
-const Row kRows[] = {{1, "emdc", 4},   {2, "emdc_fix", 4}, {3, "cemdc", 5},
-                     {4, "cemdc_fix", 5}, {5, "cemdc2", 5},  {6, "cemdc2_fix", 5}};
+const Row kRows[] = {{1, "emdc", 4},      {2, "emdc_fix", 4},   {3, "cemdc", 5},
+                     {4, "cemdc_fix", 5}, {5, "cemdc2", 5},     {6, "cemdc2_fix", 5},
+                     {7, "eemdc", 8},     {8, "ceemdanc", 8},   {9, "hhtc", 2, 2},
+                     {10, "hhspectrumc", 5, 3}};
 
 TEST(Gateway, DispatchesEachIndexToItsCommandWithItsBounds) {
     emdh::Host host(emd_c_);
@@ -37,9 +40,10 @@ TEST(Gateway, DispatchesEachIndexToItsCommandWithItsBounds) {
         auto many = host.run_raw(row.index, row.rhs_max + 1, 1);
         EXPECT_EQ(many.count_errors.size(), 1u) << row.name;
 
-        auto results = host.run_raw(row.index, 2, 3);
+        auto results = host.run_raw(row.index, 2, row.lhs_max + 1);
         ASSERT_EQ(results.count_errors.size(), 1u) << row.name;
-        EXPECT_EQ(results.count_errors[0], std::string(row.name) + ": Wrong number of output arguments: 1 to 2 expected.\n");
+        EXPECT_EQ(results.count_errors[0], std::string(row.name) + ": Wrong number of output arguments: 1 to " +
+                                               std::to_string(row.lhs_max) + " expected.\n");
         EXPECT_TRUE(results.print_errors.empty()) << "nothing was read";
     }
 }

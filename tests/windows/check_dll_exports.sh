@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # check_dll_exports.sh EMD_C_DLL EXPORTS_LIST...
-# The DLL's export table lists exactly the names of the lists, plain; no
+# The DLL's export table lists exactly the names of the lists together, plain; no
 # entry forwards elsewhere; each second name has the RVA of its first name;
 # the host operations are imported from emd_host.dll, and nothing but
 # Windows' own system DLLs is needed besides it.
@@ -20,7 +20,7 @@ rvas=$(awk '/^Export Address Table -- Ordinal Base/ {on = 1; next} on && /^$/ {o
 exported=$(awk '{print $2}' <<<"$names" | sort)
 expected=$(cat "$@" | sort)
 if [ "$exported" != "$expected" ]; then
-  echo "$(basename "$dll"): exported names differ from the lists (< expected, > exported):"
+  echo "$(basename "$dll"): exported names differ from $(for list in "$@"; do basename "$list"; done | paste -sd+) (< expected, > exported):"
   diff <(echo "$expected") <(echo "$exported") || true
   status=1
 fi

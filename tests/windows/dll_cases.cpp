@@ -272,6 +272,27 @@ std::vector<Case> command_cases() {
     const std::vector<double> zeros(x.size(), 0.0);
     const Arg z = cplx(zr, zi);
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Decomposition-shaped matrices, column by column: the signal, a
+    // smoothed copy, and a residue; 211 samples (a prime) for the
+    // transform's other road.
+    const auto stacked = [](const std::vector<std::vector<double>> &rows_in) {
+        const int rows_count = static_cast<int>(rows_in.size()), n = static_cast<int>(rows_in[0].size());
+        std::vector<double> v;
+        for (int j = 0; j < n; ++j)
+            for (int r = 0; r < rows_count; ++r) v.push_back(rows_in[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)]);
+        return real(rows_count, n, v);
+    };
+    std::vector<double> smooth(x.size()), trend(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        smooth[k] = 0.5 * (x[k] + x[k == 0 ? 0 : k - 1]);
+        trend[k] = 0.01 * static_cast<double>(k);
+    }
+    const Arg rows = stacked({x, smooth, trend});
+    const Arg prime_rows = stacked({std::vector<double>(x.begin(), x.begin() + 211), std::vector<double>(211, 1.0)});
+    Arg zrows = stacked({zr, zi});
+    zrows.kind = Arg::Complex;
+    zrows.im = zrows.re;
+    for (double &v : zrows.im) v = -0.5 * v;
 
     std::vector<Case> c = {
         // emdc: good
@@ -356,9 +377,21 @@ std::vector<Case> command_cases() {
         {"ceemdanc complex", "ceemdanc", 2, {empty(), z, real({0.1}), real({3}), real({6}), real({3}), real({2})}},
         {"eemdc NOISE zero", "eemdc", 1, {empty(), real(x), real({0.0})}},
         {"ceemdanc NBPHASES, real X", "ceemdanc", 1, {empty(), real(x), empty(), empty(), empty(), empty(), empty(), real({4})}},
+        // hhtc, hhspectrumc: rows as a decomposition returns them
+        {"hhtc real rows, uneven T", "hhtc", 2, {real(t), rows}},
+        {"hhtc complex rows", "hhtc", 2, {empty(), zrows}},
+        {"hhtc residue alone", "hhtc", 2, {empty(), real(x)}},
+        {"hhtc T shorter", "hhtc", 1, {real(t_short), rows}},
+        {"hhtc IMF text", "hhtc", 1, {empty(), text("imf")}},
+        {"hhspectrumc defaults, uneven T", "hhspectrumc", 3, {real(t), rows}},
+        {"hhspectrumc prime length", "hhspectrumc", 3, {empty(), prime_rows, real({24})}},
+        {"hhspectrumc complex, 32 bins, range", "hhspectrumc", 3,
+         {empty(), zrows, real({32}), real({-0.2}), real({0.3})}},
+        {"hhspectrumc FMIN alone", "hhspectrumc", 1, {empty(), rows, empty(), real({0.1})}},
+        {"hhspectrumc NB_FREQ 0", "hhspectrumc", 1, {empty(), rows, real({0})}},
         // the gateway itself
         {"unknown command", "emdd", 1, {empty(), real(x)}},
-        {"command index 11", "", 1, {empty(), real(x)}, raw_block(11, 2)},
+        {"command index past the table", "", 1, {empty(), real(x)}, raw_block(11, 2)},
         {"command index 0", "", 1, {empty(), real(x)}, raw_block(0, 2)},
         {"negative argument count", "", 1, {empty(), real(x)}, raw_block(1, -3)},
         {"raw cemdc2_fix", "", 2, {empty(), z}, raw_block(6, 2)},

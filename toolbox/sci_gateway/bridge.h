@@ -22,7 +22,7 @@ int return_results(void *scilab_context, const int *positions, int count) noexce
 
 // --- Provided by host_block.cpp ---
 
-// Runs command `index` (1 to 6, the gateway's order) through the library's
+// Runs command `index` (from 1, the gateway's order) through the library's
 // entry emd_c_, with Scilab's context of the current call and its counts.
 void run_command(int index, void *scilab_context, int rhs, int lhs) noexcept;
 

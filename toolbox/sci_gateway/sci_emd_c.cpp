@@ -89,6 +89,8 @@ static int sci_cemdc2(char *, void *context) noexcept { return emd_toolbox::run(
 static int sci_cemdc2_fix(char *, void *context) noexcept { return emd_toolbox::run(6, context); }
 static int sci_eemdc(char *, void *context) noexcept { return emd_toolbox::run(7, context); }
 static int sci_ceemdanc(char *, void *context) noexcept { return emd_toolbox::run(8, context); }
+static int sci_hhtc(char *, void *context) noexcept { return emd_toolbox::run(9, context); }
+static int sci_hhspectrumc(char *, void *context) noexcept { return emd_toolbox::run(10, context); }
 
 namespace {
 
@@ -106,6 +108,8 @@ const Command kCommands[] = {
     {L"cemdc2_fix", sci_cemdc2_fix},
     {L"eemdc", sci_eemdc},
     {L"ceemdanc", sci_ceemdanc},
+    {L"hhtc", sci_hhtc},
+    {L"hhspectrumc", sci_hhspectrumc},
 };
 
 }  // namespace

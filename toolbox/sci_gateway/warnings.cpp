@@ -1,122 +1,61 @@
 // The library's warnings, as Scilab users expect them.
 //
-// The library reports a warning through the host's mexWarnMsgTxt (real
-// signals) or sciprint (complex signals), once per occurrence: a long
-// decomposition may report the same text dozens of times. During a command
-// call the adapter takes both calls and keeps each distinct text with the
-// number of times it came; at the end of the call each text goes once
-// through Scilab's own warning output (Sciwarning), which honours
-// warning("off") and warning("stop"). The library prints nothing else
-// through these two functions, and only the calling thread reports (workers
-// never talk to the host), so the collection needs no lock.
-#include <cstdarg>
-#include <cstdio>
+// By default the library shows each occurrence of a warning through the
+// host's sciprint or mexWarnMsgTxt, as a Scilab 5 host wants; a long
+// decomposition may show the same text dozens of times, and Scilab's
+// warning("off") does not reach those calls. The adapter installs the
+// library's warning handler instead: during a command call it keeps each
+// distinct text with the number of times it arose, and at the end of the
+// call each text goes once through Scilab's own warning output
+// (Sciwarning), which honours warning("off") and warning("stop"). Only the
+// calling thread reports (workers never talk to the host), so the
+// collection needs no lock.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bridge.h"
 #include "emd_c.h"
-#include "rebind.h"
 
-// Scilab's own output functions, exported by libscilab-cli; Sciwarning has
-// no public header.
-extern "C" {
-int Sciwarning(const char *format, ...);
-void sciprint(const char *format, ...);
-void mexWarnMsgTxt(const char *text);
-}
+// Scilab's warning output, exported by libscilab-cli; it has no public header.
+extern "C" int Sciwarning(const char *format, ...);
 
 namespace emd_toolbox {
 namespace {
 
 struct Collected {
     std::string text;
-    long count;
+    unsigned long long count;
 };
 
-bool collecting = false;
 std::vector<Collected> collected;
 
-void collect(std::string text) noexcept {
+void collect(void *, const char *text, unsigned long long times) noexcept {
     try {
-        while (!text.empty() && text.back() == '\n') text.pop_back();
         for (Collected &entry : collected) {
             if (entry.text == text) {
-                ++entry.count;
+                entry.count += times;
                 return;
             }
         }
-        collected.push_back({std::move(text), 1});
+        collected.push_back({text, times});
     } catch (...) {
         // Out of memory: this warning is lost, the command goes on.
     }
 }
 
-std::string formatted(const char *format, va_list args) {
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, again);
-    va_end(again);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.pop_back();
-    return text;
-}
-
-// What the library calls in place of the host's two functions. Outside a
-// command call (nothing in Scilab makes one) they print as the host does.
-void library_sciprint(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    try {
-        std::string text = formatted(format, args);
-        if (collecting) {
-            collect(std::move(text));
-        } else {
-            sciprint("%s", text.c_str());
-        }
-    } catch (...) {
-    }
-    va_end(args);
-}
-
-void library_warning(const char *text) {
-    if (text == nullptr) return;
-    if (!collecting) {
-        mexWarnMsgTxt(text);
-        return;
-    }
-    try {
-        collect(text);
-    } catch (...) {
-    }
-}
-
-// Gives the library its own bindings back when the adapter is unloaded.
-struct Unbind {
-    ~Unbind() { restore_references(); }
-} unbind_at_unload;
+// Gives the library its default output back when the adapter is unloaded.
+struct Uninstall {
+    ~Uninstall() { emd_set_warning_handler(nullptr, nullptr); }
+} uninstall_at_unload;
 
 }  // namespace
 
-void route_library_warnings() noexcept {
-    static bool routed = false;
-    if (routed) return;
-    routed = true;
-    const void *inside_library = reinterpret_cast<const void *>(&emd_c_);
-    rebind_reference(inside_library, "sciprint", reinterpret_cast<void *>(&library_sciprint));
-    rebind_reference(inside_library, "mexWarnMsgTxt", reinterpret_cast<void *>(&library_warning));
-}
+void route_library_warnings() noexcept { emd_set_warning_handler(collect, nullptr); }
 
-void begin_warnings() noexcept {
-    collected.clear();
-    collecting = true;
-}
+void begin_warnings() noexcept { collected.clear(); }
 
 void issue_warnings() noexcept {
-    collecting = false;
     std::vector<Collected> issued;
     issued.swap(collected);
     for (const Collected &entry : issued) {

@@ -5,9 +5,12 @@
 
 #include "example.h"
 #include "input.h"
+#include "interrupt.h"
 #include "output_file.h"
 #include "plot.h"
+#include "instantaneous.h"
 #include "progress.h"
+#include "spectrum_plot.h"
 #include "summary.h"
 #include "text.h"
 
@@ -40,11 +43,18 @@ const char usage_text[] =
     "                     standard deviation (default 0.2)\n"
     "  --ensemble N       eemd, ceemdan: number of decompositions (default 100)\n"
     "  --seed S           eemd, ceemdan: seed of the noise, 0 to 2^53 (default 0)\n"
-    "  --threads N        eemd, ceemdan: threads (default: the cores, or EMD_THREADS);\n"
-    "                     the rows are the same for every count\n"
+    "  --threads N        threads (default: EMD_THREADS, or the cores available);\n"
+    "                     the rows are the same for any N\n"
     "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
     "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
     "                     (.png or .svg)\n"
+    "  -s, --spectrum FILE  draw the Hilbert spectrum of the IMFs in FILE (.png or\n"
+    "                     .svg): time across, frequency up, instantaneous amplitude\n"
+    "                     as colour; both signs of frequency for a complex signal\n"
+    "  -i, --instantaneous  add to --output the instantaneous frequency (in cycles\n"
+    "                     per unit of T) and amplitude of each IMF\n"
+    "  --plot-format FMT  png or svg, for --plot - (default png)\n"
+    "FILE '-' is standard output; the table then goes to standard error.\n"
     "  -q, --quiet        no progress line\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
@@ -91,7 +101,8 @@ Options parse_options(const std::vector<std::string> &args) {
         seen = true;
     };
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
-         nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false;
+         nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
+         spectrum_seen = false, plot_format_seen = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -118,14 +129,16 @@ Options parse_options(const std::vector<std::string> &args) {
             }
         }
         static const std::pair<const char *, const char *> shorts[] = {
-            {"-o", "--output"}, {"-p", "--plot"}, {"-q", "--quiet"}, {"-h", "--help"}, {"-V", "--version"}};
+            {"-o", "--output"}, {"-p", "--plot"}, {"-s", "--spectrum"}, {"-i", "--instantaneous"},
+            {"-q", "--quiet"},  {"-h", "--help"}, {"-V", "--version"}};
         for (const auto &[s, l] : shorts)
             if (name == s) name = l;
 
-        const bool flag = name == "--quiet" || name == "--help" || name == "--version";
+        const bool flag = name == "--quiet" || name == "--help" || name == "--version" || name == "--instantaneous";
         if (flag) {
             if (has_value) usage_error(name + " takes no value");
             if (name == "--quiet") o.quiet = true;
+            if (name == "--instantaneous") o.instantaneous = true;
             if (name == "--help") o.help = true;
             if (name == "--version") o.version = true;
             continue;
@@ -133,7 +146,7 @@ Options parse_options(const std::vector<std::string> &args) {
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
                            name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
-                           name == "--threads";
+                           name == "--threads" || name == "--spectrum" || name == "--plot-format";
         if (!known) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
@@ -177,14 +190,23 @@ Options parse_options(const std::vector<std::string> &args) {
             if (!(v >= 1 && v <= 256 && v == std::trunc(v)))
                 usage_error("--threads: '" + printable(value) + "' is not a whole number from 1 to 256");
             o.ensemble.threads = static_cast<int>(v);
+            o.parameters.threads = static_cast<int>(v);
         } else if (name == "--output") {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");
             o.output = value;
+        } else if (name == "--plot-format") {
+            once(plot_format_seen, name);
+            if (value != "png" && value != "svg") usage_error("--plot-format: '" + printable(value) + "' is not png or svg");
+            o.plot_format = value;
         } else if (name == "--plot") {
             once(plot_seen, name);
             if (value.empty()) usage_error("--plot needs a file name");
             o.plot = value;
+        } else if (name == "--spectrum") {
+            once(spectrum_seen, name);
+            if (value.empty()) usage_error("--spectrum needs a file name");
+            o.spectrum = value;
         }
     }
     return o;
@@ -203,8 +225,7 @@ void check_options(const Options &o) {
                         ", whose decompositions sift a fixed number of iterations");
     } else {
         const EnsembleParameters &e = o.ensemble;
-        const char *given = e.noise ? "--noise" : e.ensemble ? "--ensemble" : e.seed ? "--seed"
-                                                 : o.threads_given ? "--threads" : nullptr;
+        const char *given = e.noise ? "--noise" : e.ensemble ? "--ensemble" : e.seed ? "--seed" : nullptr;
         if (given != nullptr) usage_error(std::string(given) + " applies to --method eemd and ceemdan");
     }
     if (!p.stop.empty() && p.iterations)
@@ -220,13 +241,23 @@ void check_options(const Options &o) {
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }
-    if (!o.output.empty() && !o.plot.empty() && same_file(o.output, o.plot))
+    if (o.output == "-" && o.plot == "-") usage_error("--output and --plot cannot both be standard output");
+    if (!o.output.empty() && !o.plot.empty() && o.output != "-" && same_file(o.output, o.plot))
         usage_error("--output and --plot name the same file");
-    if (!o.plot.empty() && !picture_format(o.plot))
+    if (!o.plot_format.empty() && o.plot != "-")
+        usage_error("--plot-format applies to --plot - only (a file's format is its name's ending)");
+    if (!o.plot.empty() && o.plot != "-" && !picture_format(o.plot))
         usage_error("--plot: '" + printable(o.plot) + "' must end in .png or .svg");
+    if (!o.spectrum.empty() && !picture_format(o.spectrum))
+        usage_error("--spectrum: '" + printable(o.spectrum) + "' must end in .png or .svg");
+    if (!o.spectrum.empty() && ((!o.output.empty() && same_file(o.output, o.spectrum)) ||
+                                (!o.plot.empty() && same_file(o.plot, o.spectrum))))
+        usage_error("--spectrum names the same file as " + std::string(same_file(o.output, o.spectrum) ? "--output" : "--plot"));
+    if (o.instantaneous && o.output.empty()) usage_error("--instantaneous adds columns to --output, which is not given");
     if (!o.input.empty() && o.input != "-") {
         if (!o.output.empty() && same_file(o.input, o.output)) usage_error("--output would overwrite INPUT");
         if (!o.plot.empty() && same_file(o.input, o.plot)) usage_error("--plot would overwrite INPUT");
+        if (!o.spectrum.empty() && same_file(o.input, o.spectrum)) usage_error("--spectrum would overwrite INPUT");
     }
 }
 
@@ -275,8 +306,9 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             command = choose_command(o, signal.is_complex, signal.source);
             name = command_name(command);
         }
-        if (!o.output.empty()) check_can_write(o.output);
-        if (!o.plot.empty()) check_can_write(o.plot);
+        if (!o.output.empty() && o.output != "-") check_can_write(o.output);
+        if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
+        if (!o.spectrum.empty()) check_can_write(o.spectrum);
 
         Decomposition d;
         const bool ensemble = o.method != Method::emd;
@@ -290,33 +322,61 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             return ensemble ? decompose_ensemble(o.method, signal, o.parameters, o.ensemble, progress)
                             : decompose(command, signal, o.parameters, progress);
         };
-        if (progress_allowed && !o.quiet) {
-            ProgressLine line(err, std::chrono::seconds(1));
-            d = run_with_progress(work, line);
-        } else {
-            d = work(nullptr);
+        try {
+            // A first SIGINT or SIGTERM now ends the decomposition at its
+            // next iteration, and the run unwinds (see interrupt.h).
+            CooperativeStop stop;
+            if (progress_allowed && !o.quiet) {
+                ProgressLine line(err, std::chrono::seconds(1));
+                d = run_with_progress(work, line);
+            } else {
+                Progress unseen;
+                d = work(&unseen);
+            }
+        } catch (const Interrupted &) {
+            return exit_interrupted;
         }
         for (const std::string &note : d.notes) print_line(err, std::string(d.name()) + ": " + note);
 
+        std::optional<Instantaneous> hht;
+        if (o.instantaneous || !o.spectrum.empty()) hht = instantaneous(signal, d);
         const Summary summary = summarize(signal, d);
-        print_table(out, signal, d, summary);
+        // Standard output carries the data when asked for it; the table
+        // then goes where messages go.
+        const bool data_out = o.output == "-" || o.plot == "-";
+        print_table(data_out ? err : out, signal, d, summary);
+        if (o.output == "-")
+            write_csv(out, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
+        if (o.plot == "-")
+            draw_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d, summary);
+        if (interrupted()) return exit_interrupted;
 
-        // Both files are complete before either replaces anything.
-        std::optional<OutputFile> csv, picture;
-        if (!o.output.empty()) {
+
+        // Every file is complete before any replaces anything.
+        std::optional<OutputFile> csv, picture, spectrum;
+        if (!o.output.empty() && o.output != "-") {
             csv.emplace(o.output);
-            write_csv(csv->stream(), signal, d);
+            write_csv(csv->stream(), signal, d,
+                      o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
             csv->finish();
         }
-        if (!o.plot.empty()) {
+        if (!o.plot.empty() && o.plot != "-") {
             picture.emplace(o.plot);
             draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary);
             picture->finish();
         }
+        if (!o.spectrum.empty()) {
+            spectrum.emplace(o.spectrum);
+            draw_spectrum(spectrum->stream(), *picture_format(o.spectrum), signal, d, *hht);
+            spectrum->finish();
+        }
+        if (interrupted()) return exit_interrupted;
         if (csv) csv->commit();
         if (picture) picture->commit();
+        if (spectrum) spectrum->commit();
         if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
         if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
+        if (spectrum) std::fprintf(out, "wrote %s\n", printable(spectrum->path()).c_str());
         std::fflush(out);
         return exit_ok;
     } catch (const UsageError &e) {

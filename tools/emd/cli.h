@@ -19,6 +19,7 @@ enum Exit : int {
     exit_failed = 1,    // bad input, or an output file could not be written
     exit_usage = 2,     // bad or conflicting options
     exit_rejected = 3,  // the command rejected its arguments
+    exit_interrupted = 130,  // a signal stopped the run; main re-raises it after the cleanup
 };
 
 struct UsageError : std::runtime_error {
@@ -32,7 +33,10 @@ struct Options {
     EnsembleParameters ensemble;
     bool threads_given = false;
     std::string output;  // CSV file, empty for none
-    std::string plot;    // picture file, empty for none
+    std::string plot;    // picture file, empty for none; "-" (like output) is standard output
+    std::string plot_format;  // "png" or "svg" from --plot-format, empty for the file name's
+    std::string spectrum;  // Hilbert spectrum picture, empty for none
+    bool instantaneous = false;  // --output gains instantaneous frequency and amplitude columns
     std::string input;   // empty: the built-in example
     bool quiet = false;
     bool help = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decompose.h"
+#include "interrupt.h"
 #include "emd.h"
 
 namespace emd::tool {
@@ -96,7 +97,7 @@ int follow(void *user, int imf, int iterations) {
     f.current = iterations;
     f.progress->imf = imf;
     f.progress->iterations = f.finished + iterations;
-    return f.progress->stop_requested.load() ? 1 : 0;
+    return f.progress->stop_requested.load() || interrupted() ? 1 : 0;
 }
 
 struct WorkspaceDeleter {
@@ -116,7 +117,7 @@ Decomposition decompose(Command command, const Signal &signal, const Parameters 
     const size_t n = signal.size();
 
     emd_workspace *raw = nullptr;
-    int status = emd_workspace_create(&raw, n, kind_of(command), complex ? o.nbphases : 0, 0);
+    int status = emd_workspace_create(&raw, n, kind_of(command), complex ? o.nbphases : 0, parameters.threads);
     std::unique_ptr<emd_workspace, WorkspaceDeleter> workspace(raw);
     Follow f;
     if (progress) {

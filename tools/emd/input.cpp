@@ -32,7 +32,24 @@ std::string read_all(std::FILE *in, const std::string &name) {
     return data;
 }
 
-enum class Separator { comma, tab, blanks };
+enum class Separator { comma, semicolon, tab, blanks };
+
+// A field as a message shows it: made printable and cut to a few dozen
+// characters, so that a runaway field does not make a runaway message.
+std::string shown(std::string_view field) {
+    constexpr size_t kLongest = 40;
+    if (field.size() <= kLongest) return printable(field);
+    return printable(field.substr(0, kLongest)) + "... (" + std::to_string(field.size()) + " characters)";
+}
+
+// Could this field be meant as a number? A header names columns, and a
+// first line such as "1;2" or "3x" is a bad data line, not a header.
+bool looks_numeric(std::string_view field) {
+    size_t i = 0;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    if (i < field.size() && field[i] == '.') ++i;
+    return i < field.size() && field[i] >= '0' && field[i] <= '9';
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -56,7 +73,7 @@ std::vector<std::string_view> split(std::string_view line, Separator sep) {
         }
         return fields;
     }
-    const char c = sep == Separator::comma ? ',' : '\t';
+    const char c = sep == Separator::comma ? ',' : sep == Separator::semicolon ? ';' : '\t';
     size_t start = 0;
     for (;;) {
         const size_t end = line.find(c, start);
@@ -91,18 +108,22 @@ Signal parse_table(std::string_view data, const std::string &name) {
     size_t pos = 0;
     std::vector<std::vector<double>> values;
 
+    // A byte-order mark is no part of the first field.
+    if (data.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     while (pos < data.size()) {
-        size_t end = data.find('\n', pos);
+        // Lines end in LF, CR LF or a lone CR (old Mac files).
+        size_t end = data.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = data.size();
         std::string_view line = data.substr(pos, end - pos);
         pos = end + 1;
+        if (end < data.size() && data[end] == '\r' && pos < data.size() && data[pos] == '\n') ++pos;
         ++line_number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::string_view content = trim(line);
         if (content.empty() || content.front() == '#') continue;
 
         if (columns == 0) {
             sep = content.find(',') != std::string_view::npos   ? Separator::comma
+                  : content.find(';') != std::string_view::npos  ? Separator::semicolon
                   : content.find('\t') != std::string_view::npos ? Separator::tab
                                                                   : Separator::blanks;
         }
@@ -114,10 +135,11 @@ Signal parse_table(std::string_view data, const std::string &name) {
                      std::to_string(columns) +
                          " columns; expected 1 (X), 2 (T, X) or 3 (T, real part, imaginary part)");
             values.assign(columns, {});
-            // A first line without a single number names the columns.
+            // A first line of names, none of them a number or the start of
+            // one, is a header.
             bool any_number = false;
             double v;
-            for (const auto f : fields) any_number = any_number || parse_double(f, v);
+            for (const auto f : fields) any_number = any_number || parse_double(f, v) || looks_numeric(f);
             if (!any_number) {
                 for (const auto f : fields) header.push_back(header_name(f));
                 continue;
@@ -131,10 +153,10 @@ Signal parse_table(std::string_view data, const std::string &name) {
         for (size_t c = 0; c < columns; ++c) {
             if (fields[c].empty()) fail(name, line_number, "empty value in " + column_word(c));
             if (!parse_double(fields[c], row[c]))
-                fail(name, line_number, "'" + printable(fields[c]) + "' is not a number (" + column_word(c) + ")");
+                fail(name, line_number, "'" + shown(fields[c]) + "' is not a number (" + column_word(c) + ")");
             if (!std::isfinite(row[c]))
                 fail(name, line_number,
-                     "'" + printable(fields[c]) + "' is not a finite number (" + column_word(c) + ")");
+                     "'" + shown(fields[c]) + "' is not a finite number (" + column_word(c) + ")");
         }
         if (columns >= 2) {
             if (!values[0].empty() && !(row[0] > previous_t))
@@ -169,6 +191,9 @@ Signal parse_table(std::string_view data, const std::string &name) {
 
 bool looks_like_sound(std::string_view data) {
     auto starts = [&](std::string_view magic) { return data.substr(0, magic.size()) == magic; };
+    // The form type sits at bytes 8 to 11: a shorter file has none (and
+    // substr past the end would throw).
+    if (data.size() < 12) return starts("fLaC") || starts("OggS") || starts(".snd") || starts("caff");
     if ((starts("RIFF") || starts("RIFX") || starts("RF64")) && data.substr(8, 4) == "WAVE") return true;
     if (starts("FORM") && (data.substr(8, 4) == "AIFF" || data.substr(8, 4) == "AIFC")) return true;
     return starts("fLaC") || starts("OggS") || starts(".snd") || starts("caff");
@@ -227,11 +252,25 @@ Signal parse_sound(const std::string &data, const std::string &name) {
     if (info.frames <= 0) fail(name, "no samples");
     if (static_cast<unsigned long long>(info.frames) > max_samples) fail(name, "too many samples");
 
-    const auto frames = static_cast<size_t>(info.frames);
-    std::vector<double> interleaved(frames * static_cast<size_t>(info.channels));
-    const sf_count_t got = sf_readf_double(sound.get(), interleaved.data(), info.frames);
-    if (got <= 0) fail(name, "no samples");
-    const auto n = static_cast<size_t>(got);
+    // The header's frame count is only a claim: the samples are read a block
+    // at a time, so that a forged count allocates nothing it does not fill.
+    const auto channels = static_cast<size_t>(info.channels);
+    std::vector<double> interleaved;
+    constexpr sf_count_t kBlock = 1 << 14;
+    std::vector<double> block(static_cast<size_t>(kBlock) * channels);
+    size_t n = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_double(sound.get(), block.data(), kBlock);
+        if (got <= 0) break;
+        if (n + static_cast<size_t>(got) > max_samples) fail(name, "too many samples");
+        // Defensive: a compressed stream that claims far more sound than
+        // its bytes can hold is forged (real ones stay well below this).
+        if (n + static_cast<size_t>(got) > (size_t{1} << 20) + 1024 * data.size())
+            fail(name, "more samples than a file of this size can hold");
+        interleaved.insert(interleaved.end(), block.begin(), block.begin() + got * info.channels);
+        n += static_cast<size_t>(got);
+    }
+    if (n == 0) fail(name, "no samples");
 
     Signal signal;
     signal.source = name;

@@ -11,8 +11,10 @@
 #endif
 
 #include "cli.h"
+#include "interrupt.h"
 
 int main(int argc, char **argv) {
+    emd::tool::install_interrupt_handlers();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = emd::tool::run(args, stdout, stderr, isatty(STDERR_FILENO) != 0);
     // Hand back what cairo and fontconfig keep for the life of the process,
@@ -21,6 +23,7 @@ int main(int argc, char **argv) {
 #ifdef EMD_TOOL_HAVE_FONTCONFIG
     FcFini();
 #endif
+    emd::tool::end_if_interrupted();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == 0 ? 1 : status;
     return status;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interrupt.h"
 #include "text.h"
 
 namespace emd::tool {
@@ -43,10 +44,12 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     const int fd = mkstemp(name.data());
     if (fd < 0) fail(path_, "write", errno);
     temporary_ = name.data();
+    signal_slot_ = remember_temporary(temporary_.c_str());
     if (fchmod(fd, new_file_mode()) != 0 || !(stream_ = fdopen(fd, "wb"))) {
         const int error = errno;
         close(fd);
         unlink(temporary_.c_str());
+        forget_temporary(signal_slot_);
         fail(path_, "write", error);
     }
 }
@@ -54,6 +57,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 OutputFile::~OutputFile() {
     if (stream_) std::fclose(stream_);
     if (!committed_) unlink(temporary_.c_str());
+    forget_temporary(signal_slot_);
 }
 
 void OutputFile::finish() {
@@ -71,6 +75,7 @@ void OutputFile::commit() {
     finish();
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(path_, "write", errno);
     committed_ = true;
+    forget_temporary(signal_slot_);
 }
 
 void check_can_write(const std::string &path) {

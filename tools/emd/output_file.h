@@ -37,6 +37,7 @@ private:
     std::FILE *stream_ = nullptr;
     bool finished_ = false;
     bool committed_ = false;
+    int signal_slot_ = -1;  // where the signal handler finds the temporary name
 };
 
 // The folder path would be written in, checked before a long computation

@@ -98,7 +98,7 @@ void print_table(std::FILE *out, const Signal &signal, const Decomposition &d, c
                  summary.relative_error);
 }
 
-void write_csv(std::FILE *out, const Signal &signal, const Decomposition &d) {
+void write_csv(std::FILE *out, const Signal &signal, const Decomposition &d, const std::vector<Column> &extra) {
     const bool complex = !d.im.empty();
     std::fputs("t", out);
     for (size_t r = 0; r < d.re.size(); ++r) {
@@ -108,6 +108,7 @@ void write_csv(std::FILE *out, const Signal &signal, const Decomposition &d) {
         else
             std::fprintf(out, ",%s", base.c_str());
     }
+    for (const Column &c : extra) std::fprintf(out, ",%s", c.name.c_str());
     std::fputc('\n', out);
     for (size_t j = 0; j < signal.size(); ++j) {
         std::fprintf(out, "%.17g", signal.t[j]);
@@ -115,6 +116,7 @@ void write_csv(std::FILE *out, const Signal &signal, const Decomposition &d) {
             std::fprintf(out, ",%.17g", d.re[r][j]);
             if (complex) std::fprintf(out, ",%.17g", d.im[r][j]);
         }
+        for (const Column &c : extra) std::fprintf(out, ",%.17g", (*c.values)[j]);
         std::fputc('\n', out);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decompose.h"
+#include "instantaneous.h"
 #include "signal.h"
 
 namespace emd::tool {
@@ -36,8 +37,10 @@ double mean_period(const std::vector<double> &t, const std::vector<double> &x);
 void print_table(std::FILE *out, const Signal &signal, const Decomposition &d, const Summary &summary);
 
 // T, then one column per row (real and imaginary parts of a complex row in
-// two columns), with a header line; numbers round-trip exactly.
-void write_csv(std::FILE *out, const Signal &signal, const Decomposition &d);
+// two columns), then the extra columns (n values each), with a header line;
+// numbers round-trip exactly.
+void write_csv(std::FILE *out, const Signal &signal, const Decomposition &d,
+               const std::vector<Column> &extra = {});
 
 }  // namespace emd::tool
 

@@ -119,4 +119,25 @@ TEST(Mean, WarnsOnceBeyondThirtyThousandMinima) {
     }
 }
 
+TEST(Mean, ExtremaOfOneKindGiveNaNWhateverTheArraysHeld) {
+    // Maxima only (NaN hides every minimum): no envelope is defined, and
+    // the mean is NaN from any previous contents of the workspace.
+    Vec x;
+    for (int i = 0; i < 10; ++i) x.insert(x.end(), {0, 1, 1, NAN});
+    const int n = static_cast<int>(x.size());
+    Vec t;
+    for (int i = 0; i < n; ++i) t.push_back(i);
+    for (double previous : {0.0, 5.0}) {
+        Work w(n);
+        for (int s = 0; s < n + 4; ++s) {
+            w.extrema.min_time[s] = w.extrema.max_time[s] = s - 2;
+            w.extrema.min_value[s] = w.extrema.max_value[s] = previous;
+            w.envelopes.lower[s] = w.envelopes.upper[s] = previous;
+        }
+        ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), w.m.data(), w.a.data(), n, &w.extrema, &w.envelopes), 0);
+        ASSERT_EQ(w.extrema.min_count, 0);
+        for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isnan(w.m[i]) && std::isnan(w.a[i])) << previous << " " << i;
+    }
+}
+
 }  // namespace

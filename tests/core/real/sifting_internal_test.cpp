@@ -19,9 +19,13 @@ using emdtest::same_bits;
 
 struct Work {
     explicit Work(int n)
-        : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), max_at(n + 1), min_at(n + 1) {
+        : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), max_at(n + 1), min_at(n + 1),
+          block_max_at(n + 1), block_min_at(n + 1), block_counts(4 * emd::detail::pass_blocks(n) + 4) {
         samples.max_at = max_at.data();
         samples.min_at = min_at.data();
+        pass.max_at = block_max_at.data();
+        pass.min_at = block_min_at.data();
+        pass.counts = block_counts.data();
     }
     ~Work() {
         free_extr(extrema);
@@ -53,8 +57,9 @@ struct Work {
     }
     extr_record extrema;
     local_mean_record envelopes;
-    std::vector<int> max_at, min_at;
+    std::vector<int> max_at, min_at, block_max_at, block_min_at, block_counts;
     emd::detail::ExtremaSamples samples;
+    emd::detail::PassScratch pass;
 };
 
 // Signals of many shapes: tones with noise, plateaus, uneven instants.
@@ -92,21 +97,12 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
                 for (std::size_t i = 0; i < x.size(); ++i) t.push_back(static_cast<double>(i));
             }
             const int n = static_cast<int>(x.size());
-            Work chain(n), fused(n);
-
-            // Copy with extrema.
-            Vec z(n);
-            emd::detail::copy_and_find_extrema(t.data(), x.data(), z.data(), n, fused.extrema);
+            Work chain(n);
             extr(t.data(), x.data(), n, &chain.extrema);
-            ASSERT_TRUE(same_bits(z, x));
-            ASSERT_EQ(fused.extrema.min_count, chain.extrema.min_count);
-            ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
-            ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
-            ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
-            // The same lists by blocks, with their samples.
+            // The lists by blocks, with their samples.
             Work indexed(n);
             Vec zi(n);
-            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples);
+            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples, indexed.pass);
             ASSERT_TRUE(same_bits(zi, x));
             ASSERT_EQ(indexed.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(indexed.extrema.max_count, chain.extrema.max_count);
@@ -116,16 +112,12 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             if (emd::detail::too_few_extrema(chain.extrema)) continue;
 
             // Mean and amplitude.
-            Vec m1(n), a1(n), m2(n), a2(n);
+            Vec m1(n), a1(n);
             ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), m1.data(), a1.data(), n, &chain.extrema, &chain.envelopes), 0);
-            boundary_conditions(t.data(), z.data(), n, &fused.extrema);
-            emd::detail::envelopes_mean_amplitude(t.data(), n, fused.extrema, fused.envelopes, m2.data(), a2.data());
-            ASSERT_TRUE(same_bits(m1, m2)) << n << " " << shape;
-            ASSERT_TRUE(same_bits(a1, a2)) << n << " " << shape;
             boundary_conditions(t.data(), zi.data(), n, &indexed.extrema);
             Vec m3(n), a3(n);
             emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
-                                                  m3.data(), a3.data());
+                                                  m3.data(), a3.data(), 0.05, indexed.pass);
             ASSERT_TRUE(same_bits(m1, m3)) << n << " " << shape;
             ASSERT_TRUE(same_bits(a1, a3)) << n << " " << shape;
             {
@@ -134,26 +126,19 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
                 off.maxs = off.mins = 1;
                 Vec m4(n), a4(n);
                 emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, off, indexed.envelopes, m4.data(),
-                                                      a4.data());
+                                                      a4.data(), 0.05, indexed.pass);
                 ASSERT_TRUE(same_bits(m1, m4)) << n << " " << shape;
                 ASSERT_TRUE(same_bits(a1, a4)) << n << " " << shape;
             }
 
             // The mean subtracted as it is formed, with the extrema of the result.
-            Vec z1 = x, z2 = x;
+            Vec z1 = x;
             for (int i = 0; i < n; ++i) z1[i] -= m1[i];
-            Work next(n);
-            emd::detail::envelopes_subtract_mean(t.data(), n, fused.extrema, fused.envelopes, z2.data(), next.extrema);
-            ASSERT_TRUE(same_bits(z1, z2)) << n << " " << shape;
             extr(t.data(), z1.data(), n, &chain.extrema);
-            ASSERT_EQ(next.extrema.min_count, chain.extrema.min_count);
-            ASSERT_EQ(next.extrema.max_count, chain.extrema.max_count);
-            ASSERT_TRUE(same_bits(next.minima(), chain.minima()));
-            ASSERT_TRUE(same_bits(next.maxima(), chain.maxima()));
             Vec z4 = x;
             Work inext(n);
             emd::detail::envelopes_subtract_mean(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
-                                                 z4.data(), inext.extrema, inext.samples);
+                                                 z4.data(), inext.extrema, inext.samples, inext.pass);
             ASSERT_TRUE(same_bits(z1, z4)) << n << " " << shape;
             ASSERT_EQ(inext.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(inext.extrema.max_count, chain.extrema.max_count);
@@ -162,17 +147,9 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             ASSERT_TRUE(inext.samples_match(t, chain.extrema.min_count, chain.extrema.max_count));
 
             // The mean subtracted from z with the extrema of the result.
-            Vec z3 = x;
-            emd::detail::subtract_and_find_extrema(t.data(), z3.data(), m1.data(), n, fused.extrema);
-            extr(t.data(), z1.data(), n, &chain.extrema);
-            ASSERT_TRUE(same_bits(z1, z3));
-            ASSERT_EQ(fused.extrema.min_count, chain.extrema.min_count);
-            ASSERT_EQ(fused.extrema.max_count, chain.extrema.max_count);
-            ASSERT_TRUE(same_bits(fused.minima(), chain.minima()));
-            ASSERT_TRUE(same_bits(fused.maxima(), chain.maxima()));
             Vec z5 = x;
             emd::detail::subtract_and_find_extrema(t.data(), z5.data(), m1.data(), n, indexed.extrema,
-                                                   indexed.samples);
+                                                   indexed.samples, indexed.pass);
             ASSERT_TRUE(same_bits(z1, z5));
             ASSERT_TRUE(same_bits(indexed.minima(), chain.minima()));
             ASSERT_TRUE(same_bits(indexed.maxima(), chain.maxima()));
@@ -219,7 +196,7 @@ TEST(Sifting, IndexedWalkEvaluatesAsInterpolation) {
         Vec want(n), d2(nk), sweep(nk), mean(n), amplitude(n);
         interpolation(want.data(), c.knots.data(), values.data(), nk, t.data(), n, d2.data(), sweep.data());
         emd::detail::envelopes_mean_amplitude(t.data(), n, w.extrema, w.samples, w.envelopes, mean.data(),
-                                              amplitude.data());
+                                              amplitude.data(), 0.05, w.pass);
         EXPECT_TRUE(same_bits(mean, want)) << c.name;
         EXPECT_EQ(amplitude, Vec(n, 0.0)) << c.name;
     }

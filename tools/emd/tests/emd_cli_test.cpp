@@ -3,7 +3,9 @@
 // it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <cstdlib>
 #include <sstream>
 
@@ -243,6 +245,32 @@ TEST(Formats, StandardInputAndSoundFiles) {
     r = run_emd(dir.path(), {"-", "--command", "cemdc2"}, testing::read_file(dir.file("stereo.wav")));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("cemdc2 of standard input: 600 samples, t (s)", 0), 0u) << r.out;
+}
+
+TEST(Formats, DashWritesToStandardOutput) {
+    const TwoTones s;
+    ScratchDir dir;
+    testing::write_file(dir.file("in.csv"), table_text(s.t, s.re, nullptr, ",", nullptr));
+    // The table moves to standard error; the CSV alone is on standard output.
+    RunResult r = run_emd(dir.path(), {"in.csv", "--output", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("t,imf1,", 0), 0u) << r.out.substr(0, 80);
+    EXPECT_NE(r.err.find("reconstruction error"), std::string::npos);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 601);
+    // The picture: PNG by default, SVG when asked.
+    r = run_emd(dir.path(), {"in.csv", "--plot", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    r = run_emd(dir.path(), {"in.csv", "--plot", "-", "--plot-format", "svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("</svg>"), std::string::npos);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"in.csv"}));  // no file named "-"
+    for (const std::vector<std::string> &bad : {std::vector<std::string>{"in.csv", "-o", "-", "-p", "-"},
+                                                std::vector<std::string>{"in.csv", "-p", "x.png", "--plot-format", "svg"},
+                                                std::vector<std::string>{"in.csv", "-p", "-", "--plot-format", "gif"}}) {
+        r = run_emd(dir.path(), bad);
+        EXPECT_EQ(r.status, 2) << bad[2] << " " << r.err;
+    }
 }
 
 TEST(Options, ReachTheCommands) {

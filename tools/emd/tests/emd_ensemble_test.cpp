@@ -60,7 +60,6 @@ TEST(Ensembles, Refusals) {
     const std::vector<Case> cases = {
         {{"--method", "emdx"}, 2, "emd: --method: 'emdx' is none of emd, eemd, ceemdan"},
         {{"--noise", "0.1"}, 2, "emd: --noise applies to --method eemd and ceemdan"},
-        {{"--threads", "2"}, 2, "emd: --threads applies to --method eemd and ceemdan"},
         {{"--method", "eemd", "--command", "emdc"}, 2, "emd: --command and --method eemd exclude each other"},
         {{"--method", "ceemdan", "--stop", "0.1"}, 2,
          "emd: --stop does not apply to --method ceemdan, whose decompositions sift a fixed number of iterations"},

@@ -1,6 +1,11 @@
 // The pieces of the emd tool: reading tables and sound files, the options,
 // the table's figures, the progress line, files written whole, pictures.
 #include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +19,7 @@
 #include "cli.h"
 #include "decompose.h"
 #include "input.h"
+#include "interrupt.h"
 #include "output_file.h"
 #include "plot.h"
 #include "progress.h"
@@ -75,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoodTable{"blanks_comments", "# made by hand\n\n  0   4\n1 5  \n\n# end\n", false, true, {0, 1}, {4, 5}, {},
                   "t"},
         GoodTable{"three_columns", "t re im\n0 1 -1\n2 3 -3\n", true, true, {0, 2}, {1, 3}, {-1, -3}, "t"},
-        GoodTable{"no_final_newline", "0,1\n1,2", false, true, {0, 1}, {1, 2}, {}, "t"}),
+        GoodTable{"no_final_newline", "0,1\n1,2", false, true, {0, 1}, {1, 2}, {}, "t"},
+        // A byte-order mark is skipped: no sample lost, no mark in the label.
+        GoodTable{"bom_one_column", "\xEF\xBB\xBF" "4\n5\n6\n", false, false, {0, 1, 2}, {4, 5, 6}, {}, "sample"},
+        GoodTable{"bom_header", "\xEF\xBB\xBF" "time,x\n0,1\n1,2\n", false, true, {0, 1}, {1, 2}, {}, "time"},
+        GoodTable{"cr_only_line_ends", "t,x\r0,1\r1,2\r", false, true, {0, 1}, {1, 2}, {}, "t"},
+        GoodTable{"semicolons", "0;1\n1;2\n", false, true, {0, 1}, {1, 2}, {}, "t"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct BadTable {
@@ -109,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"not_a_number", "0,1\n1,abc\n", "in.csv:2: 'abc' is not a number (column 2)"},
         BadTable{"mixed_first_line", "t,3\n", "in.csv:1: 't' is not a number (column 1)"},
         BadTable{"control_bytes_shown_safely", "0,1\n1,%n\x1b\n", "in.csv:2: '%n\\x1b' is not a number (column 2)"},
+        BadTable{"numbers_are_no_header", "1x\n2\n", "in.csv:1: '1x' is not a number (column 1)"},
+        BadTable{"long_field_shortened", "0,1\n1,123456789012345678901234567890123456789012345x\n",
+                 "in.csv:2: '1234567890123456789012345678901234567890... (46 characters)' is not a number (column 2)"},
         BadTable{"nan", "0,1\n1,nan\n", "in.csv:2: 'nan' is not a finite number (column 2)"},
         BadTable{"overflow", "0,1e999\n", "in.csv:1: '1e999' is not a finite number (column 2)"},
         BadTable{"empty_field", "0,1\n1,\n", "in.csv:2: empty value in column 2"},
@@ -356,6 +370,36 @@ Decomposition made_up(size_t n, bool complex, Signal &s) {
         }
     }
     return d;
+}
+
+TEST(Interrupt, SignalRemovesTheTemporaryFileAndEndsAsKilled) {
+    // In a child: a signal while an output file is being written, first
+    // outside a cooperative stretch (the handler ends the process at once),
+    // then inside one (the run unwinds and main re-raises the signal).
+    for (const bool cooperative : {false, true}) {
+        ScratchDir dir;
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            install_interrupt_handlers();
+            {
+                std::optional<CooperativeStop> stop;
+                if (cooperative) stop.emplace();
+                OutputFile file(dir.file("out.csv"));
+                std::fputs("t,x\n", file.stream());
+                raise(SIGTERM);
+                if (!cooperative || !interrupted()) _exit(10);
+            }
+            end_if_interrupted();
+            _exit(11);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << cooperative << " exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_TRUE(dir.entries().empty()) << cooperative;
+    }
 }
 
 TEST(Picture, PngAndSvgOfRealAndComplexRows) {

@@ -1,6 +1,6 @@
-// Two doubles side by side for the hot loops of the complex core.
-#ifndef EMD_CORE_COMPLEX_LANES_H
-#define EMD_CORE_COMPLEX_LANES_H
+// Two doubles side by side for the hot loops of the spline and the complex core.
+#ifndef EMD_CORE_LANES_H
+#define EMD_CORE_LANES_H
 
 #include <cmath>
 
@@ -63,4 +63,4 @@ inline double root(double x) noexcept { return std::sqrt(x); }
 
 }  // namespace emd::detail
 
-#endif  // EMD_CORE_COMPLEX_LANES_H
+#endif  // EMD_CORE_LANES_H

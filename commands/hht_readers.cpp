@@ -1,0 +1,136 @@
+#include "commands/hht_readers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/arguments.h"
+
+namespace emd::detail {
+namespace {
+
+constexpr const char *kT = "T must be either empty or a double precision real vector.\n";
+constexpr const char *kImf = "IMF must be a double precision matrix, one row per IMF and the residue last.\n";
+constexpr const char *kLength = "The rows of IMF and T must have the same length.\n";
+constexpr const char *kTooLong = "IMF has too many samples for the spectrum.\n";
+constexpr const char *kOrder = "Values in T must be finite and strictly increasing.\n";
+constexpr const char *kNbFreq = "NB_FREQ must be a positive integer.\n";
+constexpr const char *kTogether = "FMIN and FMAX must be given together.\n";
+constexpr const char *kFmin = "FMIN must be a real number.\n";
+constexpr const char *kFmax = "FMAX must be a real number.\n";
+constexpr const char *kRange = "FMIN must be lower than FMAX.\n";
+constexpr const char *kNoMemory = "not enough memory for a copy of the arguments.\n";
+
+// The spectrum's transform and spline count samples in int, with room to double.
+constexpr int kMostSamples = 1 << 30;
+
+// Messages carry the command's name: "hhtc: ...". Scierror takes the text
+// as an argument, never as a format.
+class NamedReader {
+public:
+    NamedReader(void *context, const char *fname, SciErr *err) noexcept : reader(context, err), fname_(fname) {}
+
+    // The message with the command's name before it; valid until the next call.
+    const char *named(const char *message) noexcept {
+        std::snprintf(text_, sizeof text_, "%s: %s", fname_, message);
+        return text_;
+    }
+    Fetch reject(const char *message) noexcept { return reader.reject(named(message)); }
+
+    ArgumentReader reader;
+
+private:
+    const char *fname_;
+    char text_[256];
+};
+
+// A real scalar at position, or the empty matrix (present false).
+Fetch read_bound(NamedReader &r, int position, const char *message, double &value, bool &present) noexcept {
+    HostMatrix m;
+    if (r.reader.real_matrix(position, r.named(message), m) != Fetch::ok) return Fetch::failed;
+    present = !m.empty();
+    if (!present) return Fetch::ok;
+    if (m.elements() != 1 || !std::isfinite(m.real[0])) return r.reject(message);
+    value = m.real[0];
+    return Fetch::ok;
+}
+
+// Positions 3 to 5 of hhspectrumc.
+Fetch read_spectrum_options(NamedReader &r, int nb_args, HhtInput &in) noexcept {
+    if (nb_args >= 3) {
+        HostMatrix m;
+        if (r.reader.real_matrix(3, r.named(kNbFreq), m) != Fetch::ok) return Fetch::failed;
+        if (!m.empty()) {
+            if (m.elements() != 1 || !is_whole_in(m.real[0], 1.0, 2147483647.0)) return r.reject(kNbFreq);
+            in.nb_freq = static_cast<int>(m.real[0]);
+        }
+    }
+    if (nb_args == 4) return r.reject(kTogether);
+    if (nb_args == 5) {
+        bool has_min = false, has_max = false;
+        if (read_bound(r, 4, kFmin, in.fmin, has_min) != Fetch::ok) return Fetch::failed;
+        if (read_bound(r, 5, kFmax, in.fmax, has_max) != Fetch::ok) return Fetch::failed;
+        if (has_min != has_max) return r.reject(kTogether);
+        if (has_min && !(in.fmin < in.fmax)) return r.reject(kRange);
+        in.range_given = has_min;
+    }
+    return Fetch::ok;
+}
+
+bool finite_and_increasing(const double *t, int n) noexcept {
+    for (int k = 0; k < n; ++k)
+        if (!std::isfinite(t[k]) || (k > 0 && !(t[k] > t[k - 1]))) return false;
+    return true;
+}
+
+// IMF, column-major on the host, into rows of n samples (pairs when complex).
+bool copy_rows(const HostMatrix &imf, HhtInput &in) noexcept {
+    const std::size_t rows = static_cast<std::size_t>(imf.rows), n = static_cast<std::size_t>(imf.cols);
+    const std::size_t width = in.complex_rows ? 2 : 1;
+    in.values = HeapArray<double>(rows * n * width);
+    if (!in.values) return false;
+    double *out = in.values.get();
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t from = r + j * rows, to = (r * n + j) * width;
+            out[to] = imf.real[from];
+            if (width == 2) out[to + 1] = imf.imag[from];
+        }
+    return true;
+}
+
+Fetch read(NamedReader &r, int nb_args, bool spectrum, HhtInput &in) noexcept {
+    HostMatrix t;
+    if (r.reader.real_matrix(1, r.named(kT), t) != Fetch::ok) return Fetch::failed;
+    if (!t.empty() && !t.is_vector()) return r.reject(kT);
+    HostMatrix imf;
+    if (r.reader.double_matrix(2, r.named(kImf), imf) != Fetch::ok) return Fetch::failed;
+    if (imf.empty()) return r.reject(kImf);
+    const int n = imf.cols;
+    if (t.length() != 0 && t.length() != n) return r.reject(kLength);
+    if (n > kMostSamples) return r.reject(kTooLong);
+    if (spectrum && read_spectrum_options(r, nb_args, in) != Fetch::ok) return Fetch::failed;
+    if (t.length() != 0 && !finite_and_increasing(t.real, n)) return r.reject(kOrder);
+
+    in.n = n;
+    in.rows = imf.rows;
+    in.complex_rows = imf.imag != nullptr;
+    in.t = HeapArray<double>(static_cast<std::size_t>(n));
+    if (!in.t || !copy_rows(imf, in)) return r.reject(kNoMemory);
+    if (t.length() == 0) {
+        for (int i = 0; i < n; ++i) in.t[static_cast<std::size_t>(i)] = static_cast<double>(i);
+    } else {
+        std::memcpy(in.t.get(), t.real, static_cast<std::size_t>(n) * sizeof(double));
+    }
+    return Fetch::ok;
+}
+
+}  // namespace
+
+void read_hht_input(void *context, const char *fname, int nb_args, bool spectrum, SciErr *err,
+                    HhtInput &in) noexcept {
+    NamedReader r(context, fname, err);
+    if (read(r, nb_args, spectrum, in) != Fetch::ok) in = HhtInput{};
+}
+
+}  // namespace emd::detail

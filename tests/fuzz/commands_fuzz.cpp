@@ -1,0 +1,200 @@
+// Every host command through the simulated host, with arguments decoded
+// from the fuzzer's bytes. Whatever the arguments, a run ends, reports at
+// most one error, and a decomposition of n samples has at most
+// emd_rows_bound(n, NB_IMFS) rows, each of n samples, all finite when T and
+// X are.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "emd.h"
+#include "emd_c.h"
+#include "emd_host.hpp"
+#include "fuzz_bytes.h"
+
+namespace {
+
+// What an optional argument is, so that its values come from near its limits.
+enum class Option { stop, iterations, nb_imfs, nbphases };
+
+// One command: its name, whether X is complex, its optional arguments in order.
+struct Command {
+    const char *name;
+    bool complex;
+    std::vector<Option> options;
+};
+
+const std::vector<Command> &commands() {
+    static const std::vector<Command> table = {
+        {"emdc", false, {Option::stop, Option::nb_imfs}},
+        {"emdc_fix", false, {Option::iterations, Option::nb_imfs}},
+        {"cemdc", true, {Option::stop, Option::nb_imfs, Option::nbphases}},
+        {"cemdc_fix", true, {Option::iterations, Option::nb_imfs, Option::nbphases}},
+        {"cemdc2", true, {Option::stop, Option::nb_imfs, Option::nbphases}},
+        {"cemdc2_fix", true, {Option::iterations, Option::nb_imfs, Option::nbphases}},
+    };
+    return table;
+}
+
+// Values at and past each option's limits; counts stay small enough for
+// every input to run in well under a second.
+std::vector<double> option_value(emdfuzz::Bytes &in, Option kind) {
+    switch (kind) {
+    case Option::stop: {
+        static const double v[] = {0.05, 1e-300, 0.999999, 0.5, 0.0, 1.0, -0.1, 2.0, 1e-3};
+        const unsigned length = in.below(4);
+        std::vector<double> s;
+        for (unsigned k = 0; k < length; ++k) s.push_back(in.below(8) == 0 ? in.value(0.0) : v[in.below(9)]);
+        return s;
+    }
+    case Option::iterations: {
+        static const double v[] = {1, 2, 3, 10, 0, -1, 50, 2.5, 3e9, -2147483649.0, 2147483648.0, 200};
+        return {in.below(8) == 0 ? in.value(0.0) : v[in.below(12)]};
+    }
+    case Option::nb_imfs: {
+        static const double v[] = {0, 1, 2, 3, 500, 4294967295.0, 4294967296.0, -1, 2.5, 1e300};
+        return {in.below(8) == 0 ? in.value(0.0) : v[in.below(10)]};
+    }
+    case Option::nbphases: {
+        static const double v[] = {1, 2, 3, 4, 8, 0, -1, 2.5, 2147483648.0, 16};
+        return {v[in.below(10)]};
+    }
+    }
+    return {};
+}
+
+// Iterations past this, over many samples, would run for long without
+// finding anything new: such inputs are cut to it.
+double bounded_iterations(double v) { return v > 200 ? 200 : v; }
+
+bool all_finite(const std::vector<double> &v) {
+    for (double x : v)
+        if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// Samples whose rows fit the doubles: within 2^24 of the largest double an
+// IMF's overshoot may not.
+bool all_moderate(const std::vector<double> &v) {
+    for (double x : v)
+        if (!(std::fabs(x) <= 0x1p1000)) return false;
+    return true;
+}
+
+// The largest signal an input may have: sifting costs about (rows bound)
+// x (iterations per IMF) x n x directions, kept to a budget that runs in
+// well under a second under the sanitizers.
+std::size_t largest_n(double iterations_per_imf, double directions) {
+    constexpr double kBudget = 2e6;
+    for (std::size_t n = 512; n > 8; n /= 2)
+        if (emd_rows_bound(n, 0) * iterations_per_imf * static_cast<double>(n) * directions <= kBudget) return n;
+    return 8;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    emdfuzz::Bytes in(data, size);
+    const Command &command = commands()[in.below(static_cast<unsigned>(commands().size()))];
+
+    // The optional arguments first, so that n can be fitted to the work they ask.
+    struct Pushed {
+        enum { matrix, none, text } how;
+        std::vector<double> v;
+    };
+    std::vector<Pushed> optional;
+    int nb_imfs = 0;
+    double iterations_per_imf = 1000, directions = command.complex ? 4 : 1;
+    const unsigned options = in.below(static_cast<unsigned>(command.options.size()) + 1);
+    for (unsigned k = 0; k < options; ++k) {
+        const Option kind = command.options[k];
+        std::vector<double> v = option_value(in, kind);
+        if (kind == Option::iterations && !v.empty()) {
+            v[0] = bounded_iterations(v[0]);
+            iterations_per_imf = v[0] >= 1 ? v[0] : 1;
+        }
+        if (kind == Option::nb_imfs && !v.empty() && v[0] >= 1 && v[0] < 2147483647.0) nb_imfs = static_cast<int>(v[0]);
+        if (kind == Option::nbphases && !v.empty() && v[0] >= 1 && v[0] <= 64) directions = v[0];
+        const unsigned how = in.below(16);
+        optional.push_back({how == 0 ? Pushed::text : how == 1 ? Pushed::none : Pushed::matrix, v});
+    }
+    if (command.options.empty() || command.options[0] != Option::iterations || options == 0)
+        iterations_per_imf = command.options.empty() || command.options[0] != Option::iterations ? 1000 : 10;
+    const std::size_t wanted = in.below(2) ? in.below(24) : in.byte() + in.below(2) * 256;
+    const std::size_t most = largest_n(iterations_per_imf, directions);
+    const std::size_t n = wanted < most ? wanted : most;
+
+    emdh::Host host(emd_c_);
+    // T: empty, a row, a column, or a matrix of another shape.
+    std::vector<double> t;
+    const unsigned t_shape = in.below(8);
+    if (t_shape < 3) {
+        emdh_push_double(0, 0, nullptr);
+    } else {
+        t = in.instants(n);
+        const int count = static_cast<int>(n);
+        if (t_shape == 7) {
+            const int r = in.below(2) ? 0 : 2, c = in.below(2) ? 0 : count / 2 + 1;
+            t.resize(static_cast<std::size_t>(r) * static_cast<std::size_t>(c) + n);
+            emdh_push_double(r, c, t.data());
+        } else if (t_shape == 6) {
+            emdh_push_double(count, 1, t.data());
+        } else {
+            emdh_push_double(1, count, t.data());
+        }
+    }
+    // X: of the command's kind mostly, a column sometimes.
+    const std::vector<double> re = in.values(n);
+    const std::vector<double> im = command.complex ? in.values(n) : std::vector<double>{};
+    const bool column = in.below(4) == 0;
+    const bool wrong_kind = in.below(16) == 0;
+    const int rows = column ? static_cast<int>(n) : 1, cols = column ? 1 : static_cast<int>(n);
+    if (command.complex != wrong_kind) {
+        const std::vector<double> &imag = command.complex ? im : re;
+        emdh_push_complex(rows, cols, re.data(), imag.data());
+    } else {
+        emdh_push_double(rows, cols, re.data());
+    }
+    for (const Pushed &p : optional) {
+        if (p.how == Pushed::text)
+            emdh_push_string("text");
+        else if (p.how == Pushed::none)
+            emdh_push_double(0, 0, nullptr);
+        else
+            emdh_push_double(1, static_cast<int>(p.v.size()), p.v.data());
+    }
+    const emdh::Outcome out = host.run(command.name, 1 + static_cast<int>(in.below(2)));
+    if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
+        std::fprintf(stderr, "%s n %zu, %u options: %s rows %d\n", command.name, n, options, out.error().c_str(),
+                     out.outputs.empty() ? -1 : out.outputs[0].rows);
+    if (out.errors.size() > 1) {
+        std::fprintf(stderr, "%s: %zu errors\n", command.name, out.errors.size());
+        std::abort();
+    }
+    if (!out.clean()) return 0;
+    if (out.outputs.empty()) {
+        std::fprintf(stderr, "%s: no error and no result\n", command.name);
+        std::abort();
+    }
+    const emdh::Matrix &imfs = out.outputs[0];
+    const int bound = emd_rows_bound(n, nb_imfs);
+    if (imfs.rows < 1 || imfs.rows > bound || imfs.cols != static_cast<int>(n)) {
+        std::fprintf(stderr, "%s: %d x %d rows for %zu samples (at most %d rows)\n", command.name, imfs.rows,
+                     imfs.cols, n, bound);
+        std::abort();
+    }
+    // Finite instants and samples give finite rows.
+    if (all_finite(t) && all_moderate(re) && all_moderate(im) &&
+        (!all_finite(imfs.real) || !all_finite(imfs.imag))) {
+        std::fprintf(stderr, "%s: finite arguments, non-finite rows\n", command.name);
+        if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
+            for (std::size_t i = 0; i < n; ++i)
+                std::fprintf(stderr, "  %.17g %.17g %.17g\n", t.empty() ? -1.0 : t[i], re[i], im.empty() ? 0.0 : im[i]);
+        std::abort();
+    }
+    return 0;
+}
