@@ -1,6 +1,76 @@
 // Mirror extension of the extrema lists past both ends of the signal.
 #include "emd_c.h"
 
+namespace {
+
+// One kind of extremum in a record: its instants and values.
+struct Kind {
+    double *t;
+    double *v;
+};
+
+// Slot `to` of a kind becomes slot `from` mirrored about the instant a.
+inline void mirror(Kind k, int to, int from, double a) noexcept {
+    k.t[to] = 2 * a - k.t[from];
+    k.v[to] = k.v[from];
+}
+
+// Whether the end sample x reaches past the nearest extremum b of the other
+// kind: above a maximum when the end's own kind is a minimum, below a
+// minimum when it is a maximum. Ordered comparisons, so a NaN never does.
+inline bool reaches(double x, double b, bool near_is_min) noexcept { return near_is_min ? x >= b : x <= b; }
+
+// The S points in front of each kind (slots 0..S-1). `near` is the kind of
+// the first extremum (slot S), `other` the other kind, near_is_min says
+// which. The three cases: the first sample reaches past the first extremum
+// of the other kind (it becomes that kind's nearest point and the mirror is
+// at the first instant); the first extremum lies close to the start (the
+// mirror is at it); otherwise the mirror is at the first instant.
+void extend_front(Kind near, Kind other, bool near_is_min, int S, double t0, double x0) noexcept {
+    if (reaches(x0, other.v[S], near_is_min)) {
+        for (int k = 0; k < S; ++k) mirror(near, k, 2 * S - 1 - k, t0);
+        for (int k = 0; k < S - 1; ++k) mirror(other, k, 2 * S - 2 - k, t0);
+        other.t[S - 1] = t0;
+        other.v[S - 1] = x0;
+    } else if (2 * near.t[S] - other.t[2 * S - 1] <= t0) {
+        const double a = near.t[S];
+        for (int k = 0; k < S; ++k) {
+            mirror(other, k, 2 * S - 1 - k, a);
+            mirror(near, k, 2 * S - k, a);
+        }
+    } else {
+        for (int k = 0; k < S; ++k) {
+            mirror(other, k, 2 * S - 1 - k, t0);
+            mirror(near, k, 2 * S - 1 - k, t0);
+        }
+    }
+}
+
+// The S points behind each kind, after its last listed slot: the same three
+// cases at the last sample, with `near` the kind of the last extremum.
+void extend_back(Kind near, int near_last, Kind other, int other_last, bool near_is_min, int S, double tn,
+                 double xn) noexcept {
+    if (reaches(xn, other.v[other_last], near_is_min)) {
+        for (int k = 0; k < S; ++k) mirror(near, near_last + 1 + k, near_last - k, tn);
+        other.t[other_last + 1] = tn;
+        other.v[other_last + 1] = xn;
+        for (int k = 0; k < S - 1; ++k) mirror(other, other_last + 2 + k, other_last - k, tn);
+    } else if (tn <= 2 * near.t[near_last] - other.t[other_last - S + 1]) {
+        const double b = near.t[near_last];
+        for (int k = 0; k < S; ++k) {
+            mirror(near, near_last + 1 + k, near_last - 1 - k, b);
+            mirror(other, other_last + 1 + k, other_last - k, b);
+        }
+    } else {
+        for (int k = 0; k < S; ++k) {
+            mirror(near, near_last + 1 + k, near_last - k, tn);
+            mirror(other, other_last + 1 + k, other_last - k, tn);
+        }
+    }
+}
+
+}  // namespace
+
 extern "C" {
 
 // On entry the record holds min_count minima and max_count maxima from slot
@@ -23,156 +93,32 @@ EMD_API void boundary_conditions(const double *t, const double *x, int n, extr_r
     while (nmin < S + 1 && nmax < S + 1) --S;
     if (S < 1 || nmin < 1 || nmax < 1 || n < 1) return;
 
-    double *const tmin = record->min_time;
-    double *const zmin = record->min_value;
-    double *const tmax = record->max_time;
-    double *const zmax = record->max_value;
+    const Kind minima{record->min_time, record->min_value};
+    const Kind maxima{record->max_time, record->max_value};
 
     if (S < 2) {
         for (int j = 0; j < nmax; ++j) {
-            tmax[S + j] = tmax[2 + j];
-            zmax[S + j] = zmax[2 + j];
+            maxima.t[S + j] = maxima.t[2 + j];
+            maxima.v[S + j] = maxima.v[2 + j];
         }
         for (int j = 0; j < nmin; ++j) {
-            tmin[S + j] = tmin[2 + j];
-            zmin[S + j] = zmin[2 + j];
+            minima.t[S + j] = minima.t[2 + j];
+            minima.v[S + j] = minima.v[2 + j];
         }
     }
 
-    const double t0 = t[0];
-    const double x0 = x[0];
-    if (tmin[S] <= tmax[S]) {
-        // The first extremum is a minimum.
-        if (x0 >= zmax[S]) {
-            const double a = t0;
-            for (int k = 0; k < S; ++k) {
-                tmin[k] = 2 * a - tmin[2 * S - 1 - k];
-                zmin[k] = zmin[2 * S - 1 - k];
-            }
-            for (int k = 0; k < S - 1; ++k) {
-                tmax[k] = 2 * a - tmax[2 * S - 2 - k];
-                zmax[k] = zmax[2 * S - 2 - k];
-            }
-            tmax[S - 1] = t0;
-            zmax[S - 1] = x0;
-        } else if (2 * tmin[S] - tmax[2 * S - 1] <= t0) {
-            const double a = tmin[S];
-            for (int k = 0; k < S; ++k) {
-                tmax[k] = 2 * a - tmax[2 * S - 1 - k];
-                zmax[k] = zmax[2 * S - 1 - k];
-                tmin[k] = 2 * a - tmin[2 * S - k];
-                zmin[k] = zmin[2 * S - k];
-            }
-        } else {
-            const double a = t0;
-            for (int k = 0; k < S; ++k) {
-                tmax[k] = 2 * a - tmax[2 * S - 1 - k];
-                zmax[k] = zmax[2 * S - 1 - k];
-                tmin[k] = 2 * a - tmin[2 * S - 1 - k];
-                zmin[k] = zmin[2 * S - 1 - k];
-            }
-        }
-    } else {
-        // The first extremum is a maximum.
-        if (x0 <= zmin[S]) {
-            const double a = t0;
-            for (int k = 0; k < S; ++k) {
-                tmax[k] = 2 * a - tmax[2 * S - 1 - k];
-                zmax[k] = zmax[2 * S - 1 - k];
-            }
-            for (int k = 0; k < S - 1; ++k) {
-                tmin[k] = 2 * a - tmin[2 * S - 2 - k];
-                zmin[k] = zmin[2 * S - 2 - k];
-            }
-            tmin[S - 1] = t0;
-            zmin[S - 1] = x0;
-        } else if (2 * tmax[S] - tmin[2 * S - 1] <= t0) {
-            const double a = tmax[S];
-            for (int k = 0; k < S; ++k) {
-                tmax[k] = 2 * a - tmax[2 * S - k];
-                zmax[k] = zmax[2 * S - k];
-                tmin[k] = 2 * a - tmin[2 * S - 1 - k];
-                zmin[k] = zmin[2 * S - 1 - k];
-            }
-        } else {
-            const double a = t0;
-            for (int k = 0; k < S; ++k) {
-                tmax[k] = 2 * a - tmax[2 * S - 1 - k];
-                zmax[k] = zmax[2 * S - 1 - k];
-                tmin[k] = 2 * a - tmin[2 * S - 1 - k];
-                zmin[k] = zmin[2 * S - 1 - k];
-            }
-        }
-    }
+    if (minima.t[S] <= maxima.t[S])
+        extend_front(minima, maxima, true, S, t[0], x[0]);
+    else
+        extend_front(maxima, minima, false, S, t[0], x[0]);
 
     // Slots of the last listed minimum and maximum.
     const int L = nmin + S - 1;
     const int M = nmax + S - 1;
-    const double tn = t[n - 1];
-    const double xn = x[n - 1];
-    if (tmin[L] <= tmax[M]) {
-        // The last extremum is a maximum.
-        if (xn <= zmin[L]) {
-            const double b = tn;
-            for (int k = 0; k < S; ++k) {
-                tmax[M + 1 + k] = 2 * b - tmax[M - k];
-                zmax[M + 1 + k] = zmax[M - k];
-            }
-            tmin[L + 1] = tn;
-            zmin[L + 1] = xn;
-            for (int k = 0; k < S - 1; ++k) {
-                tmin[L + 2 + k] = 2 * b - tmin[L - k];
-                zmin[L + 2 + k] = zmin[L - k];
-            }
-        } else if (tn <= 2 * tmax[M] - tmin[L - S + 1]) {
-            const double b = tmax[M];
-            for (int k = 0; k < S; ++k) {
-                tmax[M + 1 + k] = 2 * b - tmax[M - 1 - k];
-                zmax[M + 1 + k] = zmax[M - 1 - k];
-                tmin[L + 1 + k] = 2 * b - tmin[L - k];
-                zmin[L + 1 + k] = zmin[L - k];
-            }
-        } else {
-            const double b = tn;
-            for (int k = 0; k < S; ++k) {
-                tmax[M + 1 + k] = 2 * b - tmax[M - k];
-                zmax[M + 1 + k] = zmax[M - k];
-                tmin[L + 1 + k] = 2 * b - tmin[L - k];
-                zmin[L + 1 + k] = zmin[L - k];
-            }
-        }
-    } else {
-        // The last extremum is a minimum.
-        if (xn >= zmax[M]) {
-            const double b = tn;
-            for (int k = 0; k < S; ++k) {
-                tmin[L + 1 + k] = 2 * b - tmin[L - k];
-                zmin[L + 1 + k] = zmin[L - k];
-            }
-            tmax[M + 1] = tn;
-            zmax[M + 1] = xn;
-            for (int k = 0; k < S - 1; ++k) {
-                tmax[M + 2 + k] = 2 * b - tmax[M - k];
-                zmax[M + 2 + k] = zmax[M - k];
-            }
-        } else if (tn <= 2 * tmin[L] - tmax[M - S + 1]) {
-            const double b = tmin[L];
-            for (int k = 0; k < S; ++k) {
-                tmax[M + 1 + k] = 2 * b - tmax[M - k];
-                zmax[M + 1 + k] = zmax[M - k];
-                tmin[L + 1 + k] = 2 * b - tmin[L - 1 - k];
-                zmin[L + 1 + k] = zmin[L - 1 - k];
-            }
-        } else {
-            const double b = tn;
-            for (int k = 0; k < S; ++k) {
-                tmax[M + 1 + k] = 2 * b - tmax[M - k];
-                zmax[M + 1 + k] = zmax[M - k];
-                tmin[L + 1 + k] = 2 * b - tmin[L - k];
-                zmin[L + 1 + k] = zmin[L - k];
-            }
-        }
-    }
+    if (minima.t[L] <= maxima.t[M])
+        extend_back(maxima, M, minima, L, false, S, t[n - 1], x[n - 1]);
+    else
+        extend_back(minima, L, maxima, M, true, S, t[n - 1], x[n - 1]);
 
     record->min_count = nmin + 2 * S;
     record->max_count = nmax + 2 * S;
