@@ -16,20 +16,12 @@
 
 #include "emd_c.h"
 #include "emd_host.h"
+#include "signals.h"
 #include "triad.h"
 
 namespace {
 
-std::vector<double> standard_signal(std::size_t n) {
-    const double pi = 3.14159265358979323846;
-    std::vector<double> x(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const double i = static_cast<double>(k);
-        x[k] = std::sin(2 * pi * i / 50) + 0.5 * std::sin(2 * pi * i / 7.3) + 0.25 * std::sin(2 * pi * i / 400) +
-               1e-4 * i;
-    }
-    return x;
-}
+using emdbench::standard_signal;
 
 void emdc_fix_standard(benchmark::State &state) {
     const auto n = static_cast<std::size_t>(state.range(0));

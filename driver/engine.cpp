@@ -8,6 +8,7 @@
 
 #include "core/alloc.h"
 #include "core/diagnostics.h"
+#include "driver/instants.h"
 #include "driver/row_bound.h"
 #include "driver/sift.h"
 #include "driver/workspace.h"
@@ -95,14 +96,6 @@ bool options_valid(const emd_options &o, bool complex) noexcept {
     }
     if (o.nb_imfs < 0) return false;
     return !complex || o.nbphases >= 1;
-}
-
-bool instants_valid(const double *t, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!std::isfinite(t[i])) return false;
-        if (i > 0 && !(t[i] > t[i - 1])) return false;
-    }
-    return true;
 }
 
 // The whole call, for either kind of signal: the checks, the run, the rows.

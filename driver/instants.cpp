@@ -5,6 +5,14 @@
 
 namespace emd::detail {
 
+bool instants_valid(const double *t, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(t[i])) return false;
+        if (i > 0 && !(t[i] > t[i - 1])) return false;
+    }
+    return true;
+}
+
 const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double> &buffer) noexcept {
     if (n < 2) return t;
     const double largest = std::fmax(std::fabs(t[0]), std::fabs(t[n - 1]));

@@ -8,6 +8,10 @@
 
 namespace emd::detail {
 
+// What the engine's entry points take as instants: n finite values, each
+// greater than the one before (a NaN fails).
+bool instants_valid(const double *t, std::size_t n) noexcept;
+
 // The spline's work is scale-free in T: multiplying every instant by a power
 // of two multiplies each interval, slope and second derivative by a power
 // of two and leaves the envelopes' values as they were, bit for bit, as long

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "driver/instants.h"
 #include "driver/row_bound.h"
 #include "ensemble/ensemble.h"
 #include "parallel/pool.h"
@@ -20,14 +21,6 @@ bool options_valid(const emd_ensemble_options &o, bool complex) noexcept {
     if (o.ensemble < 1 || o.iterations < 1 || o.nb_imfs < 0 || o.threads < 0) return false;
     if (static_cast<double>(o.seed) > kLargestSeed) return false;
     return !complex || o.nbphases >= 1;
-}
-
-bool instants_valid(const double *t, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!std::isfinite(t[i])) return false;
-        if (i > 0 && !(t[i] > t[i - 1])) return false;
-    }
-    return true;
 }
 
 int run(const double *t, const double *x, std::size_t n, const emd_ensemble_options *options, emd_result *result,

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emd.h"
 #include "signal.h"
 
 namespace emd::tool {
@@ -75,6 +76,10 @@ struct Interrupted : std::runtime_error {
 // with the command's text.
 Decomposition decompose(Command command, const Signal &signal, const Parameters &parameters,
                         Progress *progress = nullptr);
+
+// The engine's rows (the residue last) and counts into d's rows,
+// iterations (the IMFs' only) and notes.
+void take_rows(const emd_result &r, Decomposition &d);
 
 // Throws std::logic_error unless the signal is one the command can take
 // (a reader made it: sizes agree, within max_samples).

@@ -110,6 +110,27 @@ struct ResultGuard {
 
 }  // namespace
 
+void take_rows(const emd_result &r, Decomposition &d) {
+    const size_t n = r.n;
+    const bool complex = r.is_complex != 0;
+    const auto rows = static_cast<size_t>(r.rows);
+    d.re.assign(rows, std::vector<double>(n));
+    if (complex) d.im.assign(rows, std::vector<double>(n));
+    for (size_t k = 0; k < rows; ++k) {
+        const double *row = r.imfs + k * (complex ? 2 * n : n);
+        for (size_t i = 0; i < n; ++i) {
+            if (complex) {
+                d.re[k][i] = row[2 * i];
+                d.im[k][i] = row[2 * i + 1];
+            } else {
+                d.re[k][i] = row[i];
+            }
+        }
+        if (k + 1 < rows) d.iterations.push_back(r.iterations[k]);
+    }
+    if (r.too_many_extrema > 0) d.notes.emplace_back("Too many extrema, interpolation may be unreliable");
+}
+
 Decomposition decompose(Command command, const Signal &signal, const Parameters &parameters, Progress *progress) {
     check_signal(command, signal);
     emd_options o = command_options(command, parameters);
@@ -144,22 +165,7 @@ Decomposition decompose(Command command, const Signal &signal, const Parameters 
 
     Decomposition d;
     d.command = command;
-    const auto rows = static_cast<size_t>(result.r.rows);
-    d.re.assign(rows, std::vector<double>(n));
-    if (complex) d.im.assign(rows, std::vector<double>(n));
-    for (size_t k = 0; k < rows; ++k) {
-        const double *row = result.r.imfs + k * (complex ? 2 * n : n);
-        for (size_t i = 0; i < n; ++i) {
-            if (complex) {
-                d.re[k][i] = row[2 * i];
-                d.im[k][i] = row[2 * i + 1];
-            } else {
-                d.re[k][i] = row[i];
-            }
-        }
-        if (k + 1 < rows) d.iterations.push_back(result.r.iterations[k]);
-    }
-    if (result.r.too_many_extrema > 0) d.notes.emplace_back("Too many extrema, interpolation may be unreliable");
+    take_rows(result.r, d);
     return d;
 }
 

@@ -105,22 +105,7 @@ Decomposition decompose_ensemble(Method method, const Signal &signal, const Para
     Decomposition d;
     d.command = complex ? Command::cemdc2_fix : Command::emdc_fix;
     d.made_by = method_command_name(method);
-    const auto rows = static_cast<size_t>(result.r.rows);
-    d.re.assign(rows, std::vector<double>(n));
-    if (complex) d.im.assign(rows, std::vector<double>(n));
-    for (size_t k = 0; k < rows; ++k) {
-        const double *row = result.r.imfs + k * (complex ? 2 * n : n);
-        for (size_t i = 0; i < n; ++i) {
-            if (complex) {
-                d.re[k][i] = row[2 * i];
-                d.im[k][i] = row[2 * i + 1];
-            } else {
-                d.re[k][i] = row[i];
-            }
-        }
-        if (k + 1 < rows) d.iterations.push_back(result.r.iterations[k]);
-    }
-    if (result.r.too_many_extrema > 0) d.notes.emplace_back("Too many extrema, interpolation may be unreliable");
+    take_rows(result.r, d);
     return d;
 }
 

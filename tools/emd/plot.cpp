@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "drawing.h"
 #include "text.h"
 
 namespace emd::tool {
 
 namespace {
+
+using namespace drawing;
 
 // Layout, in pixels (points for SVG).
 constexpr double real_column_width = 1120;
@@ -27,49 +30,14 @@ constexpr double preferred_row_height = 110;
 constexpr double smallest_row_height = 24;
 constexpr double largest_picture = 32000;  // cairo's image surfaces stop at 32767
 
-struct Colour {
-    double r, g, b;
-};
-constexpr Colour ink{0.13, 0.13, 0.13};
 constexpr Colour signal_colour{0.10, 0.10, 0.10};
 constexpr Colour imf_colour{0.12, 0.38, 0.71};
 constexpr Colour residue_colour{0.80, 0.33, 0.10};
 constexpr Colour grid_colour{0.88, 0.88, 0.88};
-constexpr Colour frame_colour{0.62, 0.62, 0.62};
 
-void set(cairo_t *cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
-
-// Round steps (1, 2 or 5 times a power of ten) that cut [lo, hi] into
-// about target pieces.
-std::vector<double> ticks(double lo, double hi, int target) {
-    std::vector<double> out;
-    const double span = hi - lo;
-    if (!(span > 0) || !std::isfinite(span)) return out;
-    const double raw = span / target;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power;
-    for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= raw) {
-            step = m * power;
-            break;
-        }
-    for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; k += 1) {
-        const double v = k * step;
-        out.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
-        if (out.size() > 100) break;
-    }
-    return out;
-}
 
 std::string tick_label(double v) { return short_number(v == 0 ? 0.0 : v, 4); }
 
-void show_text(cairo_t *cr, double x, double y, const std::string &text, double align) {
-    const std::string safe = valid_utf8(text);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, safe.c_str(), &e);
-    cairo_move_to(cr, x - align * e.x_advance, y);
-    cairo_show_text(cr, safe.c_str());
-}
 
 struct Range {
     double lo, hi;  // lo < hi, both finite
@@ -191,21 +159,6 @@ void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t, const
     }
 }
 
-cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                      : CAIRO_STATUS_WRITE_ERROR;
-}
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t *c) const { cairo_destroy(c); }
-};
-
-void check(cairo_status_t status) {
-    if (status != CAIRO_STATUS_SUCCESS) throw PlotError(std::string("cannot draw: ") + cairo_status_to_string(status));
-}
 
 }  // namespace
 

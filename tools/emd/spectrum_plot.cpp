@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "emd.h"
+#include "drawing.h"
 #include "text.h"
 
 namespace emd::tool {
 
 namespace {
+
+using namespace drawing;
 
 // Layout, in pixels (points for SVG).
 constexpr int plot_width = 1120;
@@ -28,14 +31,7 @@ constexpr double bar_width = 22;
 constexpr double right_margin = 110;
 constexpr int frequency_pixels_per_bin = 2;
 
-struct Colour {
-    double r, g, b;
-};
-constexpr Colour ink{0.13, 0.13, 0.13};
-constexpr Colour frame_colour{0.62, 0.62, 0.62};
 constexpr Colour zero_colour{0.45, 0.45, 0.45};
-
-void set(cairo_t *cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 // White for nothing, through yellow, orange and red to a dark purple for
 // the largest amplitude: a faint component stays visible on white.
@@ -56,34 +52,7 @@ Colour colour_of(double u) {
     return stops[sizeof stops / sizeof stops[0] - 1].c;
 }
 
-// Round steps (1, 2 or 5 times a power of ten) that cut [lo, hi] into about target pieces.
-std::vector<double> ticks(double lo, double hi, int target) {
-    std::vector<double> out;
-    const double span = hi - lo;
-    if (!(span > 0) || !std::isfinite(span)) return out;
-    const double raw = span / target;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power;
-    for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= raw) {
-            step = m * power;
-            break;
-        }
-    for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; k += 1) {
-        const double v = k * step;
-        out.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
-        if (out.size() > 100) break;
-    }
-    return out;
-}
 
-void show_text(cairo_t *cr, double x, double y, const std::string &text, double align) {
-    const std::string safe = valid_utf8(text);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, safe.c_str(), &e);
-    cairo_move_to(cr, x - align * e.x_advance, y);
-    cairo_show_text(cr, safe.c_str());
-}
 
 // Text turned a quarter to the left, centred on (x, y).
 void show_vertical(cairo_t *cr, double x, double y, const std::string &text) {
@@ -100,17 +69,6 @@ std::string frequency_label(const std::string &time_label) {
     return "frequency (cycles per unit of " + time_label + ")";
 }
 
-cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned int length) {
-    return std::fwrite(data, 1, length, static_cast<std::FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                      : CAIRO_STATUS_WRITE_ERROR;
-}
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t *c) const { cairo_destroy(c); }
-};
 struct SpectrumDeleter {
     void operator()(emd_spectrum *s) const {
         emd_spectrum_free(s);
@@ -118,9 +76,6 @@ struct SpectrumDeleter {
     }
 };
 
-void check(cairo_status_t status) {
-    if (status != CAIRO_STATUS_SUCCESS) throw PlotError(std::string("cannot draw: ") + cairo_status_to_string(status));
-}
 
 // The spectrum as an image of one pixel per cell, the lowest frequency at
 // the bottom; values are mean amplitudes over the samples of a time bin.
