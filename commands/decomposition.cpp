@@ -10,6 +10,7 @@
 #include "driver/sift.h"
 #include "parallel/pool.h"
 #include "gateway/host.h"
+#include "gateway/interrupt.h"
 #include "gateway/warnings.h"
 
 namespace emd::detail {
@@ -65,6 +66,7 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         plan.max_imfs = imf_limit(static_cast<std::size_t>(in.n), in.nb_imfs);
         plan.nbphases = in.nbphases;
         plan.threads = resolve_threads(0);  // EMD_THREADS, or the cores this process may use
+        plan.progress = stop_at_host_interrupt;
         Diagnostics diagnostics;
         ListRows sink(rows.list, is_complex(kind) ? 2 : 1);
         const SiftStatus status =
@@ -74,6 +76,10 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         show_warnings(diagnostics);
         if (status == SiftStatus::no_memory) {
             report_out_of_memory(fname);
+            return false;
+        }
+        if (status == SiftStatus::stopped) {
+            report_interrupted(fname);
             return false;
         }
     }

@@ -11,6 +11,8 @@
 #include "core/diagnostics.h"
 #include "emd.h"
 #include "gateway/host.h"
+#include "gateway/interrupt.h"
+#include "gateway/warnings.h"
 
 namespace emd::detail {
 namespace {
@@ -77,6 +79,7 @@ bool decompose(const char *fname, int method, const EnsembleArguments &in, int r
     options.seed = in.seed;
     options.nbphases = in.nbphases;
     options.threads = 0;  // the cores, or EMD_THREADS
+    options.progress = stop_ensemble_at_host_interrupt;
     ResultGuard rows;
     const auto n = static_cast<std::size_t>(in.n);
     const int status = in.complex ? emd_ensemble_complex(in.t, in.x, n, &options, &rows.result)
@@ -85,12 +88,16 @@ bool decompose(const char *fname, int method, const EnsembleArguments &in, int r
         report_out_of_memory(fname);
         return false;
     }
+    if (status == EMD_STOPPED) {
+        report_interrupted(fname);
+        return false;
+    }
     if (status != EMD_OK) {
         // Defensive: the readers checked everything the engine checks.
         Scierror(999, "%s: %s.\n", fname, emd_strerror(status));
         return false;
     }
-    if (rows.result.too_many_extrema != 0) sciprint("%s", kTooManyExtremaText);
+    if (rows.result.too_many_extrema != 0) show_warning(WarningChannel::console, kTooManyExtremaText, 1);
     return write_results(rows.result, pvApiCtx, rhs, lhs);
 }
 

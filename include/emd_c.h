@@ -152,6 +152,14 @@ typedef struct {
 typedef void (*emd_warning_handler)(void *user, const char *text, unsigned long long times);
 EMD_API void emd_set_warning_handler(emd_warning_handler handler, void *user) EMD_NOEXCEPT;
 
+/* How a host adapter lets its user interrupt a long command (Ctrl-C): the
+ * decomposition commands call the check on the calling thread after each
+ * sifting iteration (the ensembles as their members finish); a nonzero
+ * answer ends the command with the error "NAME: interrupted.", no result
+ * and nothing leaked. Null (the default) removes the check. */
+typedef int (*emd_interrupt_check)(void *user);
+EMD_API void emd_set_interrupt_check(emd_interrupt_check check, void *user) EMD_NOEXCEPT;
+
 /* ---- Host gateway ------------------------------------------------------ */
 
 /* The entry the host calls for each of the six commands; always returns 0. */

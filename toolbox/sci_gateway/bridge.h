@@ -37,6 +37,11 @@ void route_library_warnings() noexcept;
 void begin_warnings() noexcept;
 void issue_warnings() noexcept;
 
+// --- Provided by interrupt.cpp ---
+
+// Once per load: the library's long commands stop at Scilab's Ctrl-C.
+void route_interrupts() noexcept;
+
 }  // namespace emd_toolbox
 
 #endif  // EMD_TOOLBOX_BRIDGE_H

@@ -117,6 +117,7 @@ const Command kCommands[] = {
 // addinter(library, "emd_c_scilab", names) calls this once per name.
 extern "C" __attribute__((visibility("default"))) int emd_c_scilab(wchar_t *name) noexcept {
     emd_toolbox::route_library_warnings();
+    emd_toolbox::route_interrupts();
     try {
         for (const Command &command : kCommands) {
             if (std::wcscmp(name, command.name) == 0) addCStackFunction(command.name, command.function, L"emd_c_scilab");
