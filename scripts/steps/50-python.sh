@@ -7,7 +7,7 @@ set -euo pipefail
 source scripts/lib.sh
 need_build_packages
 need_packages python3 python3-venv python3-dev python3-numpy python3-pytest python3-setuptools \
-  python3-pybind11 pybind11-dev python3-matplotlib python3-distributed python3-pandas
+  python3-pybind11 pybind11-dev libeigen3-dev librandom123-dev python3-matplotlib python3-distributed python3-pandas
 # The oracle: the host commands of the release build.
 build_preset release >/dev/null
 
