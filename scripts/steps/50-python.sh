@@ -2,7 +2,8 @@
 # build/python-venv that sees them, the package installed there from
 # python/ without any download, its pytest suite (which holds the rows
 # against the host commands of the release build and runs the batch
-# script on a local Dask cluster), and the example drawn with Agg.
+# script on a local Dask cluster), and the example drawn with Agg (its IMFs
+# and its Hilbert spectrum).
 set -euo pipefail
 source scripts/lib.sh
 need_build_packages
