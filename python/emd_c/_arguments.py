@@ -1,10 +1,11 @@
-"""Checks of the decomposition arguments, with the commands' own rules.
+"""Checks of the arguments, with the commands' own rules.
 
 Each check raises TypeError for a value of the wrong type and ValueError for
 a value out of range, with the text the command gives, the argument named as
-in Python (x, t, stop, nb_imfs, nbphases) and the function's name in front.
-The checks run in the commands' order: t, x, the lengths, stop or the
-iterations, nb_imfs, nbphases, and last the order of t.
+in Python (x, t, stop, nb_imfs, nbphases, noise, imfs, nb_freq, ...) and the
+function's name in front. The checks run in the commands' order: t, x (or
+imfs), the lengths, the other arguments in their positions, and last the
+order of t.
 """
 import math
 
@@ -250,13 +251,14 @@ def positive_count(reject, value, text, default):
 def ensemble_imfs(reject, value):
     """The IMFs of an ensemble: 0 (the default, floor(log2 n) - 1) or a
     whole number from 1 to 2147483647."""
-    if _is_zero_value(value):
+    if _is_number(value, 0):
         return 0
     return positive_count(reject, value, "nb_imfs must be a positive integer", 0)
 
 
-def _is_zero_value(value):
-    return isinstance(value, (int, float, np.integer, np.floating)) and not isinstance(value, bool) and value == 0
+def _is_number(value, number):
+    """value is a plain real number (no bool, no array) equal to number."""
+    return isinstance(value, (int, float, np.integer, np.floating)) and not isinstance(value, bool) and value == number
 
 
 SEED_MOST = 2**53
@@ -284,8 +286,7 @@ def ensemble_nbphases(reject, value, complex_signal):
     """The projections' directions of a complex signal; a real one takes
     no other value than the default."""
     if not complex_signal:
-        default = isinstance(value, (int, float, np.integer, np.floating)) and not isinstance(value, bool) and value == 4
-        if value is not None and not default:
+        if value is not None and not _is_number(value, 4):
             raise reject.value("nbphases is only for a complex x.")
         return 4
     return positive_count(reject, value, "nbphases must be a positive integer", 4)

@@ -61,7 +61,8 @@ py::tuple ensemble(int method, py::object t, py::array x, double noise, int memb
 void bind_ensemble(py::module_ &m) {
     m.def("ensemble", &ensemble, py::arg("method"), py::arg("t"), py::arg("x"), py::arg("noise"),
           py::arg("ensemble"), py::arg("iterations"), py::arg("nb_imfs"), py::arg("seed"), py::arg("nbphases"),
-          py::arg("threads"), "Ensemble decomposition of checked arrays; returns (imfs, iterations, too_many_extrema).");
+          py::arg("threads"),
+          "Ensemble decomposition of checked arrays; returns (imfs, iterations, too_many_extrema).");
     m.def("ensemble_default_imfs", &emd_ensemble_default_imfs, py::arg("n"));
     m.attr("EEMD") = static_cast<int>(EMD_EEMD);
     m.attr("CEEMDAN") = static_cast<int>(EMD_CEEMDAN);
