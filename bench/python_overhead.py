@@ -8,7 +8,8 @@ Run with the interpreter where emd_c is installed (build/python-venv/bin/python)
 The work is emd_fix with 10 iterations per IMF on sin(2πi/50) + 0.5 sin(2πi/7.3)
 + 0.25 sin(2πi/400) + 1e-4 i; the engine's time is that of BUILD_DIR/bench/
 engine_time, a C program making the same calls. Ratios, not times, are the
-figures to compare between machines.
+figures to compare between machines. One line more sets eemd (ENSEMBLE 100,
+one engine thread) against emd_ensemble called through ctypes.
 """
 import ctypes
 import math
@@ -40,6 +41,26 @@ class Result(ctypes.Structure):
     _fields_ = [("imfs", ctypes.c_void_p), ("iterations", ctypes.c_void_p), ("capacity", ctypes.c_int),
                 ("rows", ctypes.c_int), ("n", ctypes.c_size_t), ("is_complex", ctypes.c_int),
                 ("too_many_extrema", ctypes.c_ulonglong), ("owned", ctypes.c_int)]
+
+
+class EnsembleOptions(ctypes.Structure):
+    _fields_ = [("method", ctypes.c_int), ("noise", ctypes.c_double), ("ensemble", ctypes.c_int),
+                ("iterations", ctypes.c_int), ("nb_imfs", ctypes.c_int), ("nbphases", ctypes.c_int),
+                ("seed", ctypes.c_ulonglong), ("threads", ctypes.c_int), ("progress", ctypes.c_void_p),
+                ("progress_user", ctypes.c_void_p)]
+
+
+def ctypes_ensemble(lib, x):
+    """emd_ensemble with its defaults (EEMD, 100 members) on one thread."""
+    def call():
+        options, result = EnsembleOptions(), Result()
+        lib.emd_ensemble_options_init(ctypes.byref(options), 0)
+        options.threads = 1
+        status = lib.emd_ensemble(None, x.ctypes.data_as(ctypes.c_void_p), ctypes.c_size_t(x.size),
+                                  ctypes.byref(options), ctypes.byref(result))
+        lib.emd_result_free(ctypes.byref(result))
+        assert status == 0
+    return call
 
 
 def ctypes_call(lib, x):
@@ -84,6 +105,12 @@ def main(build: Path) -> int:
         native = float(out.stdout.split()[0])
         print(f"  n = {n:>7}: module {module * 1e3:9.3f} ms, C program {native * 1e3:9.3f} ms "
               f"(ratio {module / native:.3f}), ctypes {in_process * 1e3:9.3f} ms (ratio {module / in_process:.3f})")
+
+    x = signal(10**4)
+    module = best_time(lambda: emd_c.eemd(x, threads=1), 5)
+    in_process = best_time(ctypes_ensemble(lib, x), 5)
+    print(f"eemd, ENSEMBLE 100, n = 10^4: module {module * 1e3:9.3f} ms, ctypes {in_process * 1e3:9.3f} ms "
+          f"(ratio {module / in_process:.3f})")
 
     print("Python threads over 16 independent decompositions of 10^5 samples (speed-up over one thread)")
     x = signal(10**5)

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Decompose the built-in example signal (a chirp, a tone and a slow trend)
-with the emd_c module and draw the signal, its IMFs and the residue.
+with the emd_c module and draw the signal, its IMFs and the residue, then
+the Hilbert spectrum of the IMFs.
 
-    python3 examples/python_emd.py [PICTURE.png]     (default python-emd.png)
+    python3 examples/python_emd.py [PICTURE.png [SPECTRUM.png]]
+        (defaults python-emd.png, and the first name with -spectrum added)
 """
 import sys
+from pathlib import Path
 
 import matplotlib
 
@@ -15,7 +18,25 @@ import numpy as np  # noqa: E402
 import emd_c  # noqa: E402
 
 
-def main(picture: str) -> int:
+def draw_spectrum(t, imfs, picture: str) -> None:
+    S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs, t, nb_freq=200, fmin=0.0, fmax=80.0, nb_time=600)
+    figure, (ax, side) = plt.subplots(1, 2, figsize=(10, 4.5), gridspec_kw={"width_ratios": [4, 1]}, sharey=True)
+    # Amplitudes on a log scale, so that the weak tail of each ridge shows.
+    floor = S[S > 0].min() if S.any() else 1.0
+    extent = [taxis[0], taxis[-1], faxis[0], faxis[-1]]
+    image = ax.imshow(np.log10(np.maximum(S, floor)), origin="lower", aspect="auto", extent=extent, cmap="magma")
+    ax.set_xlabel("t (s)")
+    ax.set_ylabel("frequency (Hz)")
+    ax.set_title("Hilbert spectrum: the chirp from 20 to 50 Hz and the 4 Hz tone")
+    figure.colorbar(image, ax=side, label="log10 amplitude")
+    side.plot(marginal, faxis, linewidth=0.8)
+    side.set_xlabel("marginal")
+    figure.tight_layout()
+    figure.savefig(picture, dpi=100)
+    print(f"wrote {picture}")
+
+
+def main(picture: str, spectrum_picture: str) -> int:
     t, x = emd_c.example_signal()
     imfs, iterations = emd_c.emd(x, t)
     error = np.abs(imfs.sum(axis=0) - x).max()
@@ -31,8 +52,11 @@ def main(picture: str) -> int:
     figure.tight_layout()
     figure.savefig(picture, dpi=100)
     print(f"wrote {picture}")
+    draw_spectrum(t, imfs, spectrum_picture)
     return 0 if error < 1e-12 and len(iterations) >= 2 else 1
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "python-emd.png"))
+    first = Path(sys.argv[1] if len(sys.argv) > 1 else "python-emd.png")
+    second = sys.argv[2] if len(sys.argv) > 2 else str(first.with_name(f"{first.stem}-spectrum{first.suffix}"))
+    sys.exit(main(str(first), second))

@@ -18,8 +18,16 @@ from setuptools import setup
 from setuptools.command.build_ext import build_ext
 
 HERE = Path(__file__).resolve().parent
-# Folders of the host-free engine, and the shell tool's reader of signal files.
+# Folders of the host-free engine (every .cpp below them, core/spline/ and
+# the other cores included), and the shell tool's reader of signal files.
 ENGINE_DIRS = ["core", "driver", "parallel", "ensemble", "spectrum"]
+# Header-only libraries of the engine, from Debian's packages: Eigen's FFT
+# module (libeigen3-dev) for the spectrum, Random123 (librandom123-dev) for
+# the ensembles' noise.
+HEADER_LIBRARIES = [
+    ("unsupported/Eigen/FFT", ["/usr/include/eigen3", "/usr/local/include/eigen3"], "libeigen3-dev"),
+    ("Random123/philox.h", ["/usr/include", "/usr/local/include"], "librandom123-dev"),
+]
 TOOL_SOURCES = ["tools/emd/input.cpp", "tools/emd/text.cpp"]
 
 
@@ -48,6 +56,18 @@ def headers(root: Path) -> list:
     for folder in ENGINE_DIRS + ["tools/emd"]:
         files += (root / folder).rglob("*.h")
     return sorted(relative(f) for f in files)
+
+
+def header_library_dirs() -> list:
+    dirs = []
+    for header, candidates, package in HEADER_LIBRARIES:
+        found = next((d for d in candidates if (Path(d) / header).is_file()), None)
+        if found is None:
+            raise SystemExit(f"emd_c: {header} not found: install {package}")
+        # The compiler's own folders stay out of -isystem, which would reorder them.
+        if found not in ("/usr/include", "/usr/local/include"):
+            dirs.append(found)
+    return dirs
 
 
 def pkg_config(flag: str, package: str) -> list:
@@ -105,8 +125,9 @@ native = Pybind11Extension(
     include_dirs=[str(root / "include"), str(root), str(root / "tools" / "emd"), str(HERE / "src")],
     depends=headers(root),
     cxx_std=20,
-    extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-fno-fast-math", "-fno-wrapv", "-fno-stack-protector"] + sndfile_cflags,
-    extra_link_args=sndfile_libs,
+    extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-fno-fast-math", "-fno-wrapv", "-fno-stack-protector",
+                        "-pthread"] + [f"-isystem{d}" for d in header_library_dirs()] + sndfile_cflags,
+    extra_link_args=["-pthread"] + sndfile_libs,
     define_macros=[("NDEBUG", "1")],
 )
 

@@ -3,9 +3,15 @@
     import emd_c
     imfs, iterations = emd_c.emd(x)            # rows: the IMFs, then the residue
     imfs, iterations = emd_c.cemd2(z, nbphases=8)
+    imfs, iterations = emd_c.ceemdan(x, ensemble=50, seed=1)
+    amplitude, frequency = emd_c.hht(imfs)
+    S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs)
 """
 from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
+from .ensemble import ceemdan, eemd
 from .signals import example_signal, read_signal
+from .spectrum import hht, hilbert_spectrum
 
-__all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix", "read_signal", "example_signal"]
+__all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht",
+           "hilbert_spectrum", "read_signal", "example_signal"]
 __version__ = "0.1.0"

@@ -1,10 +1,11 @@
-"""Checks of the decomposition arguments, with the commands' own rules.
+"""Checks of the arguments, with the commands' own rules.
 
 Each check raises TypeError for a value of the wrong type and ValueError for
 a value out of range, with the text the command gives, the argument named as
-in Python (x, t, stop, nb_imfs, nbphases) and the function's name in front.
-The checks run in the commands' order: t, x, the lengths, stop or the
-iterations, nb_imfs, nbphases, and last the order of t.
+in Python (x, t, stop, nb_imfs, nbphases, noise, imfs, nb_freq, ...) and the
+function's name in front. The checks run in the commands' order: t, x (or
+imfs), the lengths, the other arguments in their positions, and last the
+order of t.
 """
 import math
 
@@ -211,3 +212,157 @@ def threads(reject, value):
     if isinstance(value, bool) or not isinstance(value, (int, np.integer)) or not 0 <= value <= INT_MAX:
         raise reject.value("threads must be a whole number from 0 (the cores available)")
     return int(value)
+
+
+# ---- The ensembles (eemd, ceemdan) ----
+
+def real_or_complex_signal(reject, x):
+    """x as a contiguous 1-D float64 or complex128 array, after its dtype."""
+    text = "x must be a double precision real or complex vector."
+    a = _array(x)
+    if a is None:
+        raise reject.type(text)
+    v = _vector_view(a) if a.size else None
+    if v is None:
+        raise reject.value(text)
+    return np.ascontiguousarray(v, dtype=np.complex128 if a.dtype.kind == "c" else np.float64)
+
+
+def noise(reject, value):
+    """The noise amplitude relative to the signal's deviation: finite, > 0."""
+    v = _scalar(reject, value, "noise must be a positive number.")
+    if v is None:
+        return 0.2
+    if not (math.isfinite(v) and v > 0):
+        raise reject.value("noise must be a positive number")
+    return v
+
+
+def positive_count(reject, value, text, default):
+    """A whole number from 1 to 2147483647; None or empty: default."""
+    v = _scalar(reject, value, text + ".")
+    if v is None:
+        return default
+    if not _whole_in(v, 1.0, INT_MAX):
+        raise reject.value(text)
+    return int(v)
+
+
+def ensemble_imfs(reject, value):
+    """The IMFs of an ensemble: 0 (the default, floor(log2 n) - 1) or a
+    whole number from 1 to 2147483647."""
+    if _is_number(value, 0):
+        return 0
+    return positive_count(reject, value, "nb_imfs must be a positive integer", 0)
+
+
+def _is_number(value, number):
+    """value is a plain real number (no bool, no array) equal to number."""
+    return isinstance(value, (int, float, np.integer, np.floating)) and not isinstance(value, bool) and value == number
+
+
+SEED_MOST = 2**53
+
+
+def seed(reject, value):
+    """A whole number from 0 to 2^53; Python and numpy integers are taken
+    exactly (2^53 + 1 does not round to 2^53)."""
+    text = "seed must be a whole number from 0 to 2^53"
+    a = _array(value) if value is not None else None
+    if a is not None and a.dtype.kind in "iu" and a.size == 1:
+        v = int(a.reshape(-1)[0])
+        if not 0 <= v <= SEED_MOST:
+            raise reject.value(text)
+        return v
+    v = _scalar(reject, value, text + ".")
+    if v is None:
+        return 0
+    if not _whole_in(v, 0.0, float(SEED_MOST)):
+        raise reject.value(text)
+    return int(v)
+
+
+def ensemble_nbphases(reject, value, complex_signal):
+    """The projections' directions of a complex signal; a real one takes
+    no other value than the default."""
+    if not complex_signal:
+        if value is not None and not _is_number(value, 4):
+            raise reject.value("nbphases is only for a complex x.")
+        return 4
+    return positive_count(reject, value, "nbphases must be a positive integer", 4)
+
+
+# ---- The Hilbert spectrum (hht, hilbert_spectrum) ----
+
+SPECTRUM_MOST_SAMPLES = 2**30
+
+
+def imf_rows(reject, imfs):
+    """imfs as a C-contiguous 2-D float64 or complex128 array (a vector is
+    one row); rows x n with n the samples."""
+    text = "imfs must be a double precision matrix, one row per IMF and the residue last."
+    a = _array(imfs)
+    if a is None:
+        raise reject.type(text)
+    if a.size == 0 or a.ndim > 2:
+        raise reject.value(text)
+    a = a.reshape(1, -1) if a.ndim < 2 else a
+    if a.shape[0] > INT_MAX:
+        raise reject.value(text)
+    return np.ascontiguousarray(a, dtype=np.complex128 if a.dtype.kind == "c" else np.float64)
+
+
+def rows_length(reject, t, rows):
+    if t is not None and t.size != rows.shape[1]:
+        raise reject.value("The rows of imfs and t must have the same length.")
+    if rows.shape[1] > SPECTRUM_MOST_SAMPLES:
+        raise reject.value("imfs has too many samples for the spectrum.")
+
+
+def finite_increasing(reject, t):
+    if t is None:
+        return None
+    t = np.ascontiguousarray(t, dtype=np.float64)
+    if not np.all(np.isfinite(t)) or (t.size > 1 and not np.all(t[1:] > t[:-1])):
+        raise reject.value("Values in t must be finite and strictly increasing.")
+    return t
+
+
+def nb_freq(reject, value):
+    text = "nb_freq must be a positive integer."
+    v = _scalar(reject, value, text)
+    if v is None:
+        return 128
+    if not _whole_in(v, 1.0, INT_MAX):
+        raise reject.value(text)
+    return int(v)
+
+
+def frequency_range(reject, fmin, fmax):
+    """(fmin, fmax), both given and fmin < fmax, or (0, 0): the range chosen."""
+    bounds = []
+    for name, value in [("fmin", fmin), ("fmax", fmax)]:
+        text = f"{name} must be a real number."
+        v = _scalar(reject, value, text)
+        if v is not None and not math.isfinite(v):
+            raise reject.value(text)
+        bounds.append(v)
+    low, high = bounds
+    if (low is None) != (high is None):
+        raise reject.value("fmin and fmax must be given together.")
+    if low is None:
+        return 0.0, 0.0
+    if not low < high:
+        raise reject.value("fmin must be lower than fmax.")
+    return low, high
+
+
+def nb_time(reject, value):
+    """Time bins: 0 for one per sample (at most 1024), else that many."""
+    text = "nb_time must be a whole number from 0 (one bin per sample, at most 1024)"
+    v = _scalar(reject, value, text)
+    if v is None:
+        return 0
+    if not _whole_in(v, 0.0, INT_MAX):
+        raise reject.value(text)
+    return int(v)

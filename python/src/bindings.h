@@ -10,6 +10,12 @@ namespace emd::python {
 // decompose(): the six commands' decompositions over the engine.
 void bind_decompose(pybind11::module_ &m);
 
+// ensemble(): EEMD and CEEMDAN over the engine.
+void bind_ensemble(pybind11::module_ &m);
+
+// hht() and hilbert_spectrum(): the Hilbert spectrum over the engine.
+void bind_spectrum(pybind11::module_ &m);
+
 // parse_signal(): the shell tool's reader of tables and sound files.
 void bind_input(pybind11::module_ &m);
 

@@ -2,18 +2,17 @@
 // half has already checked (contiguous float64 or complex128, instants
 // strictly increasing or absent). The rows come back in the engine's own
 // storage, which the returned array keeps alive: no copy of the result.
-#include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <complex>
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
-#include <string>
+#include <utility>
 
 #include "bindings.h"
+#include "checked_arrays.h"
 #include "emd.h"
+#include "engine_result.h"
 #include "interrupt.h"
 
 namespace py = pybind11;
@@ -26,30 +25,6 @@ struct WorkspaceFree {
 };
 using Workspace = std::unique_ptr<emd_workspace, WorkspaceFree>;
 
-// The engine's result, freed when the last array over its rows goes.
-struct OwnedResult {
-    emd_result result{};
-    OwnedResult() = default;
-    OwnedResult(const OwnedResult &) = delete;
-    OwnedResult &operator=(const OwnedResult &) = delete;
-    ~OwnedResult() { emd_result_free(&result); }
-};
-
-[[noreturn]] void raise_status(int status) {
-    const std::string text = emd_strerror(status);
-    switch (status) {
-    case EMD_ERR_NO_MEMORY:
-        throw std::bad_alloc();
-    case EMD_ERR_INTERNAL:
-        throw std::runtime_error(text);
-    default:
-        throw py::value_error(text);
-    }
-}
-
-template <class Sample>
-using Vector = py::array_t<Sample, py::array::c_style>;
-
 // Arguments, in order: kind (emd_kind), t (float64 or None), x (float64 for
 // EMD_REAL, complex128 otherwise), ending (emd_ending), threshold,
 // tolerance, iterations, nb_imfs, nbphases, threads. Returns (imfs,
@@ -57,18 +32,9 @@ using Vector = py::array_t<Sample, py::array::c_style>;
 py::tuple decompose(int kind, py::object t, py::array x, int ending, double threshold,
                     double tolerance, int iterations, int nb_imfs, int nbphases, int threads) {
     const bool complex = kind != EMD_REAL;
-    // Defensive: the Python half hands over arrays of exactly these types.
-    const bool x_fits = complex ? py::isinstance<Vector<std::complex<double>>>(x) : py::isinstance<Vector<double>>(x);
-    if (!x_fits || x.ndim() != 1 || x.size() == 0)
-        throw py::type_error("decompose: x must be a non-empty contiguous vector of the kind's type");
+    const double *samples = signal_samples("decompose", x, complex);
     const auto n = static_cast<std::size_t>(x.size());
-    const double *instants = nullptr;
-    if (!t.is_none()) {
-        if (!py::isinstance<Vector<double>>(t) || py::array(t).ndim() != 1 ||
-            static_cast<std::size_t>(py::array(t).size()) != n)
-            throw py::type_error("decompose: t must be None or a contiguous float64 vector as long as x");
-        instants = static_cast<const double *>(py::array(t).data());
-    }
+    const double *instants = instants_or_null("decompose", t, n);
 
     emd_options options;
     emd_options_init(&options, ending);
@@ -82,7 +48,6 @@ py::tuple decompose(int kind, py::object t, py::array x, int ending, double thre
     options.progress_user = &interrupt;
 
     auto owned = std::make_unique<OwnedResult>();
-    const auto *samples = static_cast<const double *>(x.data());
     int status;
     {
         py::gil_scoped_release unlocked;
@@ -97,26 +62,7 @@ py::tuple decompose(int kind, py::object t, py::array x, int ending, double thre
     if (interrupt.raised()) throw py::error_already_set();
     if (status != EMD_OK) raise_status(status);
 
-    const emd_result &r = owned->result;
-    const auto rows = static_cast<py::ssize_t>(r.rows);
-    const auto width = static_cast<py::ssize_t>(r.n);
-    py::array_t<int> counts(rows);
-    for (py::ssize_t k = 0; k < rows; ++k) counts.mutable_at(k) = r.iterations[k];
-    double *data = r.imfs;
-    const unsigned long long warnings = r.too_many_extrema;
-
-    py::capsule keeper(owned.get(), [](void *p) { delete static_cast<OwnedResult *>(p); });
-    owned.release();
-    py::array imfs;
-    if (complex) {
-        const auto item = static_cast<py::ssize_t>(sizeof(std::complex<double>));
-        imfs = py::array_t<std::complex<double>>({rows, width}, {width * item, item},
-                                                 reinterpret_cast<std::complex<double> *>(data), keeper);
-    } else {
-        const auto item = static_cast<py::ssize_t>(sizeof(double));
-        imfs = py::array_t<double>({rows, width}, {width * item, item}, data, keeper);
-    }
-    return py::make_tuple(imfs, counts, warnings);
+    return result_tuple(std::move(owned));
 }
 
 }  // namespace

@@ -17,10 +17,14 @@ public:
 
     // The engine's emd_progress_fn; user is an InterruptCheck.
     static int progress(void *user, int imf, int iterations) noexcept;
+    // The ensembles' emd_ensemble_progress_fn; user is an InterruptCheck.
+    static int ensemble_progress(void *user, long long done, long long total) noexcept;
 
     bool raised() const noexcept { return raised_; }
 
 private:
+    int check() noexcept;
+
     std::chrono::steady_clock::duration period_;
     std::chrono::steady_clock::time_point next_;
     bool raised_ = false;

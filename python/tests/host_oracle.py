@@ -1,4 +1,4 @@
-"""The six host commands run through the simulated host and libemd_c
+"""The host commands run through the simulated host and libemd_c
 (ctypes), to hold the module's rows and messages against."""
 import ctypes
 import os
@@ -52,25 +52,37 @@ class Host:
         else:
             self.h.emdh_push_double(rows, cols, re.ctypes.data_as(dp))
 
-    def run(self, command, *args):
-        """(imfs, iterations) of command(args), or (None, message) when it
-        rejected them. None in args stands for an empty matrix."""
+    def _output(self, k):
+        rows, cols = ctypes.c_int(), ctypes.c_int()
+        re, im = ctypes.POINTER(ctypes.c_double)(), ctypes.POINTER(ctypes.c_double)()
+        self.h.emdh_output(k, ctypes.byref(rows), ctypes.byref(cols), ctypes.byref(re), ctypes.byref(im))
+        shape = (cols.value, rows.value)
+        if rows.value == 0 or cols.value == 0:
+            return np.zeros((rows.value, cols.value))
+        # Column by column on the host: the transpose is the row-major matrix.
+        real = np.ctypeslib.as_array(re, shape=shape).T
+        if not im:
+            return real.copy()
+        out = np.empty(real.shape, dtype=np.complex128)
+        out.real, out.imag = real, np.ctypeslib.as_array(im, shape=shape).T
+        return out
+
+    def results(self, command, *args, lhs=2):
+        """The lhs results of command(args) as matrices, or the message it
+        rejected them with (a str). None in args stands for an empty matrix."""
         self.h.emdh_reset()
         for a in args:
             self._push([] if a is None else a)
-        self.h.emdh_run(command.encode(), 2)
+        self.h.emdh_run(command.encode(), lhs)
         if self.h.emdh_error_count():
-            return None, self.h.emdh_error_text(0).decode()
-        rows, cols = ctypes.c_int(), ctypes.c_int()
-        re, im = ctypes.POINTER(ctypes.c_double)(), ctypes.POINTER(ctypes.c_double)()
-        self.h.emdh_output(1, ctypes.byref(rows), ctypes.byref(cols), ctypes.byref(re), ctypes.byref(im))
-        shape = (cols.value, rows.value)
-        real = np.ctypeslib.as_array(re, shape=shape).T
-        if im:
-            imfs = np.empty(real.shape, dtype=np.complex128)
-            imfs.real, imfs.imag = real, np.ctypeslib.as_array(im, shape=shape).T
-        else:
-            imfs = real.copy()
-        self.h.emdh_output(2, None, ctypes.byref(cols), ctypes.byref(re), None)
-        counts = np.ctypeslib.as_array(re, shape=(cols.value,)).astype(np.int64) if cols.value else np.zeros(0)
-        return imfs, counts
+            return self.h.emdh_error_text(0).decode()
+        return [self._output(k) for k in range(1, lhs + 1)]
+
+    def run(self, command, *args):
+        """(imfs, iterations) of a decomposition command, or (None, message)
+        when it rejected the arguments."""
+        got = self.results(command, *args)
+        if isinstance(got, str):
+            return None, got
+        imfs, counts = got
+        return imfs, counts.reshape(-1).astype(np.int64)

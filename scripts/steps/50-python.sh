@@ -2,12 +2,13 @@
 # build/python-venv that sees them, the package installed there from
 # python/ without any download, its pytest suite (which holds the rows
 # against the host commands of the release build and runs the batch
-# script on a local Dask cluster), and the example drawn with Agg.
+# script on a local Dask cluster), and the example drawn with Agg (its IMFs
+# and its Hilbert spectrum).
 set -euo pipefail
 source scripts/lib.sh
 need_build_packages
 need_packages python3 python3-venv python3-dev python3-numpy python3-pytest python3-setuptools \
-  python3-pybind11 pybind11-dev python3-matplotlib python3-distributed python3-pandas
+  python3-pybind11 pybind11-dev libeigen3-dev librandom123-dev python3-matplotlib python3-distributed python3-pandas
 # The oracle: the host commands of the release build.
 build_preset release >/dev/null
 

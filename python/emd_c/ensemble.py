@@ -1,0 +1,60 @@
+"""The noise-assisted decompositions, named after the commands eemdc and
+ceemdanc, with the same defaults.
+
+Each returns (imfs, iterations): imfs has nb_imfs rows of IMFs (ceemdan:
+fewer when the residue runs out of extrema) and the residue as its last row,
+float64 for a real x and complex128 for a complex one; iterations holds the
+sifting iterations of each IMF summed over the members. The noise of every
+member depends only on seed, so the rows are the same bits for any threads.
+The interpreter's lock is released during the run, and Ctrl-C stops it with
+KeyboardInterrupt.
+"""
+import warnings
+
+from . import _arguments as check
+from . import _native
+
+__all__ = ["eemd", "ceemdan"]
+
+
+def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads):
+    reject = check.Rejection(fname)
+    t = check.instants(reject, t)
+    x = check.real_or_complex_signal(reject, x)
+    check.same_length(reject, t, x)
+    amplitude = check.noise(reject, noise)
+    members = check.positive_count(reject, ensemble, "ensemble must be a positive integer", 100)
+    count = check.positive_count(reject, iterations, "The number of iterations must be a positive integer", 10)
+    most = check.ensemble_imfs(reject, nb_imfs)
+    start = check.seed(reject, seed)
+    phases = check.ensemble_nbphases(reject, nbphases, x.dtype.kind == "c")
+    t = check.increasing(reject, t)
+    workers = check.threads(reject, threads)
+    try:
+        imfs, counts, too_many = _native.ensemble(method, t, x, amplitude, members, count, most, start, phases,
+                                                  workers)
+    except ValueError as e:
+        # What the engine refuses beyond the commands' checks (instants that
+        # are not finite).
+        raise reject.value(str(e)) from None
+    if too_many:
+        warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
+    # The engine counts the residue's row too (0): the commands do not.
+    return imfs, counts[:-1].copy()
+
+
+def eemd(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, nbphases=4, *, threads=0):
+    """Ensemble EMD: the mean over `ensemble` members of the decompositions
+    of x + noise * sd(x) * w into nb_imfs IMFs (0: floor(log2 n) - 1) with
+    `iterations` sifting iterations each, the noises w in pairs (+w, -w).
+    A complex x gets circular complex noise and the local mean of its
+    projections on nbphases directions (a real x takes no nbphases)."""
+    return _ensemble("eemd", _native.EEMD, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads)
+
+
+def ceemdan(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, nbphases=4, *, threads=0):
+    """Improved complete EEMD with adaptive noise: each IMF the residue
+    less the members' mean local mean of the residue with the noises' own
+    IMF of that order added; the rows add up to x. Arguments as eemd."""
+    return _ensemble("ceemdan", _native.CEEMDAN, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases,
+                     threads)
