@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "bits.h"
+#include "signals.h"
 #include "emd_c.h"
 #include "emd_host.hpp"
 #include "host_args.h"
@@ -94,13 +94,7 @@ Vec tones(int n, double offset = 0.0) {
     return x;
 }
 
-Vec noise(int n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> g;
-    Vec x;
-    for (int i = 0; i < n; ++i) x.push_back(g(rng));
-    return x;
-}
+Vec noise(int n, unsigned seed) { return emdtest::noise(n, seed); }
 
 TEST(Emdc, AgreesBitForBitWithTheExportedChain) {
     struct Case {
