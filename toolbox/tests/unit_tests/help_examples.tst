@@ -19,7 +19,7 @@ for page = pages'
     assert_checktrue(size(found, "*") >= 1);
     for k = 1:size(found, "*")
         code = strsubst(found(k), "/^<!\[CDATA\[|\]\]>$/", "", "r");
-        if grep(code, "emd_plot") <> [] & getscilabmode() == "NWNI" then
+        if (grep(code, "emd_plot") <> [] | grep(code, "hht_plot") <> []) & getscilabmode() == "NWNI" then
             continue;
         end
         if run_example(strsplit(code, ascii(10))) <> 0 then
