@@ -16,6 +16,14 @@
  *
  * A decomposition of n samples gives at most emd_rows_bound(n, nb_imfs)
  * rows, however it is asked: see that routine.
+ *
+ * Runs of equal samples (silence, zero padding, clipping): a run inside the
+ * signal that is higher (lower) than the samples on both sides of it is one
+ * maximum (minimum) at its middle sample; a step, a run beside a NaN and a
+ * run touching an end are no extremum, and the ends are extended from the
+ * extrema inside. For the complex kinds the same holds for the projections
+ * on each direction. A signal without runs is decomposed as if the rule
+ * did not exist.
  */
 #ifndef EMD_H
 #define EMD_H

@@ -191,14 +191,17 @@ EMD_API void c_free_local_mean(local_mean_record record) EMD_NOEXCEPT;
 
 /* ---- Real sifting ------------------------------------------------------ */
 
-/* Interior minima and maxima of x, from slot 2, by non-strict tests: sample
- * i is a minimum when x[i] <= x[i-1] and x[i] <= x[i+1], a maximum with >=.
- * On a run of equal values inside the signal, each inner sample of the run
- * is listed both as a minimum and as a maximum, and each end sample of the
- * run as the kind its outer neighbour makes it (a run above both neighbours:
- * every sample a maximum); a run that touches an end adds its inner samples
- * the same way, the end sample itself never (the mirror extension decides).
- * A NaN sample and its two neighbours are never listed. */
+/* Interior minima and maxima of x, from slot 2, in sample order. A sample
+ * that is in no run of equal values is a minimum when x[i] <= x[i-1] and
+ * x[i] <= x[i+1], a maximum with >=. A run (samples i0..i1, i1 > i0, all
+ * equal; 0 and -0 are equal, a NaN equals nothing) inside the signal
+ * (i0 >= 1, i1 <= n - 2) is one maximum at its middle sample (i0 + i1) / 2
+ * when it is higher than both x[i0-1] and x[i1+1], one minimum there when
+ * lower than both, and no extremum otherwise (a step, a NaN beside it). A
+ * run that touches an end is no extremum (the mirror extension works from
+ * the extrema inside), nor are the first and last samples. A NaN sample and
+ * its two neighbours are never listed. Slots past the last extremum are left
+ * alone. */
 EMD_API void extr(const double *t, const double *x, int n, extr_record *record) EMD_NOEXCEPT;
 
 /* Mirror two extrema of each kind past each end of the signal. */
@@ -228,11 +231,13 @@ EMD_API double emd_cabs(emd_complex z) EMD_NOEXCEPT;
 /* cos(phi) * re - sin(phi) * im: the projection of z on the direction phi. */
 EMD_API double crealeiphi(double phi, emd_complex z) EMD_NOEXCEPT;
 
-/* Extrema of the projection p of z on phi, from slot 2, with the samples, by
- * strict tests: a minimum when p[i-1] > p[i] < p[i+1], a maximum with >.
- * A run of two or more equal projections, inside the signal or touching an
- * end, holds no extremum at all (its samples are not compared with the
- * run's neighbours); a NaN projection and its neighbours are never listed. */
+/* Extrema of the projection p of z on phi, from slot 2, with the samples
+ * and their indices: what extr lists from p. A projection in no run of equal
+ * projections is a minimum when p[i-1] > p[i] < p[i+1], a maximum with >. A
+ * run of equal projections inside the signal is one maximum (minimum) at its
+ * middle sample (i0 + i1) / 2 when it is higher (lower) than the
+ * projections on both sides, and no extremum otherwise; a run touching an
+ * end is none. A NaN projection and its neighbours are never listed. */
 EMD_API void c_extr(const double *t, const emd_complex *z, double phi, int n, extr_record *record) EMD_NOEXCEPT;
 EMD_API void c_boundary_conditions(const double *t, const emd_complex *z, double phi, int n,
                                    extr_record *record) EMD_NOEXCEPT;

@@ -9,8 +9,8 @@
 #include "core/complex/complex_core.h"
 #include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
-#include "core/real/sifting.h"
 #include "core/lanes.h"
+#include "core/runs.h"
 #include "emd_c.h"
 #include "parallel/pool.h"
 
@@ -18,41 +18,49 @@ namespace emd::detail {
 
 namespace {
 
-// The pass of project_with_extrema, one sample at a time.
+// The pass of project_with_extrema: the projection, then its extrema as
+// extr lists them.
 void project_and_list(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
                       extr_record *ex) noexcept {
-    int min_count = 0;
-    int max_count = 0;
-    if (n > 0) proj[0] = direction.project(z[0]);
-    if (n > 1) proj[1] = direction.project(z[1]);
-    if (n > 2) {
-        double *const min_time = ex->min_time;
-        double *const max_time = ex->max_time;
-        double *const min_value = ex->min_value;
-        double *const max_value = ex->max_value;
-        double a = proj[0];
-        double b = proj[1];
-        for (int i = 1; i < n - 1; ++i) {
-            const double c = direction.project(z[i + 1]);
-            proj[i + 1] = c;
-            // No branch per test (extrema come every few samples): each
-            // candidate is written and kept only when it is one, so the
-            // slot after each list may be written too.
-            const int is_min = (b <= a) & (b <= c);
-            const int is_max = (b >= a) & (b >= c);
-            min_time[min_count + 2] = t[i];
-            min_value[min_count + 2] = b;
-            min_count += is_min;
-            max_time[max_count + 2] = t[i];
-            max_value[max_count + 2] = b;
-            max_count += is_max;
-            a = b;
-            b = c;
-        }
-    }
-    ex->min_count = min_count;
-    ex->max_count = max_count;
+    for (int i = 0; i < n; ++i) proj[i] = direction.project(z[i]);
+    extr(t, proj, n, ex);
 }
+
+// The lists of one direction's projection with their sample indices, for
+// collapse_runs; the projection is recomputed where it is asked for.
+class ProjectionLists {
+public:
+    ProjectionLists(const double *t, const emd_complex *z, Direction direction, extr_record &record,
+                    int *min_index, int *max_index) noexcept
+        : t_(t), z_(z), direction_(direction), r_(record), min_index_(min_index), max_index_(max_index) {}
+
+    int count(int kind) const noexcept { return kind == kRunMinima ? r_.min_count : r_.max_count; }
+    int sample(int kind, int j) const noexcept { return index(kind)[j + 2]; }
+    double value(int i) const noexcept { return direction_.project(z_[i]); }
+    void move(int kind, int from, int to) noexcept {
+        times(kind)[to + 2] = times(kind)[from + 2];
+        values(kind)[to + 2] = values(kind)[from + 2];
+        index(kind)[to + 2] = index(kind)[from + 2];
+    }
+    void put(int kind, int to, int i) noexcept {
+        times(kind)[to + 2] = t_[i];
+        values(kind)[to + 2] = value(i);
+        index(kind)[to + 2] = i;
+    }
+    void set_count(int kind, int count) noexcept { (kind == kRunMinima ? r_.min_count : r_.max_count) = count; }
+
+private:
+    int *index(int kind) const noexcept { return kind == kRunMinima ? min_index_ : max_index_; }
+    double *times(int kind) const noexcept { return kind == kRunMinima ? r_.min_time : r_.max_time; }
+    double *values(int kind) const noexcept { return kind == kRunMinima ? r_.min_value : r_.max_value; }
+
+    const double *t_;
+    const emd_complex *z_;
+    Direction direction_;
+    extr_record &r_;
+    int *min_index_;
+    int *max_index_;
+};
 
 // The same lists as project_and_list, with the sample index of the k-th
 // extremum of a kind in slot k + 2 of min_index / max_index (n + 1 slots
@@ -110,6 +118,8 @@ void project_and_index(const double *t, const emd_complex *z, Direction directio
     }
     ex->min_count = min_count;
     ex->max_count = max_count;
+    ProjectionLists lists(t, z, direction, *ex, min_index, max_index);
+    collapse_runs(n, lists);
 }
 
 }  // namespace

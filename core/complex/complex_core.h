@@ -45,7 +45,8 @@ inline void project_block(const emd_complex *z, Direction direction, int count, 
     if (j < count) proj[j] = direction.project(z[j]);
 }
 
-// Strict extrema of the projection on `direction`, from slot 2 (c_extr).
+// Extrema of the projection on `direction`, from slot 2, as extr lists
+// them from the projections (c_extr).
 void find_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept;
 
@@ -63,9 +64,9 @@ void scan_complex_extrema(const double *t, const emd_complex *z, Direction direc
 bool extend_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                             extr_record *record) noexcept;
 
-// The projection of z on `direction` into proj (n values) and, in the same
-// pass, its extrema exactly as extr lists them from proj: non-strict tests,
-// the k-th of a kind in slot k + 2 of the real arrays.
+// The projection of z on `direction` into proj (n values) and its extrema
+// exactly as extr lists them from proj, the k-th of a kind in slot k + 2 of
+// the real arrays.
 void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
                           extr_record *record) noexcept;
 

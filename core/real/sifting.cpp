@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/runs.h"
 #include "core/spline/cursor.h"
 #include "core/spline/solve.h"
 #include "parallel/pool.h"
@@ -108,6 +109,43 @@ inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at
 inline bool is_minimum(const double *z, int i) noexcept { return z[i] <= z[i - 1] && z[i] <= z[i + 1]; }
 inline bool is_maximum(const double *z, int i) noexcept { return z[i] >= z[i - 1] && z[i] >= z[i + 1]; }
 
+// The lists of a record and their samples, for collapse_runs.
+class RealLists {
+public:
+    RealLists(const double *t, const double *z, extr_record &record, ExtremaSamples &at) noexcept
+        : t_(t), z_(z), r_(record), at_(at) {}
+
+    int count(int kind) const noexcept { return kind == kRunMinima ? at_.mins : at_.maxs; }
+    int sample(int kind, int j) const noexcept { return samples(kind)[j]; }
+    double value(int i) const noexcept { return z_[i]; }
+    void move(int kind, int from, int to) noexcept {
+        times(kind)[to] = times(kind)[from];
+        values(kind)[to] = values(kind)[from];
+        samples(kind)[to] = samples(kind)[from];
+    }
+    void put(int kind, int to, int i) noexcept {
+        times(kind)[to] = t_[i];
+        values(kind)[to] = z_[i];
+        samples(kind)[to] = i;
+    }
+    void set_count(int kind, int count) noexcept {
+        if (kind == kRunMinima)
+            r_.min_count = at_.mins = count;
+        else
+            r_.max_count = at_.maxs = count;
+    }
+
+private:
+    int *samples(int kind) const noexcept { return kind == kRunMinima ? at_.min_at : at_.max_at; }
+    double *times(int kind) const noexcept { return (kind == kRunMinima ? r_.min_time : r_.max_time) + 2; }
+    double *values(int kind) const noexcept { return (kind == kRunMinima ? r_.min_value : r_.max_value) + 2; }
+
+    const double *t_;
+    const double *z_;
+    extr_record &r_;
+    ExtremaSamples &at_;
+};
+
 struct Block {
     int begin, end;
 };
@@ -196,6 +234,9 @@ void blocks_then_extrema(const double *t, const double *z, int n, extr_record &r
     record.max_count = maxs;
     at.mins = mins;
     at.maxs = maxs;
+    // Runs may cross blocks: they are settled on the joined lists.
+    RealLists lists(t, z, record, at);
+    collapse_runs(n, lists);
 }
 
 }  // namespace
@@ -234,6 +275,8 @@ EMD_SAMPLE_PASS void find_extrema(const double *t, const double *z, int n, extr_
     record.max_count = maxs;
     at.mins = mins;
     at.maxs = maxs;
+    RealLists lists(t, z, record, at);
+    collapse_runs(n, lists);
 }
 
 EMD_SAMPLE_PASS void copy_and_find_extrema(const double *t, const double *x, double *z, int n,

@@ -8,24 +8,20 @@
 
 namespace emd::detail {
 
-// Appends extrema from slot 2 with the tests of `extr`; finish() stores the
-// counts.
+// Appends extrema from slot 2; finish() stores the counts.
 class ExtremaWriter {
 public:
     explicit ExtremaWriter(extr_record &record) noexcept : record_(record) {}
 
-    // The sample `here` at instant `tau`, between `before` and `after`.
-    void test(double tau, double before, double here, double after) noexcept {
-        if (here <= before && here <= after) {
-            record_.min_time[mins_ + 2] = tau;
-            record_.min_value[mins_ + 2] = here;
-            ++mins_;
-        }
-        if (here >= before && here >= after) {
-            record_.max_time[maxs_ + 2] = tau;
-            record_.max_value[maxs_ + 2] = here;
-            ++maxs_;
-        }
+    void minimum(double tau, double value) noexcept {
+        record_.min_time[mins_ + 2] = tau;
+        record_.min_value[mins_ + 2] = value;
+        ++mins_;
+    }
+    void maximum(double tau, double value) noexcept {
+        record_.max_time[maxs_ + 2] = tau;
+        record_.max_value[maxs_ + 2] = value;
+        ++maxs_;
     }
 
     void finish() noexcept {

@@ -162,7 +162,7 @@ TEST(Emdc, FixedIterationsGiveTheirCounts) {
     EXPECT_LE(d.counts.back(), 10.0);
     // After one iteration this candidate has too few extrema: it is kept
     // with the one iteration it had, and the residue has no IMF left.
-    const Vec short_lived{0, 1, 2, 2, 1, 3, 0, 2, -1, 1};
+    const Vec short_lived{3, 4, -2, -1, -2, -1, 4, 3, 2, 3, 2, 1, -2};
     const Decomposition cut = run("emdc_fix", {E(), R(short_lived)});
     ASSERT_EQ(cut.rows.size(), 2u);
     EXPECT_EQ(cut.counts, Vec{1.0});

@@ -28,6 +28,32 @@ struct Case {
     int nb_imfs;
 };
 
+// Tones over a silent tail (the last fifth), real and complex (the
+// imaginary part the cosines).
+void silent_tail(Vec &x, Vec &im) {
+    x.clear();
+    im.clear();
+    for (int t = 0; t < 10000; ++t) {
+        const bool on = t < 8000;
+        x.push_back(on ? std::sin(2 * M_PI * t / 50) + 0.5 * std::sin(2 * M_PI * t / 730) : 0.0);
+        im.push_back(on ? std::cos(2 * M_PI * t / 50) + 0.5 * std::cos(2 * M_PI * t / 730) : 0.0);
+    }
+}
+
+std::vector<Case> silent_tail_cases() {
+    Vec x, im;
+    silent_tail(x, im);
+    return {
+        {"silent tail", "emdc", {E(), R(x)}, 10000, 0},
+        {"silent tail, 10 iterations", "emdc_fix", {E(), R(x)}, 10000, 0},
+        {"silent tail, complex curves", "cemdc", {E(), C(x, im)}, 10000, 0},
+        {"silent tail, complex curves, 10 iterations", "cemdc_fix", {E(), C(x, im)}, 10000, 0},
+        {"silent tail, complex", "cemdc2", {E(), C(x, im)}, 10000, 0},
+        {"silent tail, complex, 10 iterations", "cemdc2_fix", {E(), C(x, im)}, 10000, 0},
+        {"silent tail, complex, 10 iterations, 6 IMFs", "cemdc2_fix", {E(), C(x, im), S(10), S(6)}, 10000, 6},
+    };
+}
+
 std::vector<Case> cases() {
     std::vector<Case> c;
     {
@@ -71,18 +97,7 @@ std::vector<Case> cases() {
         spike[0] = 1;
         c.push_back({"a 1 then zeros", "emdc_fix", {E(), R(spike)}, 4000, 0});
     }
-    {
-        // Tones over a silent tail, real and complex.
-        Vec x, re, im;
-        for (int t = 0; t < 10000; ++t) {
-            const bool on = t < 8000;
-            x.push_back(on ? std::sin(2 * M_PI * t / 50) + 0.5 * std::sin(2 * M_PI * t / 730) : 0.0);
-            im.push_back(on ? std::cos(2 * M_PI * t / 50) + 0.5 * std::cos(2 * M_PI * t / 730) : 0.0);
-        }
-        c.push_back({"silent tail", "emdc", {E(), R(x)}, 10000, 0});
-        c.push_back({"silent tail, complex", "cemdc2", {E(), C(x, im)}, 10000, 0});
-        c.push_back({"silent tail, complex, 10 iterations", "cemdc2_fix", {E(), C(x, im), S(10), S(6)}, 10000, 6});
-    }
+    for (Case &tail : silent_tail_cases()) c.push_back(tail);
     {
         // Complex signals sifted 3000 times per IMF.
         for (int n : {64, 66, 74}) {
@@ -107,6 +122,50 @@ TEST(Endings, EveryRunEndsWithinTheBound) {
         ASSERT_EQ(out.outputs.size(), 2u) << c.name;
         EXPECT_LE(out.outputs[0].rows, emd_rows_bound(static_cast<std::size_t>(c.n), c.nb_imfs)) << c.name;
         EXPECT_EQ(out.outputs[0].cols, c.n) << c.name;
+    }
+}
+
+// A silent tail once gave dozens of rows whose energies added up to tens
+// or thousands of times the signal's (every silent sample was listed as a
+// minimum and a maximum): now a handful of rows that add up to the signal,
+// none with more energy than it has.
+TEST(Endings, ASilentTailGivesAHandfulOfSoundRows) {
+    Vec x, im;
+    silent_tail(x, im);
+    double signal = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) signal += x[i] * x[i];
+    const double complex_signal = signal + [&] {
+        double e = 0;
+        for (double v : im) e += v * v;
+        return e;
+    }();
+    for (const Case &c : silent_tail_cases()) {
+        emdh::Host host(emd_c_);
+        push(c.args);
+        const emdh::Outcome out = host.run(c.command, 2);
+        ASSERT_TRUE(out.clean()) << c.name << ": " << out.error();
+        const emdh::Matrix &rows = out.outputs[0];
+        const bool complex = rows.complex;
+        EXPECT_GE(rows.rows, 3) << c.name;
+        EXPECT_LE(rows.rows, 8) << c.name;
+        double total = 0;
+        for (int r = 0; r < rows.rows; ++r) {
+            double e = 0;
+            for (int i = 0; i < rows.cols; ++i)
+                e += rows.at(r, i) * rows.at(r, i) + (complex ? rows.imag_at(r, i) * rows.imag_at(r, i) : 0.0);
+            EXPECT_LE(e, complex ? complex_signal : signal) << c.name << " row " << r;
+            total += e;
+        }
+        EXPECT_LE(total, 2 * (complex ? complex_signal : signal)) << c.name;
+        for (int i = 0; i < rows.cols; ++i) {
+            double re = 0, imag = 0;
+            for (int r = 0; r < rows.rows; ++r) {
+                re += rows.at(r, i);
+                if (complex) imag += rows.imag_at(r, i);
+            }
+            ASSERT_NEAR(re, x[i], 1e-12) << c.name << " sample " << i;
+            if (complex) ASSERT_NEAR(imag, im[i], 1e-12) << c.name << " sample " << i;
+        }
     }
 }
 

@@ -104,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"depth_one", {0, -1, 1, -1, 0}, {{-1, 3}, {1, 1}, {3, 3}, {5, 1}}, {{0, 2}, {2, 2}, {4, 2}}}),
     [](const auto &p) { return std::string(p.param.name); });
 
-// Plateaus leave lists too short for the case their end takes: the record
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// NaNs leave lists too short for the case their end takes: the record
 // comes back exactly as c_extr left it.
 struct RefusalCase {
     const char *name;
@@ -131,15 +133,15 @@ TEST_P(Refusal, LeavesTheRecordAsFound) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Refusal,
                          ::testing::Values(
-                             // Three maxima between flat stretches, no minimum at all.
-                             RefusalCase{"no_minimum", {0, 1, .5, .5, 1, .5, .5, 1, 0}},
+                             // Three maxima between NaNs, no minimum at all.
+                             RefusalCase{"no_minimum", {0, 1, .5, kNaN, .5, 1, .5, kNaN, .5, 1, 0}},
                              // One minimum where the front reflection needs two.
-                             RefusalCase{"one_minimum", {0, 1, .5, .5, 1, -1, 1, 0}},
+                             RefusalCase{"one_minimum", {0, 1, .5, kNaN, .5, 1, -1, 1, 0}},
                              // One maximum where the front reflection needs two.
-                             RefusalCase{"one_maximum", {0, -1, -.5, -.5, -1, 1, -1, 0}},
+                             RefusalCase{"one_maximum", {0, -1, -.5, kNaN, -.5, -1, 1, -1, 0}},
                              // The front takes the first sample and is served; the
                              // back would need a maximum before the only one.
-                             RefusalCase{"short_at_the_back", {2, -1, 0, 0, -1, 1, -1, 0}}),
+                             RefusalCase{"short_at_the_back", {2, -1, 0, kNaN, 0, -1, 1, -1, 0}}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 // ---- The oracle --------------------------------------------------------
@@ -277,6 +279,8 @@ TEST(ExtensionOracle, AgreesWithTheLiteralRulesOrRefusesWhereTheyReadNothing) {
         const int n = 3 + rng.below(22);
         std::vector<emd_complex> z(static_cast<std::size_t>(n));
         for (auto &s : z) s = emd_complex{double(rng.below(5)), double(rng.below(5))};
+        // An inner NaN now and then hides extrema, leaving lists too short for an end.
+        if (rng.below(2) == 0) z[static_cast<std::size_t>(1 + rng.below(n - 2))].re = nan;
         const auto t = emd_test::instants(n, rng.below(3) - 1.0, 0.5 + rng.below(3));
         const double phi = rng.below(4) * 3.141592653589793 / 4;
         const int size = n + 4;

@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExtremaCase{"empty", {}, {}, {}}, ExtremaCase{"one", {1}, {}, {}},
                       ExtremaCase{"two", {1, 0}, {}, {}}, ExtremaCase{"monotone", {1, 2, 3, 5, 8}, {}, {}},
                       ExtremaCase{"constant", {2, 2, 2, 2, 2}, {}, {}},
-                      ExtremaCase{"plateau_bottom", {3, 1, 1, 3}, {}, {}},
-                      ExtremaCase{"plateau_top", {0, 1, 1, 1, 0}, {}, {}},
+                      ExtremaCase{"plateau_bottom", {3, 1, 1, 3}, {1}, {}},
+                      ExtremaCase{"plateau_top", {0, 1, 1, 1, 0}, {}, {2}},
                       ExtremaCase{"alternating", {3, 1, 2, 0, 4}, {1, 3}, {2}},
                       ExtremaCase{"not_a_number", {0, 1, kNaN, 1, 0, 1, 0}, {4}, {5}},
                       ExtremaCase{"ends_never", {-5, 0, 5}, {}, {}}),
@@ -125,10 +125,17 @@ TEST(CExtr, MatchesABruteForceScanOnQuantizedSignals) {
             ComplexExtrema ex(n + 4);
             c_extr(t.data(), z.data(), phi, n, &ex.r);
             std::vector<int> minima, maxima;
+            auto p = [&](int i) { return crealeiphi(phi, z[i]); };
             for (int i = 1; i + 1 < n; ++i) {
-                const double a = crealeiphi(phi, z[i - 1]), b = crealeiphi(phi, z[i]), c = crealeiphi(phi, z[i + 1]);
-                if (a > b && c > b) minima.push_back(i);
-                if (b > a && b > c) maxima.push_back(i);
+                // The run of equal projections through i (i alone when
+                // none): its middle sample, when the run lies inside and
+                // both projections beside it are higher (lower).
+                int lo = i, hi = i;
+                while (lo > 0 && p(lo - 1) == p(i)) --lo;
+                while (hi + 1 < n && p(hi + 1) == p(i)) ++hi;
+                if (i != lo + (hi - lo) / 2 || lo == 0 || hi == n - 1) continue;
+                if (p(i) < p(lo - 1) && p(i) < p(hi + 1)) minima.push_back(i);
+                if (p(i) > p(lo - 1) && p(i) > p(hi + 1)) maxima.push_back(i);
             }
             ASSERT_EQ(ex.r.min_count, static_cast<int>(minima.size())) << "n " << n << " trial " << trial;
             ASSERT_EQ(ex.r.max_count, static_cast<int>(maxima.size())) << "n " << n << " trial " << trial;

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ using emd_test::ComplexExtrema;
 using emd_test::ComplexWorkspace;
 
 const std::string kWarning = "Too many extrema, interpolation may be unreliable\n";
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The envelopes of direction phi drawn with the exported pieces, as the
 // mean routines draw them.
@@ -153,10 +155,10 @@ TEST_P(CMeanTooFew, FirstDirectionGivesOneAndZeros) {
 INSTANTIATE_TEST_SUITE_P(Table, CMeanTooFew,
                          ::testing::Values(TooFewCase{"two_extrema", {0, 1, 0, 1, 1, 1}},
                                            TooFewCase{"short", {0, 1}},
-                                           // Plateaus: three maxima and no minimum, which
+                                           // NaNs: three maxima and no minimum, which
                                            // no end of the extension can be drawn from.
-                                           TooFewCase{"no_minimum", {0, 1, .5, .5, 1, .5, .5, 1, 0}},
-                                           TooFewCase{"one_minimum", {0, 1, .5, .5, 1, -1, 1, 0}}),
+                                           TooFewCase{"no_minimum", {0, 1, .5, kNaN, .5, 1, .5, kNaN, .5, 1, 0}},
+                                           TooFewCase{"one_minimum", {0, 1, .5, kNaN, .5, 1, -1, 1, 0}}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 TEST(CMean, ALaterDirectionFailingKeepsTheEarlierSumsOverTwiceNbphases) {

@@ -67,10 +67,6 @@ TEST(BoundaryConditions, WorkedCases) {
         {"mirror exactly on the first instant (A2)",
          {0.5, 0.4, 0.3, -1, 1, -1, 1, -1, 1, -0.5, -0.6, -0.7, -0.8},
          {{0, 2, 4, 6, 8, 18, 20}, Vec(7, -1.0), {1, 3, 5, 7, 9, 17, 19}, Vec(7, 1.0)}},
-        {"a flat first point counts as a minimum first (A1, C2)",
-         {1, 1, 1, 3, -1, 3, -1, 3, -1, 3, 2},
-         {{-1, 0, 2, 3, 5, 7, 9, 11, 13}, {1, 1, 1, 1, -1, -1, -1, -1, -1},
-          {0, 1, 2, 4, 6, 8, 10, 12, 14}, {1, 1, 1, 3, 3, 3, 3, 3, 3}}},
         {"two extrema of each kind: one point added per kind and end",
          {0, 1, -1, 1, -1, 0},
          {{1, 3, 5, 7}, Vec(4, -1.0), {0, 2, 4, 6}, Vec(4, 1.0)}},
@@ -82,6 +78,33 @@ TEST(BoundaryConditions, WorkedCases) {
         EXPECT_EQ(e.max_time, c.expected.max_time) << c.name;
         EXPECT_EQ(e.max_value, c.expected.max_value) << c.name;
     }
+}
+
+TEST(BoundaryConditions, APointListedAsBothKindsCountsAsAMinimumFirst) {
+    // A caller's record may list one instant as a minimum and a maximum
+    // (extr no longer does): at the front the minimum is the first extremum.
+    const Vec x{1, 1, 1, 3, -1, 3, -1, 3, -1, 3, 2};
+    const Vec t = from_one(x.size());
+    Vec min_time(15, -99), min_value(15, -99), max_time(15, -99), max_value(15, -99);
+    const Vec listed_min_time{2, 3, 5, 7, 9}, listed_min_value{1, 1, -1, -1, -1};
+    const Vec listed_max_time{2, 4, 6, 8, 10}, listed_max_value{1, 3, 3, 3, 3};
+    std::copy(listed_min_time.begin(), listed_min_time.end(), min_time.begin() + 2);
+    std::copy(listed_min_value.begin(), listed_min_value.end(), min_value.begin() + 2);
+    std::copy(listed_max_time.begin(), listed_max_time.end(), max_time.begin() + 2);
+    std::copy(listed_max_value.begin(), listed_max_value.end(), max_value.begin() + 2);
+    extr_record r{};
+    r.min_time = min_time.data();
+    r.min_value = min_value.data();
+    r.max_time = max_time.data();
+    r.max_value = max_value.data();
+    r.min_count = r.max_count = 5;
+    boundary_conditions(t.data(), x.data(), static_cast<int>(x.size()), &r);
+    ASSERT_EQ(r.min_count, 9);
+    ASSERT_EQ(r.max_count, 9);
+    EXPECT_EQ(Vec(min_time.begin(), min_time.begin() + 9), (Vec{-1, 0, 2, 3, 5, 7, 9, 11, 13}));
+    EXPECT_EQ(Vec(min_value.begin(), min_value.begin() + 9), (Vec{1, 1, 1, 1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(Vec(max_time.begin(), max_time.begin() + 9), (Vec{0, 1, 2, 4, 6, 8, 10, 12, 14}));
+    EXPECT_EQ(Vec(max_value.begin(), max_value.begin() + 9), (Vec{1, 1, 1, 3, 3, 3, 3, 3, 3}));
 }
 
 TEST(BoundaryConditions, ReversalSwapsTheEndsAndNegationSwapsTheKinds) {

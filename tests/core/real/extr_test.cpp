@@ -43,8 +43,8 @@ TEST(Extr, WorkedCases) {
         {"one sample", {1}, {}, {}},
         {"two samples", {1, 0}, {}, {}},
         {"monotone", {0, 1, 2, 3, 5, 8}, {}, {}},
-        {"flat top of three", {0, 1, 1, 1, 0}, {2}, {1, 2, 3}},
-        {"two flat tops", {0, 1, 1, 0, 1, 1, 0}, {3}, {1, 2, 4, 5}},
+        {"flat top of three", {0, 1, 1, 1, 0}, {}, {2}},
+        {"two flat tops", {0, 1, 1, 0, 1, 1, 0}, {3}, {1, 4}},
         {"alternating", {0, 1, 0, 1, 0, 1}, {2, 4}, {1, 3}},
         {"a NaN hides itself and its neighbours", {0, 1, 0, nan, 0, 1, 0, 1}, {6}, {1, 5}},
     };
@@ -86,13 +86,15 @@ TEST(Extr, MatchesABruteForceScan) {
         const Vec t = instants(x.size());
         Vec tmin, zmin, tmax, zmax;
         for (int i = 1; i + 1 < n; ++i) {
-            bool lower = true, higher = true;
-            for (int j : {i - 1, i + 1}) {
-                lower = lower && !(x[j] < x[i]) && !std::isnan(x[j]) && !std::isnan(x[i]);
-                higher = higher && !(x[j] > x[i]) && !std::isnan(x[j]) && !std::isnan(x[i]);
-            }
-            if (lower) tmin.push_back(t[i]), zmin.push_back(x[i]);
-            if (higher) tmax.push_back(t[i]), zmax.push_back(x[i]);
+            // The run of equal samples through i (i alone when none);
+            // only its middle sample may be listed, and only when the run
+            // lies inside and both samples beside it are higher (lower).
+            int lo = i, hi = i;
+            while (lo > 0 && x[lo - 1] == x[i]) --lo;
+            while (hi + 1 < n && x[hi + 1] == x[i]) ++hi;
+            if (i != lo + (hi - lo) / 2 || lo == 0 || hi == n - 1) continue;
+            if (x[i] < x[lo - 1] && x[i] < x[hi + 1]) tmin.push_back(t[i]), zmin.push_back(x[i]);
+            if (x[i] > x[lo - 1] && x[i] > x[hi + 1]) tmax.push_back(t[i]), zmax.push_back(x[i]);
         }
         Record rec(x.size() + 4);
         extr(t.data(), x.data(), n, &rec.r);

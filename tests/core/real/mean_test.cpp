@@ -74,29 +74,19 @@ TEST(Mean, AlternatingSignalHasZeroMeanAndUnitAmplitude) {
     EXPECT_EQ(out, Vec(n, 0.0));
 }
 
-TEST(Mean, FlatTopsEndTheMaximaBeforeTheLastInstant) {
-    // The extended maxima stop at 11 while the signal runs to 12: instant 12
-    // is extrapolated on the last interval, and nothing past the knots is read
-    // (the slots after them hold NaN here).
+TEST(Mean, FlatTopsAreOneMaximumEach) {
+    // Each flat top is one maximum at its middle sample (1, 4, 7), so the
+    // signal has five extrema: too few for envelopes.
     const Vec x{0.5, 1, 1, 0, 1, 1, 0.2, 1, 1, 0.9, 0.8, 0.7, 0.6};
     const int n = static_cast<int>(x.size());
     Vec t;
     for (int i = 0; i < n; ++i) t.push_back(i);
     Work w(n);
-    for (int s = 0; s < n + 4; ++s) w.extrema.max_time[s] = w.extrema.max_value[s] = NAN;
-    ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), w.m.data(), w.a.data(), n, &w.extrema, &w.envelopes), 0);
-    const Vec knots(w.extrema.max_time, w.extrema.max_time + w.extrema.max_count);
-    EXPECT_EQ(knots, (Vec{-2, 0, 1, 2, 4, 5, 7, 8, 9, 11}));
-    const Vec values(w.extrema.max_value, w.extrema.max_value + w.extrema.max_count);
-    // The same spline from exactly sized knot arrays, asked at 12 alone.
-    Vec d2(knots.size()), sweep(knots.size());
-    double at12 = 0;
-    const double twelve = 12;
-    interpolation(&at12, knots.data(), values.data(), static_cast<int>(knots.size()), &twelve, 1, d2.data(), sweep.data());
-    EXPECT_TRUE(std::isfinite(at12));
-    EXPECT_EQ(w.envelopes.upper[12], at12);
-    EXPECT_EQ(w.envelopes.upper[11], values.back());
-    for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(w.m[i]) && std::isfinite(w.a[i])) << i;
+    ASSERT_EQ(mean_and_amplitude(t.data(), x.data(), w.m.data(), w.a.data(), n, &w.extrema, &w.envelopes), 1);
+    ASSERT_EQ(w.extrema.max_count, 3);
+    ASSERT_EQ(w.extrema.min_count, 2);
+    EXPECT_EQ(Vec(w.extrema.max_time + 2, w.extrema.max_time + 5), (Vec{1, 4, 7}));
+    EXPECT_EQ(Vec(w.extrema.min_time + 2, w.extrema.min_time + 4), (Vec{3, 6}));
 }
 
 TEST(Mean, WarnsOnceBeyondThirtyThousandMinima) {
@@ -123,7 +113,7 @@ TEST(Mean, ExtremaOfOneKindGiveNaNWhateverTheArraysHeld) {
     // Maxima only (NaN hides every minimum): no envelope is defined, and
     // the mean is NaN from any previous contents of the workspace.
     Vec x;
-    for (int i = 0; i < 10; ++i) x.insert(x.end(), {0, 1, 1, NAN});
+    for (int i = 0; i < 10; ++i) x.insert(x.end(), {0, 1, 0.5, NAN});
     const int n = static_cast<int>(x.size());
     Vec t;
     for (int i = 0; i < n; ++i) t.push_back(i);
