@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "signals.h"
 #include "emd_c.h"
 
 namespace {
@@ -108,8 +108,9 @@ TEST(BoundaryConditions, APointListedAsBothKindsCountsAsAMinimumFirst) {
 }
 
 TEST(BoundaryConditions, ReversalSwapsTheEndsAndNegationSwapsTheKinds) {
-    std::mt19937_64 rng(17);
-    std::uniform_real_distribution<double> value(-1.0, 1.0), step(0.2, 2.0);
+    emdtest::Numbers rng(17);
+    auto value = [](emdtest::Numbers &g) { return g.symmetric(); };
+    auto step = [](emdtest::Numbers &g) { return 0.2 + 1.8 * g.uniform(); };
     for (int trial = 0; trial < 2000; ++trial) {
         const std::size_t n = 8 + trial % 40;
         Vec t, x;

@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
+#include "signals.h"
 #include "emd_c.h"
 
 namespace {
@@ -78,8 +78,8 @@ TEST(Extr, WorkedCases) {
 
 TEST(Extr, MatchesABruteForceScan) {
     // Few distinct values, so plateaus of every length show up.
-    std::mt19937_64 rng(5);
-    std::uniform_int_distribution<int> level(0, 3);
+    emdtest::Numbers rng(5);
+    auto level = [](emdtest::Numbers &g) { return g.below(4); };
     for (int n = 0; n <= 300; ++n) {
         Vec x;
         for (int i = 0; i < n; ++i) x.push_back(level(rng) == 3 && i % 7 == 0 ? NAN : level(rng));

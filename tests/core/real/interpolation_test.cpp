@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
+#include "signals.h"
 #include "emd_c.h"
 
 namespace {
@@ -114,9 +114,9 @@ struct Problem {
 
 // Gaps and instants are multiples of 1/64, so a shift by a large whole
 // number moves them exactly.
-Problem random_problem(std::mt19937_64 &rng, int nk, double offset) {
-    std::uniform_int_distribution<int> sixty_fourths(3, 192);
-    std::uniform_real_distribution<double> value(-5.0, 5.0);
+Problem random_problem(emdtest::Numbers &rng, int nk, double offset) {
+    auto sixty_fourths = [](emdtest::Numbers &g) { return 3 + g.below(190); };
+    auto value = [](emdtest::Numbers &g) { return 5.0 * g.symmetric(); };
     Problem p;
     double at = offset;
     for (int k = 0; k < nk; ++k) {
@@ -132,7 +132,7 @@ Problem random_problem(std::mt19937_64 &rng, int nk, double offset) {
 }
 
 TEST(Interpolation, MatchesADenseSolveOverManySizes) {
-    std::mt19937_64 rng(7);
+    emdtest::Numbers rng(7);
     for (int nk = 2; nk <= 160; ++nk) {
         const Problem p = random_problem(rng, nk, 0.0);
         const Spline s = run(p.x, p.y, p.t);
@@ -148,7 +148,7 @@ TEST(Interpolation, MatchesADenseSolveOverManySizes) {
 }
 
 TEST(Interpolation, KnotsKeepTheirValues) {
-    std::mt19937_64 rng(11);
+    emdtest::Numbers rng(11);
     for (int nk : {2, 3, 4, 17, 200}) {
         const Problem p = random_problem(rng, nk, 0.0);
         const Spline s = run(p.x, p.y, p.x);
@@ -164,7 +164,7 @@ TEST(Interpolation, KnotsKeepTheirValues) {
 
 TEST(Interpolation, LargeInstantsKeepTheirAccuracy) {
     // The same knots shifted by 1e9 (exactly): the curve must not move.
-    std::mt19937_64 rng(3);
+    emdtest::Numbers rng(3);
     const Problem near = random_problem(rng, 400, 0.0);
     Problem far = near;
     for (double &v : far.x) v += 1e9;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "signals.h"
 #include "bits.h"
 #include "core/real/sifting.h"
 #include "emd_c.h"
@@ -63,8 +63,8 @@ struct Work {
 };
 
 // Signals of many shapes: tones with noise, plateaus, uneven instants.
-void make_signal(std::mt19937_64 &rng, int n, int shape, Vec &t, Vec &x) {
-    std::uniform_real_distribution<double> u(-1, 1);
+void make_signal(emdtest::Numbers &rng, int n, int shape, Vec &t, Vec &x) {
+    auto u = [](emdtest::Numbers &g) { return g.symmetric(); };
     t.clear();
     x.clear();
     double at = shape == 2 || shape == 6 ? 1e9 : 0.0;
@@ -77,14 +77,14 @@ void make_signal(std::mt19937_64 &rng, int n, int shape, Vec &t, Vec &x) {
         if (shape == 7) {
             // Signed zeros, infinities and NaNs: the tests of `extr` hold for them too.
             const double odd[] = {0.0, -0.0, 1.0, -1.0, HUGE_VAL, -HUGE_VAL, std::nan("")};
-            v = odd[static_cast<unsigned>(rng()) % 7];
+            v = odd[rng.below(7)];
         }
         x.push_back(v);
     }
 }
 
 TEST(Sifting, FusedPassesMatchTheExportedChain) {
-    std::mt19937_64 rng(23);
+    emdtest::Numbers rng(23);
     for (int size = 1; size <= 400; size += 7) {
         for (int shape = 0; shape < 8; ++shape) {
             Vec t, x;
