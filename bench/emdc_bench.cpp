@@ -16,46 +16,18 @@
 
 #include "emd_c.h"
 #include "emd_host.h"
+#include "host_emdc_fix.h"
 #include "signals.h"
 #include "triad.h"
 
 namespace {
 
-using emdbench::standard_signal;
-
 void emdc_fix_standard(benchmark::State &state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const double triad = emdbench::best_triad_seconds(n);
 
-    emdh_set_gateway(emd_c_);
-    emdh_reset();
-    {
-        const std::vector<double> x = standard_signal(n);
-        const double iterations = 10, nb_imfs = 8;
-        emdh_push_double(0, 0, nullptr);
-        emdh_push_double(1, static_cast<int>(n), x.data());
-        emdh_push_double(1, 1, &iterations);
-        emdh_push_double(1, 1, &nb_imfs);
-    }
-
     double seconds = 0.0, sifts = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        emdh_run("emdc_fix", 2);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        int rows = 0, cols = 0;
-        const double *counts = nullptr, *imag = nullptr;
-        if (emdh_output(2, &rows, &cols, &counts, &imag) == 0 || emdh_error_count() != 0) {
-            state.SkipWithError("emdc_fix failed");
-            break;
-        }
-        double total = 0;
-        for (int k = 0; k < cols; ++k) total += counts[k];
-        seconds += took.count();
-        sifts += total;
-    }
-    emdh_reset();
+    if (!emdbench::run_emdc_fix_through_host(state, n, seconds, sifts)) return;
     if (sifts > 0) {
         const double per_iteration = seconds / static_cast<double>(state.iterations()) /
                                      (sifts / static_cast<double>(state.iterations()));
