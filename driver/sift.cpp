@@ -121,11 +121,12 @@ private:
         const int status =
             w_.kind() == MeanKind::complex_curves
                 ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_, threads_)
+                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_, threads_,
+                                            &w_.directions)
                 : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
                                                  nbphases_, &w_.extrema, &w_.envelopes,
                                                  ExtremaIndices{w_.max_at.get(), w_.min_at.get()}, diagnostics_,
-                                                 threads_);
+                                                 threads_, &w_.directions);
         return status == 0;
     }
 
@@ -205,6 +206,10 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
     t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
     if (t == nullptr) return SiftStatus::no_memory;
+    // Several threads also work the directions side by side, each in
+    // records of its own; the sums are the same bits.
+    const bool side_by_side = plan.threads > 1 && plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
+    if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
     ComplexMean mean(workspace, t, plan.nbphases, plan.threads, diagnostics);
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }

@@ -76,4 +76,8 @@ bool Workspace::prepare_complex() noexcept {
     return envelopes.upper != nullptr && max_at && min_at;
 }
 
+bool Workspace::prepare_directions(int nbphases) noexcept {
+    return directions.prepare(nbphases - 1, n_ + 4, kind_ == MeanKind::complex_curves);
+}
+
 }  // namespace emd::detail

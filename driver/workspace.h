@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/alloc.h"
+#include "core/complex/direction_records.h"
 #include "core/real/sifting.h"
 #include "emd_c.h"
 
@@ -36,6 +37,10 @@ public:
     // destructor). A workspace keeps its size and kind once it has any.
     bool prepare(int n, MeanKind kind, Ending ending) noexcept;
 
+    // The complex means' records for up to nbphases directions at once
+    // (after prepare); false when an array could not be had.
+    bool prepare_directions(int nbphases) noexcept;
+
     int n() const noexcept { return n_; }
     MeanKind kind() const noexcept { return kind_; }
 
@@ -58,6 +63,10 @@ public:
     // record and envelope workspace of the kind.
     HeapArray<emd_complex> candidate, mean;
     HeapArray<double> amplitude;
+    // Records of their own for the directions after the first, taken by
+    // prepare_directions when several threads work the directions side by
+    // side.
+    DirectionRecords directions;
 
     // Owned by the engine's callers: generated instants and the running
     // residue (n or 2n doubles).

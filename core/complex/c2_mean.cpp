@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/direction_records.h"
 #include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
 #include "core/lanes.h"
@@ -162,24 +163,63 @@ bool direction_envelopes(const double *t, const emd_complex *z, int n, double ph
     return true;
 }
 
+// One direction of a group, after its phase alone: its records, the knots
+// of its envelopes with their samples, its turn back into the plane, and
+// whether it had extrema enough.
+struct ProjectionDirection {
+    extr_record *ex;
+    local_mean_record *lm;
+    ExtremaIndices indices;
+    SampledKnots maxima, minima;
+    double c, s;
+    bool ok;
+};
+
+// The part of a direction that needs no other: the projection's extrema,
+// their extension, the second derivatives of both envelopes.
+void solve_direction(const double *t, const emd_complex *z, int n, double phi, ProjectionDirection &p) noexcept {
+    extr_record *const ex = p.ex;
+    local_mean_record *const lm = p.lm;
+    // The ends of the projection wait in spline_d2 for the mirror
+    // extension.
+    project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, p.indices.min_index, p.indices.max_index);
+    const int real_min = ex->min_count;
+    const int real_max = ex->max_count;
+    p.ok = real_min + real_max >= 7;
+    if (!p.ok) return;
+    boundary_conditions(t, lm->spline_d2, n, ex);
+    // The real extrema now sit from slot d; their indices stay from 2.
+    const int d = (ex->min_count - real_min) / 2;
+    p.maxima = SampledKnots{p.indices.max_index, 2, d, real_max};
+    p.minima = SampledKnots{p.indices.min_index, 2, d, real_min};
+    p.c = std::cos(-phi);
+    p.s = std::sin(-phi);
+    // The lower solve's scratch: `upper`, which the walk does not use
+    // otherwise (n + 4 doubles, more than the minima).
+    solve_envelopes(*ex, lm->spline_d2, lm->spline_sweep, lm->lower, lm->upper);
+}
+
 // mean += (U + L) (cos, sin)(-phi) / N and amp += (U - L) / N along the
 // envelopes of one direction, two samples at a time, with the operations
 // of the exported routine in each lane. The first direction adds to 0.0
 // instead of reading mean and amp, which need no clearing before.
 template <bool kExactInverse>
-void accumulate_envelopes(const double *t, int n, const extr_record &ex, SampledKnots maxima,
-                          SampledKnots minima, local_mean_record &lm, double *lower_sweep, double c, double s,
-                          emd_complex *mean, double *amp, Divisor N, bool first, int threads) noexcept {
-    const Lanes zero = splat(0.0);
-    const double d = N.value();
-    const double inverse = N.inverse();
-    const Lanes d_lanes = splat(d);
-    const Lanes inverse_lanes = splat(inverse);
-    const Lanes c_lanes = splat(c);
-    const Lanes s_lanes = splat(s);
-    double *const sums = reinterpret_cast<double *>(mean);
-    solve_envelopes(ex, lm.spline_d2, lm.spline_sweep, lm.lower, lower_sweep);
-    const auto add = [=](int base, int len, const double *up, const double *low) {
+struct EnvelopeSums {
+    emd_complex *mean;
+    double *amp;
+    Divisor N;
+    double c, s;
+    bool first;
+
+    void operator()(int base, int len, const double *up, const double *low) const noexcept {
+        const Lanes zero = splat(0.0);
+        const double d = N.value();
+        const double inverse = N.inverse();
+        const Lanes d_lanes = splat(d);
+        const Lanes inverse_lanes = splat(inverse);
+        const Lanes c_lanes = splat(c);
+        const Lanes s_lanes = splat(s);
+        double *const sums = reinterpret_cast<double *>(mean);
         int j = 0;
         for (; j + 1 < len; j += 2) {
             const Lanes u = load_lanes(up + j);
@@ -218,13 +258,24 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
                 amp[i] = (first ? 0.0 : amp[i]) + spread / d;
             }
         }
-    };
-    // Blocks of samples side by side: each sample is summed over the
-    // directions in direction order whichever thread takes its block.
+    }
+};
+
+// The sums of `count` solved directions, the first of them direction
+// `first_k` of the mean. Blocks of samples side by side: each sample is
+// summed over the directions in direction order whichever thread takes its
+// block.
+template <bool kExactInverse>
+void accumulate_envelopes(const double *t, int n, const ProjectionDirection *group, int count, int first_k,
+                          emd_complex *mean, double *amp, Divisor N, int threads) noexcept {
     auto body = [&](std::size_t b, int) {
         const int begin = static_cast<int>(b) * kPassBlock;
         const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
-        walk_envelopes(t, n, ex, maxima, minima, lm.spline_d2, lm.lower, begin, end, add);
+        for (int g = 0; g < count; ++g) {
+            const ProjectionDirection &p = group[g];
+            walk_envelopes(t, n, *p.ex, p.maxima, p.minima, p.lm->spline_d2, p.lm->lower, begin, end,
+                           EnvelopeSums<kExactInverse>{mean, amp, N, p.c, p.s, first_k + g == 0});
+        }
     };
     parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
 }
@@ -233,37 +284,49 @@ void accumulate_envelopes(const double *t, int n, const extr_record &ex, Sampled
 
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                    int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                                   Diagnostics &diagnostics, int threads) noexcept {
+                                   Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept {
     if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor N(static_cast<double>(nbphases));
-    for (int k = 0; k < nbphases; ++k) {
-        const double phi = phase_angle(k, nbphases);
-        // The ends of the projection wait in spline_d2 for the mirror
-        // extension.
-        int *const max_index = indices.max_index;
-        int *const min_index = indices.min_index;
-        project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, min_index, max_index);
-        const int real_min = ex->min_count;
-        const int real_max = ex->max_count;
-        if (real_min + real_max < 7) {
-            if (k == 0) clear_sums(mean, amp, n);
+    // Directions go in groups, the first of each in the caller's records
+    // and the others in records of their own, solved side by side; with no
+    // records of their own, one at a time.
+    const int spare = more == nullptr ? 0 : more->count();
+    const int group_size = 1 + (spare < kDirectionGroup - 1 ? spare : kDirectionGroup - 1);
+    ProjectionDirection group[kDirectionGroup];
+    for (int k0 = 0; k0 < nbphases; k0 += group_size) {
+        const int count = nbphases - k0 < group_size ? nbphases - k0 : group_size;
+        for (int g = 0; g < count; ++g) {
+            if (g == 0) {
+                group[g].ex = ex;
+                group[g].lm = lm;
+                group[g].indices = indices;
+            } else {
+                DirectionRecord &r = (*more)[g - 1];
+                group[g].ex = &r.extrema;
+                group[g].lm = &r.envelopes;
+                group[g].indices = ExtremaIndices{r.max_index, r.min_index};
+            }
+        }
+        auto solve = [&](std::size_t g, int) {
+            const int k = k0 + static_cast<int>(g);
+            solve_direction(t, z, n, phase_angle(k, nbphases), group[g]);
+        };
+        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, solve);
+        // The directions up to the first without extrema enough count and
+        // are summed, as one at a time would have left them.
+        int done = 0;
+        while (done < count && group[done].ok) {
+            if (group[done].ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
+            ++done;
+        }
+        if (done > 0 && N.exact())
+            accumulate_envelopes<true>(t, n, group, done, k0, mean, amp, N, threads);
+        else if (done > 0)
+            accumulate_envelopes<false>(t, n, group, done, k0, mean, amp, N, threads);
+        if (done < count) {
+            if (k0 + done == 0) clear_sums(mean, amp, n);
             return 1;
         }
-        boundary_conditions(t, lm->spline_d2, n, ex);
-        if (ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
-        // The real extrema now sit from slot d; their indices stay from 2.
-        const int d = (ex->min_count - real_min) / 2;
-        const SampledKnots maxima{max_index, 2, d, real_max};
-        const SampledKnots minima{min_index, 2, d, real_min};
-        // The lower solve's scratch: `upper`, which this walk does not use
-        // otherwise (n + 4 doubles, more than the minima).
-        double *const lower_sweep = lm->upper;
-        const double c = std::cos(-phi);
-        const double s = std::sin(-phi);
-        if (N.exact())
-            accumulate_envelopes<true>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0, threads);
-        else
-            accumulate_envelopes<false>(t, n, *ex, maxima, minima, *lm, lower_sweep, c, s, mean, amp, N, k == 0, threads);
     }
     return 0;
 }

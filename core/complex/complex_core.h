@@ -74,11 +74,16 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
 // the same mean and amplitude bit for bit, each direction's envelopes
 // consumed as they are evaluated instead of stored, so that on exit the
 // envelope arrays of lm hold spline scratch rather than envelopes.
-// Each list past kManyExtrema is counted in `diagnostics`. The samples of
-// each direction are summed a block at a time on up to `threads` threads.
+// Each list past kManyExtrema is counted in `diagnostics`. The samples are
+// summed a block at a time on up to `threads` threads. With records of
+// their own (`more`, of the mean's kind and size), the extrema and spline
+// solves of several directions also run side by side; the sums are the
+// same bits either way.
+class DirectionRecords;
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                               int nbphases, extr_record *ex, local_mean_record *lm,
-                              Diagnostics &diagnostics, int threads = 1) noexcept;
+                              Diagnostics &diagnostics, int threads = 1,
+                              DirectionRecords *more = nullptr) noexcept;
 //
 // projections_mean_and_amplitude keeps the sample index of each extremum of
 // a direction in `indices`, whose arrays hold n + 4 slots each.
@@ -88,7 +93,8 @@ struct ExtremaIndices {
 };
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                    int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                                   Diagnostics &diagnostics, int threads = 1) noexcept;
+                                   Diagnostics &diagnostics, int threads = 1,
+                                   DirectionRecords *more = nullptr) noexcept;
 
 // The exported means, with their warnings counted instead of shown: the
 // exported routines of the same names are thin wrappers that show them.

@@ -7,6 +7,7 @@
 
 #include "complex_records.h"
 #include "core/complex/complex_core.h"
+#include "core/complex/direction_records.h"
 #include "emd_c.h"
 
 namespace {
@@ -226,6 +227,106 @@ TEST(DriverMeans, MatchOnShortSignalsEndingOnTheirLastKnot) {
         for (auto &s : z) s = emd_complex{double(rng.below(5)) - 2.0, double(rng.below(5)) - 2.0};
         expect_driver_means_match(t, z, "short");
         if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Both drivers' means of z with nbphases directions, on `threads` threads
+// with records of their own for the directions (or none: one at a time).
+struct SideBySide {
+    int status[2];
+    long long too_many[2];
+    std::vector<emd_complex> mean[2];
+    std::vector<double> amp[2];
+};
+
+SideBySide driver_means(const std::vector<emd_complex> &z, int nbphases, int threads, bool own_records) {
+    const int n = static_cast<int>(z.size());
+    const auto t = emd_test::instants(n, 1.0);
+    SideBySide out{};
+    for (int algorithm = 0; algorithm < 2; ++algorithm) {
+        // Other values first: what the means leave in them counts.
+        out.mean[algorithm].assign(z.size(), emd_complex{7.0, -7.0});
+        out.amp[algorithm].assign(z.size(), 7.0);
+        emd::detail::DirectionRecords more;
+        if (own_records) EXPECT_TRUE(more.prepare(nbphases - 1, n + 4, algorithm == 0));
+        emd::detail::Diagnostics diagnostics;
+        if (algorithm == 0) {
+            emd_test::ComplexExtrema e(n + 4);
+            emd_test::ComplexWorkspace w(n + 4);
+            out.status[0] = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), out.mean[0].data(),
+                                                                   out.amp[0].data(), n, nbphases, &e.r, &w.w,
+                                                                   diagnostics, threads, &more);
+        } else {
+            emd_test::RealExtrema e(n + 4);
+            emd_test::RealWorkspace w(n + 4);
+            Indices indices(n + 4);
+            out.status[1] = emd::detail::projections_mean_and_amplitude(
+                t.data(), z.data(), out.mean[1].data(), out.amp[1].data(), n, nbphases, &e.r, &w.w, indices.view(),
+                diagnostics, threads, &more);
+        }
+        out.too_many[algorithm] = diagnostics.too_many_extrema;
+    }
+    return out;
+}
+
+// Directions solved side by side leave what one at a time leaves: the
+// sums of the directions before the first without extrema enough (zeros
+// when that is the first), its status, and the counts of long lists, on
+// any number of threads, over several blocks of samples and across the
+// groups of directions.
+TEST(DriverMeans, DirectionsSideBySideLeaveTheSameBits) {
+    const int n = 4 * 16384 + 3;
+    struct Case {
+        const char *name;
+        int nbphases;
+        int flat;           // the direction whose projection is a bare ramp, or -1
+        double frequency;   // of the oscillation; 3.0 gives lists past the spline's limit
+    };
+    const Case cases[] = {
+        {"all directions", 4, -1, 0.2},   {"odd count", 5, -1, 0.2},
+        {"second flat", 4, 1, 0.2},       {"first flat", 4, 0, 0.2},
+        {"two groups", 20, -1, 0.2},      {"flat in the second group", 20, 17, 0.2},
+        {"long lists", 3, -1, 3.0},       {"long lists, third flat", 4, 2, 3.0},
+    };
+    for (const Case &c : cases) {
+        std::vector<emd_complex> z(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double s = static_cast<double>(i);
+            const double wave = std::cos(c.frequency * s) + 0.3 * std::cos(0.013 * s);
+            const double ramp = 1e-3 * s;
+            if (c.flat < 0) {
+                z[i] = emd_complex{wave, std::sin(c.frequency * s + 0.4)};
+            } else if (c.flat == 0) {
+                z[i] = emd_complex{ramp, wave};
+            } else {
+                // On direction `flat` the wave cancels to rounding and the ramp is left.
+                const double phi = phase_angle(c.flat, c.nbphases);
+                z[i] = emd_complex{wave, wave * (std::cos(phi) / std::sin(phi)) + ramp};
+            }
+        }
+        const SideBySide one = driver_means(z, c.nbphases, 1, false);
+        for (int algorithm = 0; algorithm < 2; ++algorithm)
+            EXPECT_EQ(one.status[algorithm], c.flat < 0 ? 0 : 1) << c.name << " algorithm " << algorithm;
+        if (c.frequency > 1.0) EXPECT_GT(one.too_many[0], 0) << c.name;
+        for (int threads : {1, 2, 3, 8, 15}) {
+            const SideBySide many = driver_means(z, c.nbphases, threads, true);
+            for (int algorithm = 0; algorithm < 2; ++algorithm) {
+                const std::string what =
+                    std::string(c.name) + " threads " + std::to_string(threads) + " algorithm " +
+                    std::to_string(algorithm);
+                ASSERT_EQ(many.status[algorithm], one.status[algorithm]) << what;
+                ASSERT_EQ(many.too_many[algorithm], one.too_many[algorithm]) << what;
+                for (int j = 0; j < n; ++j) {
+                    ASSERT_EQ(bits(many.mean[algorithm][j].re), bits(one.mean[algorithm][j].re)) << what << " j " << j;
+                    ASSERT_EQ(bits(many.mean[algorithm][j].im), bits(one.mean[algorithm][j].im)) << what << " j " << j;
+                    ASSERT_EQ(bits(many.amp[algorithm][j]), bits(one.amp[algorithm][j])) << what << " j " << j;
+                }
+            }
+        }
     }
 }
 
