@@ -27,7 +27,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w
 fi
-(cd "$bin" && "$wine" emd_dll_cases.exe windows_results.txt)
-"$wineserver" -w
-
-build/release/tests/windows/emd_compare_results "$reference" "$bin/windows_results.txt"
+# The DLL on one thread and on four: the same table, each held against Linux.
+for threads in 1 4; do
+  (cd "$bin" && EMD_THREADS=$threads "$wine" emd_dll_cases.exe "windows_results_$threads.txt")
+  "$wineserver" -w
+  echo "EMD_THREADS=$threads:"
+  build/release/tests/windows/emd_compare_results "$reference" "$bin/windows_results_$threads.txt"
+done
+# Threads change no bit on Windows either.
+cmp "$bin/windows_results_1.txt" "$bin/windows_results_4.txt"
+echo "the DLL on 1 and 4 threads: the same bytes"

@@ -271,6 +271,12 @@ std::vector<Case> command_cases() {
     const std::vector<double> tiny = {1, 3, 2};
     const std::vector<double> zeros(x.size(), 0.0);
     const Arg z = cplx(zr, zi);
+    // Signals of more than two blocks of the passes (16384 samples): these
+    // run on the worker threads, so that runs with EMD_THREADS 1 and 4 are
+    // held against each other and against Linux.
+    const std::vector<double> big = real_signal(33000);
+    std::vector<double> big_re, big_im;
+    complex_signal(33000, big_re, big_im);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // Decomposition-shaped matrices, column by column: the signal, a
     // smoothed copy, and a residue; 211 samples (a prime) for the
@@ -335,6 +341,10 @@ std::vector<Case> command_cases() {
         {"emdc_fix 2.5 iterations", "emdc_fix", 1, {empty(), real(x), real({2.5})}},
         {"emdc_fix iterations pair", "emdc_fix", 1, {empty(), real(x), real({10, 20})}},
         {"emdc_fix iterations text", "emdc_fix", 1, {empty(), real(x), text("10")}},
+        // several blocks, on the worker threads
+        {"emdc_fix 33000 samples", "emdc_fix", 2, {empty(), real(big), real({4}), real({2})}},
+        {"cemdc_fix 33000 samples", "cemdc_fix", 2, {empty(), cplx(big_re, big_im), real({3}), real({2})}},
+        {"cemdc2_fix 33000 samples", "cemdc2_fix", 2, {empty(), cplx(big_re, big_im), real({3}), real({2})}},
         // cemdc
         {"cemdc defaults", "cemdc", 2, {empty(), z}},
         {"cemdc one result", "cemdc", 1, {empty(), z}},
