@@ -56,19 +56,6 @@ inline void compare_block(const double *p, int count, std::uint64_t &falls, std:
     rises = hi;
 }
 
-// Appends the samples of the set bits of `bits` (sample base + b for bit b).
-inline void append(std::uint64_t bits, std::size_t base, const double *t, const double *z, double *time,
-                   double *value, int *at, int &count) noexcept {
-    while (bits != 0) {
-        const std::size_t i = base + static_cast<std::size_t>(__builtin_ctzll(bits));
-        bits &= bits - 1;
-        time[count] = t[i];
-        value[count] = z[i];
-        at[count] = static_cast<int>(i);
-        ++count;
-    }
-}
-
 // The extrema among samples lo .. hi - 1 (1 <= lo, hi <= n - 1; z read from
 // lo - 1 to hi), their samples appended to min_at and max_at. The tests
 // run 64 samples at a time without a branch per sample: sample i is a
@@ -240,44 +227,6 @@ void blocks_then_extrema(const double *t, const double *z, int n, extr_record &r
 }
 
 }  // namespace
-
-EMD_SAMPLE_PASS void find_extrema(const double *t, const double *z, int n, extr_record &record,
-                                  ExtremaSamples &at) noexcept {
-    double *const min_time = record.min_time + 2;
-    double *const min_value = record.min_value + 2;
-    double *const max_time = record.max_time + 2;
-    double *const max_value = record.max_value + 2;
-    int mins = 0, maxs = 0;
-    if (n > 2) {
-        // Sample i is a minimum when it falls from i - 1 and i + 1 rises
-        // from it (z[i + 1] >= z[i] is z[i] <= z[i + 1]), a maximum when it
-        // rises and i + 1 falls. A block of samples base..base+63 needs the
-        // comparisons of base..base+64: those of base come from the block
-        // before.
-        const std::size_t end = static_cast<std::size_t>(n) - 1;  // samples 1..end-1
-        std::uint64_t fell = z[1] <= z[0], rose = z[1] >= z[0];   // sample 1
-        for (std::size_t base = 1; base < end; base += 64) {
-            const int count = static_cast<int>(std::min<std::size_t>(64, end - base));
-            std::uint64_t falls, rises;  // of samples base+1..base+count
-            if (count == 64)
-                compare_block(z + base + 1, 64, falls, rises);
-            else
-                compare_block(z + base + 1, count, falls, rises);
-            const std::uint64_t here_falls = (falls << 1) | fell;
-            const std::uint64_t here_rises = (rises << 1) | rose;
-            append(here_falls & rises, base, t, z, min_time, min_value, at.min_at, mins);
-            append(here_rises & falls, base, t, z, max_time, max_value, at.max_at, maxs);
-            fell = falls >> 63;
-            rose = rises >> 63;
-        }
-    }
-    record.min_count = mins;
-    record.max_count = maxs;
-    at.mins = mins;
-    at.maxs = maxs;
-    RealLists lists(t, z, record, at);
-    collapse_runs(n, lists);
-}
 
 EMD_SAMPLE_PASS void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
                                            extr_record &record, ExtremaSamples &at, PassScratch &scratch) noexcept {

@@ -46,12 +46,6 @@ struct ExtremaSamples {
     int mins = 0;
 };
 
-// The extrema of z as `extr` lists them into `record` (nothing written past
-// the last one), with their samples into `at`. The tests run a block of
-// samples at a time without a branch per sample; only the extrema found are
-// written.
-void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at) noexcept;
-
 // An envelope for the means: `interpolation` through nk knots, except that
 // nk = 0 gives NaN everywhere instead of leaving out as it was, so that the
 // mean is defined by the call alone.

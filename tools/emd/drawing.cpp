@@ -1,5 +1,7 @@
 #include "drawing.h"
 
+#include <cairo-svg.h>
+
 #include <cmath>
 
 #include "plot.h"
@@ -42,6 +44,30 @@ cairo_status_t write_to_file(void *closure, const unsigned char *data, unsigned 
 
 void check(cairo_status_t status) {
     if (status != CAIRO_STATUS_SUCCESS) throw PlotError(std::string("cannot draw: ") + cairo_status_to_string(status));
+}
+
+Canvas::Canvas(bool png, std::FILE *out, double width, double height)
+    : png_(png),
+      out_(out),
+      surface_(png ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height))
+                   : cairo_svg_surface_create_for_stream(write_to_file, out, width, height)) {
+    check(cairo_surface_status(surface_.get()));
+    context_.reset(cairo_create(surface_.get()));
+    check(cairo_status(context_.get()));
+    cairo_set_source_rgb(context_.get(), 1, 1, 1);
+    cairo_paint(context_.get());
+    cairo_select_font_face(context_.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+void Canvas::finish() {
+    check(cairo_status(context_.get()));
+    if (png_) {
+        cairo_surface_flush(surface_.get());
+        check(cairo_surface_write_to_png_stream(surface_.get(), write_to_file, out_));
+    } else {
+        cairo_surface_finish(surface_.get());
+        check(cairo_surface_status(surface_.get()));
+    }
 }
 
 }  // namespace emd::tool::drawing

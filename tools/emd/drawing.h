@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,21 @@ struct ContextDeleter {
 
 // Throws PlotError (plot.h) unless status is a success.
 void check(cairo_status_t status);
+
+// A white page of width x height pixels (points for SVG) with the tool's
+// font, written to out as PNG or SVG by finish().
+class Canvas {
+public:
+    Canvas(bool png, std::FILE *out, double width, double height);
+    cairo_t *cr() const noexcept { return context_.get(); }
+    void finish();
+
+private:
+    bool png_;
+    std::FILE *out_;
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
+    std::unique_ptr<cairo_t, ContextDeleter> context_;
+};
 
 }  // namespace emd::tool::drawing
 

@@ -1,6 +1,5 @@
 #include "plot.h"
 
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -185,18 +184,8 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
     if (row_height < smallest_row_height) throw PlotError("too many rows to draw");
     const double height = fixed + static_cast<double>(rows) * row_height;
 
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        format == PictureFormat::png
-            ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height))
-            : cairo_svg_surface_create_for_stream(write_to_file, out, width, height));
-    check(cairo_surface_status(surface.get()));
-    std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
-    cairo_t *cr = context.get();
-    check(cairo_status(cr));
-
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    Canvas canvas(format == PictureFormat::png, out, width, height);
+    cairo_t *cr = canvas.cr();
 
     set(cr, ink);
     cairo_set_font_size(cr, 17);
@@ -259,14 +248,7 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
         show_text(cr, x0 + column_width / 2, axis_y + 42, signal.time_label, 0.5);
     }
 
-    check(cairo_status(cr));
-    if (format == PictureFormat::png) {
-        cairo_surface_flush(surface.get());
-        check(cairo_surface_write_to_png_stream(surface.get(), write_to_file, out));
-    } else {
-        cairo_surface_finish(surface.get());
-        check(cairo_surface_status(surface.get()));
-    }
+    canvas.finish();
 }
 
 }  // namespace emd::tool

@@ -1,6 +1,5 @@
 #include "spectrum_plot.h"
 
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -158,18 +157,8 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
 
     const double width = left_margin + plot_width + bar_gap + bar_width + right_margin;
     const double height = top_margin + plot_height + bottom_margin;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        format == PictureFormat::png
-            ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height))
-            : cairo_svg_surface_create_for_stream(write_to_file, out, width, height));
-    check(cairo_surface_status(surface.get()));
-    std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
-    cairo_t *cr = context.get();
-    check(cairo_status(cr));
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-
+    Canvas canvas(format == PictureFormat::png, out, width, height);
+    cairo_t *cr = canvas.cr();
     set(cr, ink);
     cairo_set_font_size(cr, 17);
     const size_t imfs = d.imf_count();
@@ -262,14 +251,7 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
     cairo_set_font_size(cr, 13);
     show_vertical(cr, bx + bar_width + 78, y0 + plot_height / 2.0, "amplitude");
 
-    check(cairo_status(cr));
-    if (format == PictureFormat::png) {
-        cairo_surface_flush(surface.get());
-        check(cairo_surface_write_to_png_stream(surface.get(), write_to_file, out));
-    } else {
-        cairo_surface_finish(surface.get());
-        check(cairo_surface_status(surface.get()));
-    }
+    canvas.finish();
 }
 
 }  // namespace emd::tool
