@@ -7,11 +7,13 @@
 // doubles (timed single-threaded in that child), the speed-up over one
 // thread, and the child's peak memory in bytes per sample.
 //
-//   threads_bench [n ...]
+//   threads_bench [--command NAME] [--threads N] [n ...]
+// (--command and --threads, each repeatable, keep just those cases)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -112,16 +114,28 @@ Figures in_child(const Command &c, std::size_t n, int threads) {
 
 int main(int argc, char **argv) {
     std::vector<std::size_t> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    std::vector<std::string> only;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--command") == 0 && i + 1 < argc)
+            only.emplace_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            counts.push_back(std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    }
     if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
     const int all = static_cast<int>(std::thread::hardware_concurrency());
-    std::vector<int> counts = {1, 2, 4, 8};
-    if (all > 8) counts.push_back(all);
+    if (counts.empty()) {
+        counts = {1, 2, 4, 8};
+        if (all > 8) counts.push_back(all);
+    }
     const Command commands[] = {{"emdc_fix", EMD_REAL}, {"cemdc2_fix", EMD_COMPLEX_PROJECTIONS},
                                 {"cemdc_fix", EMD_COMPLEX_CURVES}};
     std::printf("%-11s %9s %7s %12s %10s %9s %12s\n", "command", "n", "threads", "ns/sample", "triads", "speed-up",
                 "bytes/sample");
     for (const Command &c : commands) {
+        if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
         for (const std::size_t n : sizes) {
             double one = 0;
             for (const int threads : counts) {
