@@ -192,8 +192,8 @@ void solve_direction(const double *t, const emd_complex *z, int n, double phi, P
     const int d = (ex->min_count - real_min) / 2;
     p.maxima = SampledKnots{p.indices.max_index, 2, d, real_max};
     p.minima = SampledKnots{p.indices.min_index, 2, d, real_min};
-    p.c = std::cos(-phi);
-    p.s = std::sin(-phi);
+    p.c = portable_cos(-phi);
+    p.s = portable_sin(-phi);
     // The lower solve's scratch: `upper`, which the walk does not use
     // otherwise (n + 4 doubles, more than the minima).
     solve_envelopes(*ex, lm->spline_d2, lm->spline_sweep, lm->lower, lm->upper);
@@ -346,8 +346,8 @@ int c2_mean_counted(const double *t, const emd_complex *z, emd_complex *mean, do
     for (int k = 0; k < nbphases; ++k) {
         const double phi = phase_angle(k, nbphases);
         if (!direction_envelopes(t, z, n, phi, ex, lm, diagnostics)) return 1;
-        const double c = std::cos(-phi);
-        const double s = std::sin(-phi);
+        const double c = portable_cos(-phi);
+        const double s = portable_sin(-phi);
         const double *up = lm->upper, *lo = lm->lower;
         for (int j = 0; j < n; ++j) {
             const double m = up[j] + lo[j];

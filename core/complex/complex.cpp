@@ -16,8 +16,8 @@ EMD_API double emd_cabs(emd_complex z) noexcept { return std::sqrt(z.re * z.re +
 
 // Re(e^(i phi) z): the coordinate of z along (cos phi, -sin phi).
 EMD_API double crealeiphi(double phi, emd_complex z) noexcept {
-    const double along_re = std::cos(phi) * z.re;
-    const double along_im = std::sin(phi) * z.im;
+    const double along_re = emd::detail::portable_cos(phi) * z.re;
+    const double along_im = emd::detail::portable_sin(phi) * z.im;
     return along_re - along_im;
 }
 

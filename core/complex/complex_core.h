@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/angles.h"
 #include "core/lanes.h"
 #include "core/diagnostics.h"
 #include "emd_c.h"
@@ -18,7 +19,7 @@ struct Direction {
     double cos_phi;
     double sin_phi;
 
-    static Direction of(double phi) noexcept { return Direction{std::cos(phi), std::sin(phi)}; }
+    static Direction of(double phi) noexcept { return Direction{portable_cos(phi), portable_sin(phi)}; }
     double project(emd_complex z) const noexcept { return cos_phi * z.re - sin_phi * z.im; }
 };
 

@@ -1,10 +1,13 @@
 // emd_compare_results REFERENCE OTHER: compare two result files written by
-// emd_dll_cases. Every line must be the same, except that the numbers of a
-// "~key = bits ..." line may differ by at most 1e-12 relative to the largest
-// magnitude on that line (a line holds one result, or one routine's output):
-// a value that is rounding noise around zero is measured against the size of
-// the quantity it belongs to. Numbers that are not bit-identical are listed
-// as notes; differences beyond the tolerance fail. Exit status 0 when the
+// emd_dll_cases. Every line must be the same, bit for bit, except in the
+// cases of the spectral commands (hhtc, hhspectrumc), whose transforms and
+// phases take the platform's own mathematics library in, and the probe of
+// directions past 25 phases, where glibc misrounds a few cosines: there the
+// numbers of a "~key = bits ..." line may differ by at most 1e-12 relative to the
+// largest magnitude on that line (a line holds one result), so that a value
+// that is rounding noise around zero is measured against the size of the
+// quantity it belongs to. Numbers that are not bit-identical are listed as
+// notes where tolerated; any other difference fails. Exit status 0 when the
 // files agree.
 #include <cmath>
 #include <cstdint>
@@ -74,6 +77,7 @@ int main(int argc, char **argv) {
     const std::size_t lines = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < lines; ++i) {
         if (a[i].rfind("case ", 0) == 0) where = a[i].substr(5);
+        const bool spectral = where.rfind("\"hhtc", 0) == 0 || where.rfind("\"hhspectrumc", 0) == 0;
         std::string ka, kb;
         std::vector<double> va, vb;
         const bool na = parse_numbers(a[i], ka, va), nb = parse_numbers(b[i], kb, vb);
@@ -95,7 +99,7 @@ int main(int argc, char **argv) {
             const double x = va[k], y = vb[k];
             if (same_bits(x, y)) continue;
             const double rel = std::fabs(x - y) / scale;
-            const bool within = rel <= kRelativeTolerance;
+            const bool within = (spectral || ka == "directions past 25") && rel <= kRelativeTolerance;
             if (!within || notes < kNotesShown) {
                 std::printf("%s: %s, %s[%zu]: %.17g against %.17g (%.3g of the line's largest magnitude %.3g)\n",
                             within ? "note" : "DIFFERS", where.c_str(), ka.c_str(), k, x, y, rel, scale);

@@ -515,16 +515,19 @@ void run_routines(const Api &api, Writer &w) {
 
     // cos and sin of every direction angle k pi / nbphases up to 64 phases,
     // and moduli across the exponent range: where two platforms' libm part
-    // ways, this is where it shows first.
-    std::vector<double> directions;
-    for (int phases = 1; phases <= 64; ++phases) {
-        for (int k = 0; k < phases; ++k) {
-            const double phi = k * 3.141592653589793 / phases;
-            directions.push_back(api.crealeiphi(phi, {1, 0}));
-            directions.push_back(api.crealeiphi(phi, {0, -1}));
+    // ways, this is where it shows first. Up to 25 phases the directions
+    // must agree bit for bit; past that glibc misrounds a few.
+    for (const int last : {25, 64}) {
+        std::vector<double> directions;
+        for (int phases = last == 25 ? 1 : 26; phases <= last; ++phases) {
+            for (int k = 0; k < phases; ++k) {
+                const double phi = k * 3.141592653589793 / phases;
+                directions.push_back(api.crealeiphi(phi, {1, 0}));
+                directions.push_back(api.crealeiphi(phi, {0, -1}));
+            }
         }
+        w.numbers(last == 25 ? "directions" : "directions past 25", directions);
     }
-    w.numbers("directions", directions);
     std::vector<double> moduli;
     for (int e = -300; e <= 300; e += 7) {
         double scale = 1;
