@@ -19,14 +19,16 @@ namespace {
 // The rows as the host commands have always kept them: a list of nodes.
 class ListRows final : public RowSink {
 public:
-    ListRows(imf_list &list, std::size_t per_sample) noexcept : list_(list), per_sample_(per_sample) {}
+    ListRows(imf_list &list, std::size_t per_sample, int threads) noexcept
+        : list_(list), per_sample_(per_sample), threads_(threads) {}
     bool add(const double *row, int iterations) noexcept override {
-        return append_node(list_, row, node_doubles(list_, per_sample_), iterations);
+        return append_node(list_, row, node_doubles(list_, per_sample_), iterations, threads_);
     }
 
 private:
     imf_list &list_;
     std::size_t per_sample_;
+    int threads_;
 };
 
 class ListGuard {
@@ -68,7 +70,7 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         plan.threads = resolve_threads(0);  // EMD_THREADS, or the cores this process may use
         plan.progress = stop_at_host_interrupt;
         Diagnostics diagnostics;
-        ListRows sink(rows.list, is_complex(kind) ? 2 : 1);
+        ListRows sink(rows.list, is_complex(kind) ? 2 : 1, plan.threads);
         const SiftStatus status =
             is_complex(kind)
                 ? sift_complex(w, in.t, reinterpret_cast<emd_complex *>(in.x), plan, sink, diagnostics)

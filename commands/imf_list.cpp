@@ -5,17 +5,18 @@
 #include "commands/imf_list.h"
 #include "core/alloc.h"
 #include "core/export.h"
+#include "parallel/array_passes.h"
 
 namespace emd::detail {
 
-bool append_node(imf_list &list, const double *values, std::size_t doubles, int iterations) noexcept {
+bool append_node(imf_list &list, const double *values, std::size_t doubles, int iterations, int threads) noexcept {
     HeapArray<double> copy(doubles);
     auto *node = allocate<imf_node>(1);
     if (!copy || node == nullptr) {
         release(node);
         return false;
     }
-    if (doubles != 0) std::memcpy(copy.get(), values, doubles * sizeof(double));
+    copy_doubles(copy.get(), values, doubles, threads);
     node->iterations = iterations;
     node->values = copy.take();
     node->next = nullptr;

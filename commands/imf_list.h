@@ -8,9 +8,11 @@
 
 namespace emd::detail {
 
-// Append a copy of `doubles` values as a new last node; false, with the list
-// unchanged, when the node or its copy cannot be had.
-bool append_node(imf_list &list, const double *values, std::size_t doubles, int iterations) noexcept;
+// Append a copy of `doubles` values as a new last node (copied on up to
+// `threads` threads); false, with the list unchanged, when the node or its
+// copy cannot be had.
+bool append_node(imf_list &list, const double *values, std::size_t doubles, int iterations,
+                 int threads = 1) noexcept;
 
 // Doubles per node: length samples of per_sample doubles (1 real, 2 complex).
 std::size_t node_doubles(const imf_list &list, std::size_t per_sample) noexcept;

@@ -13,6 +13,7 @@
 #include "driver/sift.h"
 #include "driver/workspace.h"
 #include "emd.h"
+#include "parallel/array_passes.h"
 #include "parallel/pool.h"
 
 struct emd_workspace {
@@ -37,10 +38,11 @@ MeanKind mean_kind(int kind) noexcept {
 // Rows into caller-owned arrays of a checked capacity.
 class CallerRows final : public RowSink {
 public:
-    CallerRows(emd_result &result, std::size_t row_doubles) noexcept : result_(result), doubles_(row_doubles) {}
+    CallerRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
+        : result_(result), doubles_(row_doubles), threads_(threads) {}
     bool add(const double *row, int iterations) noexcept override {
         if (result_.rows >= result_.capacity) return false;  // defensive: the capacity covers the bound
-        std::memcpy(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_ * sizeof(double));
+        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
         result_.iterations[result_.rows] = iterations;
         ++result_.rows;
         return true;
@@ -49,16 +51,18 @@ public:
 private:
     emd_result &result_;
     std::size_t doubles_;
+    int threads_;
 };
 
 // Rows into arrays the library grows as they come (doubling, so that each
 // row is moved a bounded number of times on average).
 class LibraryRows final : public RowSink {
 public:
-    LibraryRows(emd_result &result, std::size_t row_doubles) noexcept : result_(result), doubles_(row_doubles) {}
+    LibraryRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
+        : result_(result), doubles_(row_doubles), threads_(threads) {}
     bool add(const double *row, int iterations) noexcept override {
         if (result_.rows == result_.capacity && !grow()) return false;
-        std::memcpy(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_ * sizeof(double));
+        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
         result_.iterations[result_.rows] = iterations;
         ++result_.rows;
         return true;
@@ -82,6 +86,7 @@ private:
 
     emd_result &result_;
     std::size_t doubles_;
+    int threads_;
 };
 
 bool options_valid(const emd_options &o, bool complex) noexcept {
@@ -150,8 +155,8 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     result->owned = caller_owned ? 0 : 1;
 
     Diagnostics diagnostics;
-    CallerRows to_caller(*result, row_doubles);
-    LibraryRows to_library(*result, row_doubles);
+    CallerRows to_caller(*result, row_doubles, plan.threads);
+    LibraryRows to_library(*result, row_doubles, plan.threads);
     RowSink &sink = caller_owned ? static_cast<RowSink &>(to_caller) : static_cast<RowSink &>(to_library);
     const SiftStatus status =
         complex ? sift_complex(w, t, reinterpret_cast<emd_complex *>(w.residue.get()), plan, sink, diagnostics)

@@ -3,43 +3,92 @@
 #include <cmath>
 #include <cstring>
 
+#include "parallel/array_passes.h"
+
 namespace emd::detail {
 
-bool subtract_imf(double *residue, const double *imf, std::size_t count) noexcept {
+bool subtract_imf(double *residue, const double *imf, std::size_t count, int threads) noexcept {
     // Check first, write after: a residue that stays is bit for bit the one
     // it was (subtracting a zero can flip the sign of a zero sample).
-    std::size_t i = 0;
-    for (; i < count; ++i) {
-        const double before = residue[i];
-        const double after = before - imf[i];
-        const bool same = after == before || (after != after && before != before);
-        if (!same) break;
-    }
-    if (i == count) return false;
-    for (std::size_t j = 0; j < count; ++j) residue[j] -= imf[j];
+    bool changes = false;
+    bool changed[kArrayChunk];
+    auto check = [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t i = begin;
+        for (; i < end; ++i) {
+            const double before = residue[i];
+            const double after = before - imf[i];
+            const bool same = after == before || (after != after && before != before);
+            if (!same) break;
+        }
+        changed[b] = i < end;
+    };
+    blocks_in_chunks(count, threads, check, [&](std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b) changes = changes || changed[b];
+    });
+    if (!changes) return false;
+    auto write = [=](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) residue[j] -= imf[j];
+    };
+    blocks_in_chunks(count, threads, write, [](std::size_t) {});
     return true;
 }
 
-bool negligible_imf(const double *imf, const double *residue, std::size_t count) noexcept {
+bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
+    struct Block {
+        bool reaches;  // a NaN or an infinity that would reach a sample changes it
+        double largest_imf, largest_residue;
+    };
+    Block found[kArrayChunk];
+    bool reaches = false;
     double largest_imf = 0.0, largest_residue = 0.0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double a = std::fabs(imf[i]), r = std::fabs(residue[i]);
-        // A NaN or an infinity that would reach a sample changes it.
-        if (!(a < HUGE_VAL) && r == r) return false;
-        if (a > largest_imf && a < HUGE_VAL) largest_imf = a;
-        if (r > largest_residue && r <= HUGE_VAL) largest_residue = r;
-    }
+    auto scan = [&](std::size_t b, std::size_t begin, std::size_t end) {
+        Block k{false, 0.0, 0.0};
+        for (std::size_t i = begin; i < end; ++i) {
+            const double a = std::fabs(imf[i]), r = std::fabs(residue[i]);
+            if (!(a < HUGE_VAL) && r == r) {
+                k.reaches = true;
+                break;
+            }
+            if (a > k.largest_imf && a < HUGE_VAL) k.largest_imf = a;
+            if (r > k.largest_residue && r <= HUGE_VAL) k.largest_residue = r;
+        }
+        found[b] = k;
+    };
+    blocks_in_chunks(count, threads, scan, [&](std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            reaches = reaches || found[b].reaches;
+            if (found[b].largest_imf > largest_imf) largest_imf = found[b].largest_imf;
+            if (found[b].largest_residue > largest_residue) largest_residue = found[b].largest_residue;
+        }
+    });
+    if (reaches) return false;
     return largest_imf <= std::ldexp(largest_residue, -52);
 }
 
-bool ResidueHistory::seen_before(const double *residue, std::size_t count) noexcept {
-    // FNV-1a over the 64-bit patterns: signed zeros and NaN payloads count.
-    unsigned long long h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned long long bits;
-        std::memcpy(&bits, residue + i, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    }
+namespace {
+
+// FNV-1a over 64-bit patterns: signed zeros and NaN payloads count.
+constexpr unsigned long long kHashBasis = 1469598103934665603ull;
+constexpr unsigned long long kHashPrime = 1099511628211ull;
+
+}  // namespace
+
+bool ResidueHistory::seen_before(const double *residue, std::size_t count, int threads) noexcept {
+    // Each block hashed on its own, the block hashes then hashed in order.
+    unsigned long long block_hash[kArrayChunk];
+    unsigned long long h = kHashBasis;
+    auto hash = [&](std::size_t b, std::size_t begin, std::size_t end) {
+        unsigned long long k = kHashBasis;
+        for (std::size_t i = begin; i < end; ++i) {
+            unsigned long long bits;
+            std::memcpy(&bits, residue + i, sizeof bits);
+            k = (k ^ bits) * kHashPrime;
+        }
+        block_hash[b] = k;
+    };
+    blocks_in_chunks(count, threads, hash, [&](std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b) h = (h ^ block_hash[b]) * kHashPrime;
+    });
     bool seen = false;
     for (int k = 0; k < kept_; ++k) seen = seen || hashes_[k] == h;
     hashes_[next_] = h;

@@ -1,4 +1,5 @@
-// Taking a finished IMF out of the running residue.
+// Taking a finished IMF out of the running residue. Each pass runs over
+// blocks on up to `threads` threads; the answers do not depend on them.
 #ifndef EMD_DRIVER_RESIDUE_H
 #define EMD_DRIVER_RESIDUE_H
 
@@ -12,14 +13,14 @@ namespace emd::detail {
 // nothing would be found again and again, so the caller ends the
 // decomposition instead of recording it. A complex signal passes its
 // emd_complex arrays as 2n doubles.
-bool subtract_imf(double *residue, const double *imf, std::size_t count) noexcept;
+bool subtract_imf(double *residue, const double *imf, std::size_t count, int threads = 1) noexcept;
 
 // Is imf below the rounding of residue at its largest (every |imf[i]| at
 // most 2^-52 times the largest finite |residue[i]|, and no NaN or infinity
 // where the residue is a number)? Such an IMF is what sifting leaves of a residue that keeps
 // extrema it cannot lose (a constant with a speck on it): it takes nothing
 // out, and the decomposition ends instead of recording it.
-bool negligible_imf(const double *imf, const double *residue, std::size_t count) noexcept;
+bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads = 1) noexcept;
 
 // The last few residues of a decomposition, by a hash of their bits: a
 // residue the decomposition has already had means the IMFs since sum to
@@ -29,7 +30,7 @@ class ResidueHistory {
 public:
     // Records residue; true when one of the last kKept residues had the
     // same bits.
-    bool seen_before(const double *residue, std::size_t count) noexcept;
+    bool seen_before(const double *residue, std::size_t count, int threads = 1) noexcept;
 
 private:
     static constexpr int kKept = 8;

@@ -152,7 +152,7 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
     const int shift = samples_shift(values, doubles);
     scale_samples(values, doubles, shift);
     ResidueHistory history;
-    history.seen_before(values, doubles);
+    history.seen_before(values, doubles, plan.threads);
     for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
         if (!mean.start(residue)) break;
         int j = 0;
@@ -179,13 +179,13 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
         // No sifting at all, or an IMF that would leave the residue as it
         // is, exactly or to its last bit (it would be found again and
         // again): the decomposition is over and the candidate is dropped.
-        if (j == 0 || negligible_imf(mean.candidate(), values, doubles) ||
-            !subtract_imf(values, mean.candidate(), doubles))
+        if (j == 0 || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
+            !subtract_imf(values, mean.candidate(), doubles, plan.threads))
             break;
         scale_samples(mean.candidate_to_hand_over(), doubles, -shift);
         if (!sink.add(mean.candidate(), j)) return SiftStatus::no_memory;
         // Back to a residue it had: the IMFs would cycle for ever.
-        if (history.seen_before(values, doubles)) break;
+        if (history.seen_before(values, doubles, plan.threads)) break;
     }
     scale_samples(values, doubles, -shift);
     if (!sink.add(values, 0)) return SiftStatus::no_memory;
