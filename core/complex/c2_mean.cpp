@@ -3,6 +3,7 @@
 // extension, two real envelopes) and the midpoint of its envelopes is
 // turned back into a vector along that direction. Summed over the
 // half-turn with the weight 2 / nbphases this gives back the mean vector.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -198,15 +199,17 @@ void solve_direction(const double *t, const emd_complex *z, int n, double phi, S
     solve_envelopes(*ex, lm->spline_d2, lm->spline_sweep, lm->lower, lm->upper);
 }
 
-// sums += (U + L) (cos, sin)(-phi) / N and, with kAmplitude,
+// sums = prior + (U + L) (cos, sin)(-phi) / N and, with kAmplitude,
 // amp += (U - L) / N along the envelopes of one direction, two samples at a
-// time, with the operations of the exported routine in each lane; sums
-// holds (re, im) and amp the amplitude of the samples from `origin`. The
-// first direction adds to 0.0 instead of reading them, which need no
-// clearing before.
+// time, with the operations of the exported routine in each lane; sums and
+// prior hold (re, im) and amp the amplitude of the samples from `origin`
+// (prior is sums itself, or the sums so far held elsewhere). The first
+// direction adds to 0.0 instead of reading them, which need no clearing
+// before.
 template <bool kExactInverse, bool kAmplitude>
 struct EnvelopeSums {
     double *sums;
+    const double *prior;
     double *amp;
     int origin;
     Divisor N;
@@ -237,8 +240,9 @@ struct EnvelopeSums {
                 along_im = along_im / d_lanes;
             }
             double *const m0 = sums + 2 * static_cast<std::size_t>(at + j);
-            store_lanes(m0, (first ? zero : load_lanes(m0)) + low_pair(along_re, along_im));
-            store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + high_pair(along_re, along_im));
+            const double *const p0 = prior + 2 * static_cast<std::size_t>(at + j);
+            store_lanes(m0, (first ? zero : load_lanes(p0)) + low_pair(along_re, along_im));
+            store_lanes(m0 + 2, (first ? zero : load_lanes(p0 + 2)) + high_pair(along_re, along_im));
             if constexpr (kAmplitude) {
                 const Lanes spread = u - l;
                 const Lanes widths = kExactInverse ? spread * inverse_lanes : spread / d_lanes;
@@ -248,13 +252,14 @@ struct EnvelopeSums {
         }
         for (; j < len; ++j) {
             double *const sum = sums + 2 * static_cast<std::size_t>(at + j);
+            const double *const p = prior + 2 * static_cast<std::size_t>(at + j);
             const double m = up[j] + low[j];
             if constexpr (kExactInverse) {
-                sum[0] = (first ? 0.0 : sum[0]) + (m * c) * inverse;
-                sum[1] = (first ? 0.0 : sum[1]) + (m * s) * inverse;
+                sum[0] = (first ? 0.0 : p[0]) + (m * c) * inverse;
+                sum[1] = (first ? 0.0 : p[1]) + (m * s) * inverse;
             } else {
-                sum[0] = (first ? 0.0 : sum[0]) + (m * c) / d;
-                sum[1] = (first ? 0.0 : sum[1]) + (m * s) / d;
+                sum[0] = (first ? 0.0 : p[0]) + (m * c) / d;
+                sum[1] = (first ? 0.0 : p[1]) + (m * s) / d;
             }
             if constexpr (kAmplitude) {
                 const double spread = up[j] - low[j];
@@ -272,14 +277,15 @@ struct EnvelopeSums {
 template <bool kExactInverse, bool kAmplitude>
 void accumulate_envelopes(const double *t, int n, const SolvedDirection *group, int count, int first_k,
                           emd_complex *mean, double *amp, Divisor N, int threads) noexcept {
+    double *const sums = reinterpret_cast<double *>(mean);
     auto body = [&](std::size_t b, int) {
         const int begin = static_cast<int>(b) * kPassBlock;
         const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
         for (int g = 0; g < count; ++g) {
             const SolvedDirection &p = group[g];
             walk_envelopes(t, n, *p.ex, p.maxima, p.minima, p.lm->spline_d2, p.lm->lower, begin, end,
-                           EnvelopeSums<kExactInverse, kAmplitude>{reinterpret_cast<double *>(mean), amp, 0, N,
-                                                                   p.c, p.s, first_k + g == 0});
+                           EnvelopeSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, N, p.c, p.s,
+                                                                   first_k + g == 0});
         }
     };
     parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
@@ -381,22 +387,19 @@ void subtract_envelopes(const double *t, emd_complex *z, const emd_complex *mean
         alignas(16) double sums[2 * kSubtractChunk];
         for (int from = begin; from < end; from += kSubtractChunk) {
             const int to = end - from < kSubtractChunk ? end : from + kSubtractChunk;
-            // The groups before this one left their sums in mean.
-            if (p.first_k > 0 || p.count == 0)
-                for (int i = from; i < to; ++i) {
-                    sums[2 * (i - from)] = p.first_k > 0 ? mean[i].re : 0.0;
-                    sums[2 * (i - from) + 1] = p.first_k > 0 ? mean[i].im : 0.0;
-                }
+            // The groups before this one left their sums in mean, which the
+            // first direction adds to; no directions at all leave zeros.
+            const double *const before = reinterpret_cast<const double *>(mean + from);
+            if (p.count == 0) std::fill(sums, sums + 2 * (to - from), 0.0);
             for (int g = 0; g < p.count; ++g) {
                 const SolvedDirection &d = p.directions[g];
                 walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
-                               EnvelopeSums<kExactInverse, false>{sums, nullptr, from, N, d.c, d.s,
-                                                                  p.first_k + g == 0});
+                               EnvelopeSums<kExactInverse, false>{sums, g == 0 ? before : sums, nullptr, from, N,
+                                                                  d.c, d.s, p.first_k + g == 0});
             }
-            for (int i = from; i < to; ++i) {
-                z[i].re -= sums[2 * (i - from)];
-                z[i].im -= sums[2 * (i - from) + 1];
-            }
+            double *const zd = reinterpret_cast<double *>(z + from);
+            for (int j = 0; j < 2 * (to - from); j += 2)
+                store_lanes(zd + j, load_lanes(zd + j) - load_lanes(sums + j));
         }
     };
     parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);

@@ -3,6 +3,7 @@
 // samples at the maxima and at the minima of the projection. The mean is
 // the average over the directions of (U + L) / 2, the amplitude that of
 // |U - L| / 2.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -76,14 +77,16 @@ void solve_direction(const double *t, const emd_complex *z, int n, Direction dir
     solve_curves(*ex, *c.lm);
 }
 
-// sums += (U + L) / D and, with kAmplitude, amp += |U - L| / D along the
-// curves of one direction, two samples at a time, with the operations of
-// the exported routine in each lane; sums holds (re, im) and amp the
-// amplitude of the samples from `origin`. The first direction adds to 0.0
-// instead of reading them, which need no clearing before.
+// sums = prior + (U + L) / D and, with kAmplitude, amp += |U - L| / D
+// along the curves of one direction, two samples at a time, with the
+// operations of the exported routine in each lane; sums and prior hold
+// (re, im) and amp the amplitude of the samples from `origin` (prior is
+// sums itself, or the sums so far held elsewhere). The first direction
+// adds to 0.0 instead of reading them, which need no clearing before.
 template <bool kExactInverse, bool kAmplitude>
 struct CurveSums {
     double *sums;
+    const double *prior;
     double *amp;
     int origin;
     Divisor D;
@@ -107,12 +110,13 @@ struct CurveSums {
             const Lanes at_j = low_pair(sum_re, sum_im);
             const Lanes at_next = high_pair(sum_re, sum_im);
             double *const m0 = sums + 2 * static_cast<std::size_t>(at + j);
+            const double *const p0 = prior + 2 * static_cast<std::size_t>(at + j);
             if constexpr (kExactInverse) {
-                store_lanes(m0, (first ? zero : load_lanes(m0)) + at_j * inverse_lanes);
-                store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + at_next * inverse_lanes);
+                store_lanes(m0, (first ? zero : load_lanes(p0)) + at_j * inverse_lanes);
+                store_lanes(m0 + 2, (first ? zero : load_lanes(p0 + 2)) + at_next * inverse_lanes);
             } else {
-                store_lanes(m0, (first ? zero : load_lanes(m0)) + at_j / d_lanes);
-                store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + at_next / d_lanes);
+                store_lanes(m0, (first ? zero : load_lanes(p0)) + at_j / d_lanes);
+                store_lanes(m0 + 2, (first ? zero : load_lanes(p0 + 2)) + at_next / d_lanes);
             }
             if constexpr (kAmplitude) {
                 const Lanes dre = upper_re - lower_re;
@@ -127,14 +131,15 @@ struct CurveSums {
         }
         for (; j < len; ++j) {
             double *const m = sums + 2 * static_cast<std::size_t>(at + j);
+            const double *const p = prior + 2 * static_cast<std::size_t>(at + j);
             const double sum_re = ur[j] + lr[j];
             const double sum_im = ui[j] + li[j];
             if constexpr (kExactInverse) {
-                m[0] = (first ? 0.0 : m[0]) + sum_re * inverse;
-                m[1] = (first ? 0.0 : m[1]) + sum_im * inverse;
+                m[0] = (first ? 0.0 : p[0]) + sum_re * inverse;
+                m[1] = (first ? 0.0 : p[1]) + sum_im * inverse;
             } else {
-                m[0] = (first ? 0.0 : m[0]) + sum_re / d;
-                m[1] = (first ? 0.0 : m[1]) + sum_im / d;
+                m[0] = (first ? 0.0 : p[0]) + sum_re / d;
+                m[1] = (first ? 0.0 : p[1]) + sum_im / d;
             }
             if constexpr (kAmplitude) {
                 const double dre = ur[j] - lr[j];
@@ -157,14 +162,14 @@ struct CurveSums {
 template <bool kExactInverse, bool kAmplitude>
 void accumulate_curves(const double *t, int n, const SolvedDirection *group, int count, int first_k,
                        emd_complex *mean, double *amp, Divisor D, int threads) noexcept {
+    double *const sums = reinterpret_cast<double *>(mean);
     auto body = [&](std::size_t b, int) {
         const int begin = static_cast<int>(b) * kPassBlock;
         const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
         for (int g = 0; g < count; ++g) {
             const SolvedDirection &c = group[g];
             walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, begin, end,
-                        CurveSums<kExactInverse, kAmplitude>{reinterpret_cast<double *>(mean), amp, 0, D,
-                                                             first_k + g == 0});
+                        CurveSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, D, first_k + g == 0});
         }
     };
     parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
@@ -258,21 +263,19 @@ void subtract_curves(const double *t, emd_complex *z, const emd_complex *mean, i
         alignas(16) double sums[2 * kSubtractChunk];
         for (int from = begin; from < end; from += kSubtractChunk) {
             const int to = end - from < kSubtractChunk ? end : from + kSubtractChunk;
-            // The groups before this one left their sums in mean.
-            if (p.first_k > 0 || p.count == 0)
-                for (int i = from; i < to; ++i) {
-                    sums[2 * (i - from)] = p.first_k > 0 ? mean[i].re : 0.0;
-                    sums[2 * (i - from) + 1] = p.first_k > 0 ? mean[i].im : 0.0;
-                }
+            // The groups before this one left their sums in mean, which the
+            // first direction adds to; no directions at all leave zeros.
+            const double *const before = reinterpret_cast<const double *>(mean + from);
+            if (p.count == 0) std::fill(sums, sums + 2 * (to - from), 0.0);
             for (int g = 0; g < p.count; ++g) {
                 const SolvedDirection &c = p.directions[g];
                 walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
-                            CurveSums<kExactInverse, false>{sums, nullptr, from, D, p.first_k + g == 0});
+                            CurveSums<kExactInverse, false>{sums, g == 0 ? before : sums, nullptr, from, D,
+                                                            p.first_k + g == 0});
             }
-            for (int i = from; i < to; ++i) {
-                z[i].re -= sums[2 * (i - from)];
-                z[i].im -= sums[2 * (i - from) + 1];
-            }
+            double *const zd = reinterpret_cast<double *>(z + from);
+            for (int j = 0; j < 2 * (to - from); j += 2)
+                store_lanes(zd + j, load_lanes(zd + j) - load_lanes(sums + j));
         }
     };
     parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
