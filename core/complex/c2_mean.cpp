@@ -133,11 +133,11 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
 
 namespace {
 
-// amp may be null.
 void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
-    for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
-    if (amp != nullptr)
-        for (int j = 0; j < n; ++j) amp[j] = 0.0;
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
 }
 
 // The extended extrema of one direction's projection; false when it has
@@ -345,7 +345,8 @@ int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, doubl
                  int threads, DirectionRecords *more, PendingGroup &last) noexcept {
     last.first_k = 0;
     last.count = 0;
-    if (kAmplitude && nbphases < 1) clear_sums(mean, amp, n);
+    if constexpr (kAmplitude)
+        if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor N(static_cast<double>(nbphases));
     const int size = group_size(more);
     SolvedDirection *const group = last.directions;
@@ -360,8 +361,10 @@ int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, doubl
         const int done = usable_directions(group, count, diagnostics);
         if (done < count) {
             // Only the full mean is read after it runs out of extrema.
-            if (kAmplitude && done > 0) accumulate_solved<kAmplitude>(t, n, group, done, k0, mean, amp, N, threads);
-            if (kAmplitude && k0 + done == 0) clear_sums(mean, amp, n);
+            if constexpr (kAmplitude) {
+                if (done > 0) accumulate_solved<true>(t, n, group, done, k0, mean, amp, N, threads);
+                if (k0 + done == 0) clear_sums(mean, amp, n);
+            }
             return 1;
         }
         if (k0 + count == nbphases) {
