@@ -80,24 +80,42 @@ private:
 
 class ComplexMean {
 public:
-    ComplexMean(Workspace &w, const double *t, int nbphases, int threads, Diagnostics &d) noexcept
-        : w_(w), t_(t), n_(w.n()), nbphases_(nbphases), threads_(threads), diagnostics_(d) {}
+    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d) noexcept
+        : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), threads_(plan.threads),
+          fixed_(plan.ending == Ending::fixed_iterations), diagnostics_(d) {}
 
     bool start(const emd_complex *residue) noexcept {
         emd_complex *z = w_.candidate.get();
         for (int j = 0; j < n_; ++j) z[j] = residue[j];
-        return mean_and_amplitude();
+        return fixed_ ? mean_ahead() : mean_and_amplitude();
     }
 
     bool converged(const double *stop, int j) noexcept {
         return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, stop, n_, j) != 0;
     }
 
-    bool sift_after_test() noexcept { return sift_fixed(false); }
+    // The test read the mean, so it is subtracted in a pass of its own.
+    bool sift_after_test() noexcept {
+        subtract_mean();
+        return mean_and_amplitude();
+    }
 
-    // The mean of the new candidate is formed even after the last
-    // iteration: its warnings are part of what a command reports.
-    bool sift_fixed(bool) noexcept {
+    // The mean's last sums are formed as they are subtracted. After the last
+    // iteration only its warnings and its answer on the extrema are part of
+    // what a command reports: they come from the extrema alone.
+    bool sift_fixed(bool last) noexcept {
+        if (w_.kind() == MeanKind::complex_curves)
+            subtract_pending_curves(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, threads_);
+        else
+            subtract_pending_projections(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, threads_);
+        return last ? extrema_enough() : mean_ahead();
+    }
+
+    const double *candidate() const noexcept { return reinterpret_cast<const double *>(w_.candidate.get()); }
+    double *candidate_to_hand_over() noexcept { return reinterpret_cast<double *>(w_.candidate.get()); }
+
+private:
+    void subtract_mean() noexcept {
         emd_complex *z = w_.candidate.get();
         const emd_complex *m = w_.mean.get();
         const int n = n_;
@@ -110,13 +128,10 @@ public:
             }
         };
         parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads_, subtract);
-        return mean_and_amplitude();
     }
 
-    const double *candidate() const noexcept { return reinterpret_cast<const double *>(w_.candidate.get()); }
-    double *candidate_to_hand_over() noexcept { return reinterpret_cast<double *>(w_.candidate.get()); }
+    ExtremaIndices indices() noexcept { return ExtremaIndices{w_.max_at.get(), w_.min_at.get()}; }
 
-private:
     bool mean_and_amplitude() noexcept {
         const int status =
             w_.kind() == MeanKind::complex_curves
@@ -124,9 +139,29 @@ private:
                                             nbphases_, &w_.extrema, &w_.envelopes, diagnostics_, threads_,
                                             &w_.directions)
                 : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                                 nbphases_, &w_.extrema, &w_.envelopes,
-                                                 ExtremaIndices{w_.max_at.get(), w_.min_at.get()}, diagnostics_,
+                                                 nbphases_, &w_.extrema, &w_.envelopes, indices(), diagnostics_,
                                                  threads_, &w_.directions);
+        return status == 0;
+    }
+
+    bool mean_ahead() noexcept {
+        const int status =
+            w_.kind() == MeanKind::complex_curves
+                ? curves_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema,
+                                    &w_.envelopes, diagnostics_, threads_, &w_.directions, pending_)
+                : projections_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema,
+                                         &w_.envelopes, indices(), diagnostics_, threads_, &w_.directions,
+                                         pending_);
+        return status == 0;
+    }
+
+    bool extrema_enough() noexcept {
+        const int status =
+            w_.kind() == MeanKind::complex_curves
+                ? curves_extrema_enough(t_, w_.candidate.get(), n_, nbphases_, &w_.extrema, diagnostics_,
+                                        threads_, &w_.directions)
+                : projections_extrema_enough(t_, w_.candidate.get(), n_, nbphases_, &w_.extrema, &w_.envelopes,
+                                             indices(), diagnostics_, threads_, &w_.directions);
         return status == 0;
     }
 
@@ -135,7 +170,10 @@ private:
     int n_;
     int nbphases_;
     int threads_;
+    bool fixed_;
     Diagnostics &diagnostics_;
+    // The fixed ending's mean of the candidate, all but its last sums.
+    PendingGroup pending_;
 };
 
 bool asks_to_stop(const Plan &plan, int found, int iterations) noexcept {
@@ -210,7 +248,7 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
     // records of its own; the sums are the same bits.
     const bool side_by_side = plan.threads > 1 && plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
     if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
-    ComplexMean mean(workspace, t, plan.nbphases, plan.threads, diagnostics);
+    ComplexMean mean(workspace, t, plan, diagnostics);
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 

@@ -3,6 +3,7 @@
 // extension, two real envelopes) and the midpoint of its envelopes is
 // turned back into a vector along that direction. Summed over the
 // half-turn with the weight 2 / nbphases this gives back the mean vector.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -163,21 +164,20 @@ bool direction_envelopes(const double *t, const emd_complex *z, int n, double ph
     return true;
 }
 
-// One direction of a group, after its phase alone: its records, the knots
-// of its envelopes with their samples, its turn back into the plane, and
-// whether it had extrema enough.
-struct ProjectionDirection {
-    extr_record *ex;
-    local_mean_record *lm;
-    ExtremaIndices indices;
-    SampledKnots maxima, minima;
-    double c, s;
-    bool ok;
-};
+// The projection's extrema with their indices and their extension, the
+// part of a direction the last count needs: ok when the projection has
+// extrema enough for its envelopes.
+void extend_direction(const double *t, const emd_complex *z, int n, double phi, SolvedDirection &p) noexcept {
+    extr_record *const ex = p.ex;
+    local_mean_record *const lm = p.lm;
+    project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, p.indices.min_index, p.indices.max_index);
+    p.ok = ex->min_count + ex->max_count >= 7;
+    if (p.ok) boundary_conditions(t, lm->spline_d2, n, ex);
+}
 
 // The part of a direction that needs no other: the projection's extrema,
 // their extension, the second derivatives of both envelopes.
-void solve_direction(const double *t, const emd_complex *z, int n, double phi, ProjectionDirection &p) noexcept {
+void solve_direction(const double *t, const emd_complex *z, int n, double phi, SolvedDirection &p) noexcept {
     extr_record *const ex = p.ex;
     local_mean_record *const lm = p.lm;
     // The ends of the projection wait in spline_d2 for the mirror
@@ -199,14 +199,19 @@ void solve_direction(const double *t, const emd_complex *z, int n, double phi, P
     solve_envelopes(*ex, lm->spline_d2, lm->spline_sweep, lm->lower, lm->upper);
 }
 
-// mean += (U + L) (cos, sin)(-phi) / N and amp += (U - L) / N along the
-// envelopes of one direction, two samples at a time, with the operations
-// of the exported routine in each lane. The first direction adds to 0.0
-// instead of reading mean and amp, which need no clearing before.
-template <bool kExactInverse>
+// sums = prior + (U + L) (cos, sin)(-phi) / N and, with kAmplitude,
+// amp += (U - L) / N along the envelopes of one direction, two samples at a
+// time, with the operations of the exported routine in each lane; sums and
+// prior hold (re, im) and amp the amplitude of the samples from `origin`
+// (prior is sums itself, or the sums so far held elsewhere). The first
+// direction adds to 0.0 instead of reading them, which need no clearing
+// before.
+template <bool kExactInverse, bool kAmplitude>
 struct EnvelopeSums {
-    emd_complex *mean;
+    double *sums;
+    const double *prior;
     double *amp;
+    int origin;
     Divisor N;
     double c, s;
     bool first;
@@ -219,43 +224,47 @@ struct EnvelopeSums {
         const Lanes inverse_lanes = splat(inverse);
         const Lanes c_lanes = splat(c);
         const Lanes s_lanes = splat(s);
-        double *const sums = reinterpret_cast<double *>(mean);
+        const int at = base - origin;
         int j = 0;
         for (; j + 1 < len; j += 2) {
             const Lanes u = load_lanes(up + j);
             const Lanes l = load_lanes(low + j);
             const Lanes m = u + l;
-            const Lanes spread = u - l;
             Lanes along_re = m * c_lanes;
             Lanes along_im = m * s_lanes;
-            Lanes widths;
             if constexpr (kExactInverse) {
                 along_re = along_re * inverse_lanes;
                 along_im = along_im * inverse_lanes;
-                widths = spread * inverse_lanes;
             } else {
                 along_re = along_re / d_lanes;
                 along_im = along_im / d_lanes;
-                widths = spread / d_lanes;
             }
-            double *const m0 = sums + 2 * static_cast<std::size_t>(base + j);
-            double *const a0 = amp + base + j;
-            store_lanes(m0, (first ? zero : load_lanes(m0)) + low_pair(along_re, along_im));
-            store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + high_pair(along_re, along_im));
-            store_lanes(a0, (first ? zero : load_lanes(a0)) + widths);
+            double *const m0 = sums + 2 * static_cast<std::size_t>(at + j);
+            const double *const p0 = prior + 2 * static_cast<std::size_t>(at + j);
+            store_lanes(m0, (first ? zero : load_lanes(p0)) + low_pair(along_re, along_im));
+            store_lanes(m0 + 2, (first ? zero : load_lanes(p0 + 2)) + high_pair(along_re, along_im));
+            if constexpr (kAmplitude) {
+                const Lanes spread = u - l;
+                const Lanes widths = kExactInverse ? spread * inverse_lanes : spread / d_lanes;
+                double *const a0 = amp + at + j;
+                store_lanes(a0, (first ? zero : load_lanes(a0)) + widths);
+            }
         }
         for (; j < len; ++j) {
-            const int i = base + j;
+            double *const sum = sums + 2 * static_cast<std::size_t>(at + j);
+            const double *const p = prior + 2 * static_cast<std::size_t>(at + j);
             const double m = up[j] + low[j];
-            const double spread = up[j] - low[j];
             if constexpr (kExactInverse) {
-                mean[i].re = (first ? 0.0 : mean[i].re) + (m * c) * inverse;
-                mean[i].im = (first ? 0.0 : mean[i].im) + (m * s) * inverse;
-                amp[i] = (first ? 0.0 : amp[i]) + spread * inverse;
+                sum[0] = (first ? 0.0 : p[0]) + (m * c) * inverse;
+                sum[1] = (first ? 0.0 : p[1]) + (m * s) * inverse;
             } else {
-                mean[i].re = (first ? 0.0 : mean[i].re) + (m * c) / d;
-                mean[i].im = (first ? 0.0 : mean[i].im) + (m * s) / d;
-                amp[i] = (first ? 0.0 : amp[i]) + spread / d;
+                sum[0] = (first ? 0.0 : p[0]) + (m * c) / d;
+                sum[1] = (first ? 0.0 : p[1]) + (m * s) / d;
+            }
+            if constexpr (kAmplitude) {
+                const double spread = up[j] - low[j];
+                double &a = amp[at + j];
+                a = (first ? 0.0 : a) + (kExactInverse ? spread * inverse : spread / d);
             }
         }
     }
@@ -265,16 +274,135 @@ struct EnvelopeSums {
 // `first_k` of the mean. Blocks of samples side by side: each sample is
 // summed over the directions in direction order whichever thread takes its
 // block.
-template <bool kExactInverse>
-void accumulate_envelopes(const double *t, int n, const ProjectionDirection *group, int count, int first_k,
+template <bool kExactInverse, bool kAmplitude>
+void accumulate_envelopes(const double *t, int n, const SolvedDirection *group, int count, int first_k,
                           emd_complex *mean, double *amp, Divisor N, int threads) noexcept {
+    double *const sums = reinterpret_cast<double *>(mean);
     auto body = [&](std::size_t b, int) {
         const int begin = static_cast<int>(b) * kPassBlock;
         const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
         for (int g = 0; g < count; ++g) {
-            const ProjectionDirection &p = group[g];
+            const SolvedDirection &p = group[g];
             walk_envelopes(t, n, *p.ex, p.maxima, p.minima, p.lm->spline_d2, p.lm->lower, begin, end,
-                           EnvelopeSums<kExactInverse>{mean, amp, N, p.c, p.s, first_k + g == 0});
+                           EnvelopeSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, N, p.c, p.s,
+                                                                   first_k + g == 0});
+        }
+    };
+    parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
+}
+
+template <bool kAmplitude>
+void accumulate_solved(const double *t, int n, const SolvedDirection *group, int count, int first_k,
+                       emd_complex *mean, double *amp, Divisor N, int threads) noexcept {
+    if (N.exact())
+        accumulate_envelopes<true, kAmplitude>(t, n, group, count, first_k, mean, amp, N, threads);
+    else
+        accumulate_envelopes<false, kAmplitude>(t, n, group, count, first_k, mean, amp, N, threads);
+}
+
+// Directions go in groups, the first of each in the caller's records and
+// the others in records of their own (more), solved side by side; with no
+// records of their own, one at a time.
+int group_size(const DirectionRecords *more) noexcept {
+    const int spare = more == nullptr ? 0 : more->count();
+    return 1 + (spare < kDirectionGroup - 1 ? spare : kDirectionGroup - 1);
+}
+
+void take_records(SolvedDirection *group, int count, extr_record *ex, local_mean_record *lm,
+                  ExtremaIndices indices, DirectionRecords *more) noexcept {
+    for (int g = 0; g < count; ++g) {
+        if (g == 0) {
+            group[g].ex = ex;
+            group[g].lm = lm;
+            group[g].indices = indices;
+        } else {
+            DirectionRecord &r = (*more)[g - 1];
+            group[g].ex = &r.extrema;
+            group[g].lm = &r.envelopes;
+            group[g].indices = ExtremaIndices{r.max_index, r.min_index};
+        }
+    }
+}
+
+// The directions of a group up to the first without extrema enough, each
+// list past kManyExtrema counted, as one at a time would have left them.
+int usable_directions(const SolvedDirection *group, int count, Diagnostics &diagnostics) noexcept {
+    int done = 0;
+    while (done < count && group[done].ok) {
+        if (group[done].ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
+        ++done;
+    }
+    return done;
+}
+
+// Solves the directions group by group and sums every group but the last
+// into mean (and amp, with kAmplitude), which stays solved in `last`.
+// 1 when a direction has too few extrema: the full mean then holds the
+// directions before it, cleared sums when there are none.
+template <bool kAmplitude>
+int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
+                 extr_record *ex, local_mean_record *lm, ExtremaIndices indices, Diagnostics &diagnostics,
+                 int threads, DirectionRecords *more, PendingGroup &last) noexcept {
+    last.first_k = 0;
+    last.count = 0;
+    if constexpr (kAmplitude)
+        if (nbphases < 1) clear_sums(mean, amp, n);
+    const Divisor N(static_cast<double>(nbphases));
+    const int size = group_size(more);
+    SolvedDirection *const group = last.directions;
+    for (int k0 = 0; k0 < nbphases; k0 += size) {
+        const int count = nbphases - k0 < size ? nbphases - k0 : size;
+        take_records(group, count, ex, lm, indices, more);
+        auto solve = [&](std::size_t g, int) {
+            const int k = k0 + static_cast<int>(g);
+            solve_direction(t, z, n, phase_angle(k, nbphases), group[g]);
+        };
+        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, solve);
+        const int done = usable_directions(group, count, diagnostics);
+        if (done < count) {
+            // Only the full mean is read after it runs out of extrema.
+            if constexpr (kAmplitude) {
+                if (done > 0) accumulate_solved<true>(t, n, group, done, k0, mean, amp, N, threads);
+                if (k0 + done == 0) clear_sums(mean, amp, n);
+            }
+            return 1;
+        }
+        if (k0 + count == nbphases) {
+            last.first_k = k0;
+            last.count = count;
+            return 0;
+        }
+        accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, N, threads);
+    }
+    return 0;
+}
+
+// Samples summed and subtracted at a time: the chunk's sums stay on the
+// stack, beside the walk's own buffers.
+constexpr int kSubtractChunk = 2048;
+
+template <bool kExactInverse>
+void subtract_envelopes(const double *t, emd_complex *z, const emd_complex *mean, int n, const PendingGroup &p,
+                        Divisor N, int threads) noexcept {
+    auto body = [&](std::size_t b, int) {
+        const int begin = static_cast<int>(b) * kPassBlock;
+        const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
+        alignas(16) double sums[2 * kSubtractChunk];
+        for (int from = begin; from < end; from += kSubtractChunk) {
+            const int to = end - from < kSubtractChunk ? end : from + kSubtractChunk;
+            // The groups before this one left their sums in mean, which the
+            // first direction adds to; no directions at all leave zeros.
+            const double *const before = reinterpret_cast<const double *>(mean + from);
+            if (p.count == 0) std::fill(sums, sums + 2 * (to - from), 0.0);
+            for (int g = 0; g < p.count; ++g) {
+                const SolvedDirection &d = p.directions[g];
+                walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
+                               EnvelopeSums<kExactInverse, false>{sums, g == 0 ? before : sums, nullptr, from, N,
+                                                                  d.c, d.s, p.first_k + g == 0});
+            }
+            double *const zd = reinterpret_cast<double *>(z + from);
+            for (int j = 0; j < 2 * (to - from); j += 2)
+                store_lanes(zd + j, load_lanes(zd + j) - load_lanes(sums + j));
         }
     };
     parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
@@ -285,48 +413,46 @@ void accumulate_envelopes(const double *t, int n, const ProjectionDirection *gro
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                    int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
                                    Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept {
-    if (nbphases < 1) clear_sums(mean, amp, n);
+    PendingGroup last;
+    if (solve_groups<true>(t, z, mean, amp, n, nbphases, ex, lm, indices, diagnostics, threads, more, last) != 0)
+        return 1;
+    if (last.count > 0)
+        accumulate_solved<true>(t, n, last.directions, last.count, last.first_k, mean, amp,
+                                Divisor(static_cast<double>(nbphases)), threads);
+    return 0;
+}
+
+int projections_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
+                           extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
+                           Diagnostics &diagnostics, int threads, DirectionRecords *more,
+                           PendingGroup &pending) noexcept {
+    return solve_groups<false>(t, z, mean, nullptr, n, nbphases, ex, lm, indices, diagnostics, threads, more,
+                               pending);
+}
+
+void subtract_pending_projections(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
+                                  const PendingGroup &pending, int threads) noexcept {
     const Divisor N(static_cast<double>(nbphases));
-    // Directions go in groups, the first of each in the caller's records
-    // and the others in records of their own, solved side by side; with no
-    // records of their own, one at a time.
-    const int spare = more == nullptr ? 0 : more->count();
-    const int group_size = 1 + (spare < kDirectionGroup - 1 ? spare : kDirectionGroup - 1);
-    ProjectionDirection group[kDirectionGroup];
-    for (int k0 = 0; k0 < nbphases; k0 += group_size) {
-        const int count = nbphases - k0 < group_size ? nbphases - k0 : group_size;
-        for (int g = 0; g < count; ++g) {
-            if (g == 0) {
-                group[g].ex = ex;
-                group[g].lm = lm;
-                group[g].indices = indices;
-            } else {
-                DirectionRecord &r = (*more)[g - 1];
-                group[g].ex = &r.extrema;
-                group[g].lm = &r.envelopes;
-                group[g].indices = ExtremaIndices{r.max_index, r.min_index};
-            }
-        }
-        auto solve = [&](std::size_t g, int) {
+    if (N.exact())
+        subtract_envelopes<true>(t, z, mean, n, pending, N, threads);
+    else
+        subtract_envelopes<false>(t, z, mean, n, pending, N, threads);
+}
+
+int projections_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
+                               local_mean_record *lm, ExtremaIndices indices, Diagnostics &diagnostics,
+                               int threads, DirectionRecords *more) noexcept {
+    const int size = group_size(more);
+    SolvedDirection group[kDirectionGroup];
+    for (int k0 = 0; k0 < nbphases; k0 += size) {
+        const int count = nbphases - k0 < size ? nbphases - k0 : size;
+        take_records(group, count, ex, lm, indices, more);
+        auto extend = [&](std::size_t g, int) {
             const int k = k0 + static_cast<int>(g);
-            solve_direction(t, z, n, phase_angle(k, nbphases), group[g]);
+            extend_direction(t, z, n, phase_angle(k, nbphases), group[g]);
         };
-        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, solve);
-        // The directions up to the first without extrema enough count and
-        // are summed, as one at a time would have left them.
-        int done = 0;
-        while (done < count && group[done].ok) {
-            if (group[done].ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
-            ++done;
-        }
-        if (done > 0 && N.exact())
-            accumulate_envelopes<true>(t, n, group, done, k0, mean, amp, N, threads);
-        else if (done > 0)
-            accumulate_envelopes<false>(t, n, group, done, k0, mean, amp, N, threads);
-        if (done < count) {
-            if (k0 + done == 0) clear_sums(mean, amp, n);
-            return 1;
-        }
+        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, extend);
+        if (usable_directions(group, count, diagnostics) < count) return 1;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // samples at the maxima and at the minima of the projection. The mean is
 // the average over the directions of (U + L) / 2, the amplitude that of
 // |U - L| / 2.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -51,19 +52,18 @@ void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
 // D = 2 nbphases, formed in double so that no count of directions overflows.
 double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
 
-// One direction of a group, after its phase alone: its records, the
-// knots of its curves with their samples, and whether it had extrema
-// enough.
-struct CurvesDirection {
-    extr_record *ex;
-    local_mean_record *lm;
-    SampledKnots maxima, minima;
-    bool ok;
-};
+// Extrema and their extension, the part of a direction the last count
+// needs: ok when the direction has extrema enough for its curves.
+void extend_direction(const double *t, const emd_complex *z, int n, Direction direction,
+                      SolvedDirection &c) noexcept {
+    extr_record *const ex = c.ex;
+    scan_complex_extrema(t, z, direction, n, ex);
+    c.ok = ex->min_count + ex->max_count >= 3 && extend_complex_extrema(t, z, direction, n, ex);
+}
 
 // The part of a direction that needs no other: extrema, their extension,
 // the second derivatives of both curves.
-void solve_direction(const double *t, const emd_complex *z, int n, Direction direction, CurvesDirection &c) noexcept {
+void solve_direction(const double *t, const emd_complex *z, int n, Direction direction, SolvedDirection &c) noexcept {
     extr_record *const ex = c.ex;
     scan_complex_extrema(t, z, direction, n, ex);
     const int real_min = ex->min_count;
@@ -77,14 +77,18 @@ void solve_direction(const double *t, const emd_complex *z, int n, Direction dir
     solve_curves(*ex, *c.lm);
 }
 
-// mean += (U + L) / D and amp += |U - L| / D along the curves of one
-// direction, two samples at a time, with the operations of the exported
-// routine in each lane. The first direction adds to 0.0 instead of reading
-// mean and amp, which need no clearing before.
-template <bool kExactInverse>
+// sums = prior + (U + L) / D and, with kAmplitude, amp += |U - L| / D
+// along the curves of one direction, two samples at a time, with the
+// operations of the exported routine in each lane; sums and prior hold
+// (re, im) and amp the amplitude of the samples from `origin` (prior is
+// sums itself, or the sums so far held elsewhere). The first direction
+// adds to 0.0 instead of reading them, which need no clearing before.
+template <bool kExactInverse, bool kAmplitude>
 struct CurveSums {
-    emd_complex *mean;
+    double *sums;
+    const double *prior;
     double *amp;
+    int origin;
     Divisor D;
     bool first;
 
@@ -95,46 +99,57 @@ struct CurveSums {
         const double inverse = D.inverse();
         const Lanes d_lanes = splat(d);
         const Lanes inverse_lanes = splat(inverse);
-        double *const sums = reinterpret_cast<double *>(mean);
+        const int at = base - origin;
         int j = 0;
         for (; j + 1 < len; j += 2) {
             const Lanes upper_re = load_lanes(ur + j), upper_im = load_lanes(ui + j);
             const Lanes lower_re = load_lanes(lr + j), lower_im = load_lanes(li + j);
             const Lanes sum_re = upper_re + lower_re;
             const Lanes sum_im = upper_im + lower_im;
-            const Lanes dre = upper_re - lower_re;
-            const Lanes dim = upper_im - lower_im;
-            const Lanes spread = sqrt_lanes(dre * dre + dim * dim);
             // Sample base + j and base + j + 1 as (re, im).
             const Lanes at_j = low_pair(sum_re, sum_im);
             const Lanes at_next = high_pair(sum_re, sum_im);
-            double *const m0 = sums + 2 * static_cast<std::size_t>(base + j);
-            double *const a0 = amp + base + j;
+            double *const m0 = sums + 2 * static_cast<std::size_t>(at + j);
+            const double *const p0 = prior + 2 * static_cast<std::size_t>(at + j);
             if constexpr (kExactInverse) {
-                store_lanes(m0, (first ? zero : load_lanes(m0)) + at_j * inverse_lanes);
-                store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + at_next * inverse_lanes);
-                store_lanes(a0, (first ? zero : load_lanes(a0)) + spread * inverse_lanes);
+                store_lanes(m0, (first ? zero : load_lanes(p0)) + at_j * inverse_lanes);
+                store_lanes(m0 + 2, (first ? zero : load_lanes(p0 + 2)) + at_next * inverse_lanes);
             } else {
-                store_lanes(m0, (first ? zero : load_lanes(m0)) + at_j / d_lanes);
-                store_lanes(m0 + 2, (first ? zero : load_lanes(m0 + 2)) + at_next / d_lanes);
-                store_lanes(a0, (first ? zero : load_lanes(a0)) + spread / d_lanes);
+                store_lanes(m0, (first ? zero : load_lanes(p0)) + at_j / d_lanes);
+                store_lanes(m0 + 2, (first ? zero : load_lanes(p0 + 2)) + at_next / d_lanes);
+            }
+            if constexpr (kAmplitude) {
+                const Lanes dre = upper_re - lower_re;
+                const Lanes dim = upper_im - lower_im;
+                const Lanes spread = sqrt_lanes(dre * dre + dim * dim);
+                double *const a0 = amp + at + j;
+                if constexpr (kExactInverse)
+                    store_lanes(a0, (first ? zero : load_lanes(a0)) + spread * inverse_lanes);
+                else
+                    store_lanes(a0, (first ? zero : load_lanes(a0)) + spread / d_lanes);
             }
         }
         for (; j < len; ++j) {
-            const int i = base + j;
+            double *const m = sums + 2 * static_cast<std::size_t>(at + j);
+            const double *const p = prior + 2 * static_cast<std::size_t>(at + j);
             const double sum_re = ur[j] + lr[j];
             const double sum_im = ui[j] + li[j];
-            const double dre = ur[j] - lr[j];
-            const double dim = ui[j] - li[j];
-            const double spread = root(dre * dre + dim * dim);
             if constexpr (kExactInverse) {
-                mean[i].re = (first ? 0.0 : mean[i].re) + sum_re * inverse;
-                mean[i].im = (first ? 0.0 : mean[i].im) + sum_im * inverse;
-                amp[i] = (first ? 0.0 : amp[i]) + spread * inverse;
+                m[0] = (first ? 0.0 : p[0]) + sum_re * inverse;
+                m[1] = (first ? 0.0 : p[1]) + sum_im * inverse;
             } else {
-                mean[i].re = (first ? 0.0 : mean[i].re) + sum_re / d;
-                mean[i].im = (first ? 0.0 : mean[i].im) + sum_im / d;
-                amp[i] = (first ? 0.0 : amp[i]) + spread / d;
+                m[0] = (first ? 0.0 : p[0]) + sum_re / d;
+                m[1] = (first ? 0.0 : p[1]) + sum_im / d;
+            }
+            if constexpr (kAmplitude) {
+                const double dre = ur[j] - lr[j];
+                const double dim = ui[j] - li[j];
+                const double spread = root(dre * dre + dim * dim);
+                double &a = amp[at + j];
+                if constexpr (kExactInverse)
+                    a = (first ? 0.0 : a) + spread * inverse;
+                else
+                    a = (first ? 0.0 : a) + spread / d;
             }
         }
     }
@@ -144,16 +159,126 @@ struct CurveSums {
 // `first_k` of the mean. Blocks of samples side by side: each sample is
 // summed over the directions in direction order whichever thread takes its
 // block.
-template <bool kExactInverse>
-void accumulate_curves(const double *t, int n, const CurvesDirection *group, int count, int first_k,
+template <bool kExactInverse, bool kAmplitude>
+void accumulate_curves(const double *t, int n, const SolvedDirection *group, int count, int first_k,
                        emd_complex *mean, double *amp, Divisor D, int threads) noexcept {
+    double *const sums = reinterpret_cast<double *>(mean);
     auto body = [&](std::size_t b, int) {
         const int begin = static_cast<int>(b) * kPassBlock;
         const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
         for (int g = 0; g < count; ++g) {
-            const CurvesDirection &c = group[g];
+            const SolvedDirection &c = group[g];
             walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, begin, end,
-                        CurveSums<kExactInverse>{mean, amp, D, first_k + g == 0});
+                        CurveSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, D, first_k + g == 0});
+        }
+    };
+    parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
+}
+
+template <bool kAmplitude>
+void accumulate_solved(const double *t, int n, const SolvedDirection *group, int count, int first_k,
+                       emd_complex *mean, double *amp, Divisor D, int threads) noexcept {
+    if (D.exact())
+        accumulate_curves<true, kAmplitude>(t, n, group, count, first_k, mean, amp, D, threads);
+    else
+        accumulate_curves<false, kAmplitude>(t, n, group, count, first_k, mean, amp, D, threads);
+}
+
+// Directions go in groups, the first of each in the caller's records and
+// the others in records of their own (more), solved side by side; with no
+// records of their own, one at a time.
+int group_size(const DirectionRecords *more) noexcept {
+    const int spare = more == nullptr ? 0 : more->count();
+    return 1 + (spare < kDirectionGroup - 1 ? spare : kDirectionGroup - 1);
+}
+
+void take_records(SolvedDirection *group, int count, extr_record *ex, local_mean_record *lm,
+                  DirectionRecords *more) noexcept {
+    for (int g = 0; g < count; ++g) {
+        group[g].ex = g == 0 ? ex : &(*more)[g - 1].extrema;
+        group[g].lm = g == 0 ? lm : &(*more)[g - 1].envelopes;
+    }
+}
+
+// The directions of a group up to the first without extrema enough, each
+// list past kManyExtrema counted, as one at a time would have left them.
+int usable_directions(const SolvedDirection *group, int count, Diagnostics &diagnostics) noexcept {
+    int done = 0;
+    while (done < count && group[done].ok) {
+        if (group[done].ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
+        ++done;
+    }
+    return done;
+}
+
+// Solves the directions group by group and sums every group but the last
+// into mean (and amp, with kAmplitude), which stays solved in `last`.
+// 1 when a direction has too few extrema: the full mean then holds the
+// directions before it, cleared sums when there are none.
+template <bool kAmplitude>
+int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
+                 extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics, int threads,
+                 DirectionRecords *more, PendingGroup &last) noexcept {
+    last.first_k = 0;
+    last.count = 0;
+    if constexpr (kAmplitude)
+        if (nbphases < 1) clear_sums(mean, amp, n);
+    const Divisor D(divisor(nbphases));
+    const int size = group_size(more);
+    SolvedDirection *const group = last.directions;
+    for (int k0 = 0; k0 < nbphases; k0 += size) {
+        const int count = nbphases - k0 < size ? nbphases - k0 : size;
+        take_records(group, count, ex, lm, more);
+        auto solve = [&](std::size_t g, int) {
+            const int k = k0 + static_cast<int>(g);
+            solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), group[g]);
+        };
+        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, solve);
+        const int done = usable_directions(group, count, diagnostics);
+        if (done < count) {
+            // Only the full mean is read after it runs out of extrema.
+            if constexpr (kAmplitude) {
+                if (done > 0) accumulate_solved<true>(t, n, group, done, k0, mean, amp, D, threads);
+                if (k0 + done == 0) clear_sums(mean, amp, n);
+            }
+            return 1;
+        }
+        if (k0 + count == nbphases) {
+            last.first_k = k0;
+            last.count = count;
+            return 0;
+        }
+        accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, D, threads);
+    }
+    return 0;
+}
+
+// Samples summed and subtracted at a time: the chunk's sums stay on the
+// stack, beside the walk's own buffers.
+constexpr int kSubtractChunk = 2048;
+
+template <bool kExactInverse>
+void subtract_curves(const double *t, emd_complex *z, const emd_complex *mean, int n, const PendingGroup &p,
+                     Divisor D, int threads) noexcept {
+    auto body = [&](std::size_t b, int) {
+        const int begin = static_cast<int>(b) * kPassBlock;
+        const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
+        alignas(16) double sums[2 * kSubtractChunk];
+        for (int from = begin; from < end; from += kSubtractChunk) {
+            const int to = end - from < kSubtractChunk ? end : from + kSubtractChunk;
+            // The groups before this one left their sums in mean, which the
+            // first direction adds to; no directions at all leave zeros.
+            const double *const before = reinterpret_cast<const double *>(mean + from);
+            if (p.count == 0) std::fill(sums, sums + 2 * (to - from), 0.0);
+            for (int g = 0; g < p.count; ++g) {
+                const SolvedDirection &c = p.directions[g];
+                walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
+                            CurveSums<kExactInverse, false>{sums, g == 0 ? before : sums, nullptr, from, D,
+                                                            p.first_k + g == 0});
+            }
+            double *const zd = reinterpret_cast<double *>(z + from);
+            for (int j = 0; j < 2 * (to - from); j += 2)
+                store_lanes(zd + j, load_lanes(zd + j) - load_lanes(sums + j));
         }
     };
     parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
@@ -164,40 +289,42 @@ void accumulate_curves(const double *t, int n, const CurvesDirection *group, int
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                               int nbphases, extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics,
                               int threads, DirectionRecords *more) noexcept {
-    if (nbphases < 1) clear_sums(mean, amp, n);
+    PendingGroup last;
+    if (solve_groups<true>(t, z, mean, amp, n, nbphases, ex, lm, diagnostics, threads, more, last) != 0) return 1;
+    if (last.count > 0)
+        accumulate_solved<true>(t, n, last.directions, last.count, last.first_k, mean, amp,
+                                Divisor(divisor(nbphases)), threads);
+    return 0;
+}
+
+int curves_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
+                      extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics, int threads,
+                      DirectionRecords *more, PendingGroup &pending) noexcept {
+    return solve_groups<false>(t, z, mean, nullptr, n, nbphases, ex, lm, diagnostics, threads, more, pending);
+}
+
+void subtract_pending_curves(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
+                             const PendingGroup &pending, int threads) noexcept {
     const Divisor D(divisor(nbphases));
-    // Directions go in groups, the first of each in the caller's records
-    // and the others in records of their own, solved side by side; with no
-    // records of their own, one at a time.
-    const int spare = more == nullptr ? 0 : more->count();
-    const int group_size = 1 + (spare < kDirectionGroup - 1 ? spare : kDirectionGroup - 1);
-    CurvesDirection group[kDirectionGroup];
-    for (int k0 = 0; k0 < nbphases; k0 += group_size) {
-        const int count = nbphases - k0 < group_size ? nbphases - k0 : group_size;
-        for (int g = 0; g < count; ++g) {
-            group[g].ex = g == 0 ? ex : &(*more)[g - 1].extrema;
-            group[g].lm = g == 0 ? lm : &(*more)[g - 1].envelopes;
-        }
-        auto solve = [&](std::size_t g, int) {
+    if (D.exact())
+        subtract_curves<true>(t, z, mean, n, pending, D, threads);
+    else
+        subtract_curves<false>(t, z, mean, n, pending, D, threads);
+}
+
+int curves_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
+                          Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept {
+    const int size = group_size(more);
+    SolvedDirection group[kDirectionGroup];
+    for (int k0 = 0; k0 < nbphases; k0 += size) {
+        const int count = nbphases - k0 < size ? nbphases - k0 : size;
+        take_records(group, count, ex, nullptr, more);
+        auto extend = [&](std::size_t g, int) {
             const int k = k0 + static_cast<int>(g);
-            solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), group[g]);
+            extend_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), group[g]);
         };
-        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, solve);
-        // The directions up to the first without extrema enough count and
-        // are summed, as one at a time would have left them.
-        int done = 0;
-        while (done < count && group[done].ok) {
-            if (group[done].ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
-            ++done;
-        }
-        if (done > 0 && D.exact())
-            accumulate_curves<true>(t, n, group, done, k0, mean, amp, D, threads);
-        else if (done > 0)
-            accumulate_curves<false>(t, n, group, done, k0, mean, amp, D, threads);
-        if (done < count) {
-            if (k0 + done == 0) clear_sums(mean, amp, n);
-            return 1;
-        }
+        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, extend);
+        if (usable_directions(group, count, diagnostics) < count) return 1;
     }
     return 0;
 }

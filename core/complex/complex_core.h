@@ -6,8 +6,10 @@
 #include <cstddef>
 
 #include "core/angles.h"
-#include "core/lanes.h"
+#include "core/complex/direction_records.h"
 #include "core/diagnostics.h"
+#include "core/lanes.h"
+#include "core/spline/cursor.h"
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -96,6 +98,56 @@ int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_co
                                    int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
                                    Diagnostics &diagnostics, int threads = 1,
                                    DirectionRecords *more = nullptr) noexcept;
+
+// One direction of a mean once solved, before its envelopes are summed:
+// its records, the knots of its envelopes with their samples, the turn of
+// a projection's midpoint back into the plane, and whether it had extrema
+// enough.
+struct SolvedDirection {
+    extr_record *ex;
+    local_mean_record *lm;
+    ExtremaIndices indices;  // the projections' only
+    SampledKnots maxima, minima;
+    double c, s;             // the projections' only
+    bool ok;
+};
+
+// The last group of directions of a mean, solved, its sums still owed;
+// directions[0] is direction first_k of the mean.
+struct PendingGroup {
+    SolvedDirection directions[kDirectionGroup];
+    int first_k = 0;
+    int count = 0;
+};
+
+// The fixed ending subtracts every mean at once, and never reads the
+// amplitude, so its means come in halves. *_ahead solves every direction
+// and sums all groups but the last into mean, with the return value and
+// diagnostics of the *_mean_and_amplitude routines, and leaves the last
+// group in `pending`; subtract_pending_* then sums that group a chunk of
+// samples at a time and takes the chunk's whole mean from z while it sits
+// in cache: with a single group the mean array is never written.
+int curves_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
+                      extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics, int threads,
+                      DirectionRecords *more, PendingGroup &pending) noexcept;
+void subtract_pending_curves(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
+                             const PendingGroup &pending, int threads) noexcept;
+int projections_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
+                           extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
+                           Diagnostics &diagnostics, int threads, DirectionRecords *more,
+                           PendingGroup &pending) noexcept;
+void subtract_pending_projections(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
+                                  const PendingGroup &pending, int threads) noexcept;
+
+// What a mean of z would return and count, without its splines or sums:
+// each direction's extrema and their extension, the lists past
+// kManyExtrema counted up to the first direction without extrema enough.
+// For the candidate after the last fixed iteration, whose mean nothing uses.
+int curves_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
+                          Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept;
+int projections_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
+                               local_mean_record *lm, ExtremaIndices indices, Diagnostics &diagnostics,
+                               int threads, DirectionRecords *more) noexcept;
 
 // The exported means, with their warnings counted instead of shown: the
 // exported routines of the same names are thin wrappers that show them.

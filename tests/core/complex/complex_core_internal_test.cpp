@@ -273,41 +273,54 @@ SideBySide driver_means(const std::vector<emd_complex> &z, int nbphases, int thr
     return out;
 }
 
+// Signals over several blocks of samples: a direction whose projection is
+// a bare ramp has too few extrema; a fast oscillation gives lists past the
+// spline's limit.
+constexpr int kSideBySideSamples = 4 * 16384 + 3;
+
+struct SideBySideCase {
+    const char *name;
+    int nbphases;
+    int flat;           // the direction whose projection is a bare ramp, or -1
+    double frequency;   // of the oscillation; 3.0 gives lists past the spline's limit
+};
+
+const SideBySideCase kSideBySideCases[] = {
+    {"all directions", 4, -1, 0.2},   {"odd count", 5, -1, 0.2},
+    {"second flat", 4, 1, 0.2},       {"first flat", 4, 0, 0.2},
+    {"two groups", 20, -1, 0.2},      {"flat in the second group", 20, 17, 0.2},
+    {"long lists", 3, -1, 3.0},       {"long lists, third flat", 4, 2, 3.0},
+};
+
+std::vector<emd_complex> side_by_side_signal(const SideBySideCase &c) {
+    const int n = kSideBySideSamples;
+    std::vector<emd_complex> z(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double s = static_cast<double>(i);
+        const double wave = std::cos(c.frequency * s) + 0.3 * std::cos(0.013 * s);
+        const double ramp = 1e-3 * s;
+        if (c.flat < 0) {
+            z[i] = emd_complex{wave, std::sin(c.frequency * s + 0.4)};
+        } else if (c.flat == 0) {
+            z[i] = emd_complex{ramp, wave};
+        } else {
+            // On direction `flat` the wave cancels to rounding and the ramp is left.
+            const double phi = phase_angle(c.flat, c.nbphases);
+            z[i] = emd_complex{wave, wave * (std::cos(phi) / std::sin(phi)) + ramp};
+        }
+    }
+    return z;
+}
+
 // Directions solved side by side leave what one at a time leaves: the
 // sums of the directions before the first without extrema enough (zeros
 // when that is the first), its status, and the counts of long lists, on
 // any number of threads, over several blocks of samples and across the
 // groups of directions.
 TEST(DriverMeans, DirectionsSideBySideLeaveTheSameBits) {
-    const int n = 4 * 16384 + 3;
-    struct Case {
-        const char *name;
-        int nbphases;
-        int flat;           // the direction whose projection is a bare ramp, or -1
-        double frequency;   // of the oscillation; 3.0 gives lists past the spline's limit
-    };
-    const Case cases[] = {
-        {"all directions", 4, -1, 0.2},   {"odd count", 5, -1, 0.2},
-        {"second flat", 4, 1, 0.2},       {"first flat", 4, 0, 0.2},
-        {"two groups", 20, -1, 0.2},      {"flat in the second group", 20, 17, 0.2},
-        {"long lists", 3, -1, 3.0},       {"long lists, third flat", 4, 2, 3.0},
-    };
-    for (const Case &c : cases) {
-        std::vector<emd_complex> z(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const double s = static_cast<double>(i);
-            const double wave = std::cos(c.frequency * s) + 0.3 * std::cos(0.013 * s);
-            const double ramp = 1e-3 * s;
-            if (c.flat < 0) {
-                z[i] = emd_complex{wave, std::sin(c.frequency * s + 0.4)};
-            } else if (c.flat == 0) {
-                z[i] = emd_complex{ramp, wave};
-            } else {
-                // On direction `flat` the wave cancels to rounding and the ramp is left.
-                const double phi = phase_angle(c.flat, c.nbphases);
-                z[i] = emd_complex{wave, wave * (std::cos(phi) / std::sin(phi)) + ramp};
-            }
-        }
+    const int n = kSideBySideSamples;
+    for (const SideBySideCase &c : kSideBySideCases) {
+        const std::vector<emd_complex> z = side_by_side_signal(c);
         const SideBySide one = driver_means(z, c.nbphases, 1, false);
         for (int algorithm = 0; algorithm < 2; ++algorithm)
             EXPECT_EQ(one.status[algorithm], c.flat < 0 ? 0 : 1) << c.name << " algorithm " << algorithm;
@@ -324,6 +337,89 @@ TEST(DriverMeans, DirectionsSideBySideLeaveTheSameBits) {
                     ASSERT_EQ(bits(many.mean[algorithm][j].re), bits(one.mean[algorithm][j].re)) << what << " j " << j;
                     ASSERT_EQ(bits(many.mean[algorithm][j].im), bits(one.mean[algorithm][j].im)) << what << " j " << j;
                     ASSERT_EQ(bits(many.amp[algorithm][j]), bits(one.amp[algorithm][j])) << what << " j " << j;
+                }
+            }
+        }
+    }
+}
+
+// The fixed ending's halves of both means on z: the candidate with its mean
+// subtracted, and the status and counts of the mean and of the extrema
+// alone.
+struct Halves {
+    int status[2], enough[2];
+    long long too_many[2], enough_too_many[2];
+    std::vector<emd_complex> sifted[2];
+};
+
+Halves fixed_halves(const std::vector<emd_complex> &z, int nbphases, int threads, bool own_records) {
+    const int n = static_cast<int>(z.size());
+    const auto t = emd_test::instants(n, 1.0);
+    Halves out{};
+    for (int algorithm = 0; algorithm < 2; ++algorithm) {
+        // Whatever the mean array holds before must not show.
+        std::vector<emd_complex> mean(z.size(), emd_complex{7.0, -7.0});
+        out.sifted[algorithm] = z;
+        emd_complex *const sifted = out.sifted[algorithm].data();
+        emd::detail::DirectionRecords more;
+        if (own_records) EXPECT_TRUE(more.prepare(nbphases - 1, n + 4, algorithm == 0));
+        emd::detail::Diagnostics diagnostics, enough;
+        emd::detail::PendingGroup pending;
+        if (algorithm == 0) {
+            emd_test::ComplexExtrema e(n + 4);
+            emd_test::ComplexWorkspace w(n + 4);
+            out.status[0] = emd::detail::curves_mean_ahead(t.data(), z.data(), mean.data(), n, nbphases, &e.r, &w.w,
+                                                           diagnostics, threads, &more, pending);
+            if (out.status[0] == 0)
+                emd::detail::subtract_pending_curves(t.data(), sifted, mean.data(), n, nbphases, pending, threads);
+            out.enough[0] =
+                emd::detail::curves_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, enough, threads, &more);
+        } else {
+            emd_test::RealExtrema e(n + 4);
+            emd_test::RealWorkspace w(n + 4);
+            Indices indices(n + 4);
+            out.status[1] = emd::detail::projections_mean_ahead(t.data(), z.data(), mean.data(), n, nbphases, &e.r,
+                                                                &w.w, indices.view(), diagnostics, threads, &more,
+                                                                pending);
+            if (out.status[1] == 0)
+                emd::detail::subtract_pending_projections(t.data(), sifted, mean.data(), n, nbphases, pending,
+                                                          threads);
+            out.enough[1] = emd::detail::projections_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, &w.w,
+                                                                    indices.view(), enough, threads, &more);
+        }
+        out.too_many[algorithm] = diagnostics.too_many_extrema;
+        out.enough_too_many[algorithm] = enough.too_many_extrema;
+    }
+    return out;
+}
+
+// The fixed ending's mean, its last group summed as it is subtracted, takes
+// from z exactly the full mean; its status and counts, and those of the
+// extrema alone (all the candidate after the last iteration gets), are the
+// full mean's: with long lists, with a direction out of extrema before,
+// inside and after the first group, one at a time and side by side.
+TEST(DriverMeans, FixedEndingHalvesAgreeWithTheFullMean) {
+    const int n = kSideBySideSamples;
+    for (const SideBySideCase &c : kSideBySideCases) {
+        const std::vector<emd_complex> z = side_by_side_signal(c);
+        const SideBySide full = driver_means(z, c.nbphases, 1, false);
+        for (int threads : {1, 3, 15}) {
+            for (bool own_records : {false, true}) {
+                const Halves h = fixed_halves(z, c.nbphases, threads, own_records);
+                for (int algorithm = 0; algorithm < 2; ++algorithm) {
+                    const std::string what = std::string(c.name) + " threads " + std::to_string(threads) +
+                                             (own_records ? " side by side" : "") + " algorithm " +
+                                             std::to_string(algorithm);
+                    ASSERT_EQ(h.status[algorithm], full.status[algorithm]) << what;
+                    ASSERT_EQ(h.too_many[algorithm], full.too_many[algorithm]) << what;
+                    ASSERT_EQ(h.enough[algorithm], full.status[algorithm]) << what;
+                    ASSERT_EQ(h.enough_too_many[algorithm], full.too_many[algorithm]) << what;
+                    if (full.status[algorithm] != 0) continue;
+                    for (int j = 0; j < n; ++j) {
+                        const emd_complex m = full.mean[algorithm][j];
+                        ASSERT_EQ(bits(h.sifted[algorithm][j].re), bits(z[j].re - m.re)) << what << " j " << j;
+                        ASSERT_EQ(bits(h.sifted[algorithm][j].im), bits(z[j].im - m.im)) << what << " j " << j;
+                    }
                 }
             }
         }
