@@ -63,11 +63,14 @@ inline void compare_block(const double *p, int count, std::uint64_t &falls, std:
 // minimum when it falls from i - 1 and i + 1 rises from it (z[i + 1] >=
 // z[i] is z[i] <= z[i + 1]), a maximum when it rises and i + 1 falls. A
 // group of samples base..base+63 needs the comparisons of base..base+64:
-// those of base come from the group before.
-inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at, int &mins, int &maxs) noexcept {
+// those of base come from the group before. `equal` is set when a sample
+// lo .. hi equals the one before it (both comparisons hold).
+inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at, int &mins, int &maxs,
+                       bool &equal) noexcept {
     const auto end = static_cast<std::size_t>(hi);
     const auto first = static_cast<std::size_t>(lo);
     std::uint64_t fell = z[first] <= z[first - 1], rose = z[first] >= z[first - 1];
+    std::uint64_t equals = fell & rose;
     int found_min = 0, found_max = 0;
     for (std::size_t base = first; base < end; base += 64) {
         const int count = static_cast<int>(std::min<std::size_t>(64, end - base));
@@ -76,6 +79,7 @@ inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at
             compare_block(z + base + 1, 64, falls, rises);
         else
             compare_block(z + base + 1, count, falls, rises);
+        equals |= falls & rises;
         std::uint64_t minima = ((falls << 1) | fell) & rises;
         std::uint64_t maxima = ((rises << 1) | rose) & falls;
         while (minima != 0) {
@@ -91,6 +95,7 @@ inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at
     }
     mins = found_min;
     maxs = found_max;
+    if (equals != 0) equal = true;
 }
 
 // The tests of `extr` on one sample between its neighbours.
@@ -160,21 +165,41 @@ inline int right_edge(Block k, int n) noexcept {
 // A block's own lists of the extrema among its inner samples (begin + 1 ..
 // end - 2, whose neighbours are both in the block), appended to as the
 // pass goes over the block.
+// `equal` tells whether two neighbours in the block were found equal (a
+// block too short for an inner sample says so unseen): without any, no
+// listed extremum can touch a run.
 struct InnerExtrema {
     int *min_at;
     int *max_at;
+    // When not null, the values of the listed samples beside them, taken
+    // while the block is in cache, so that the join need not read z again.
+    double *min_value;
+    double *max_value;
     int mins = 0;
     int maxs = 0;
+    bool equal = false;
 
-    // Samples lo .. hi - 1, z read from lo - 1 to hi.
+    // Samples lo .. hi - 1, z read from lo - 1 to hi; the neighbours
+    // compared are those of samples lo .. hi and the ones before them.
     void scan(const double *z, int lo, int hi) noexcept {
         if (lo >= hi) return;
         int found_min = 0, found_max = 0;
-        scan_range(z, lo, hi, min_at + mins, max_at + maxs, found_min, found_max);
+        scan_range(z, lo, hi, min_at + mins, max_at + maxs, found_min, found_max, equal);
+        if (min_value != nullptr) {
+            for (int j = mins; j < mins + found_min; ++j) min_value[j] = z[min_at[j]];
+            for (int j = maxs; j < maxs + found_max; ++j) max_value[j] = z[max_at[j]];
+        }
         mins += found_min;
         maxs += found_max;
     }
     void scan_inner(const double *z, Block k) noexcept { scan(z, k.begin + 1, k.end - 1); }
+};
+
+// Per sample, room for the values of a block's inner extrema (see
+// InnerExtrema), or none.
+struct InnerValues {
+    double *min = nullptr;
+    double *max = nullptr;
 };
 
 // work(block, inner) on every block, which also lists the extrema of its
@@ -182,23 +207,29 @@ struct InnerExtrema {
 // the extrema of the block edges, into the record and `at`.
 template <class Instants, class Work>
 void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-                         PassScratch &scratch, Work &&work) {
+                              PassScratch &scratch, InnerValues values, Work &&work) {
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     const int threads = threads_for(n, scratch.threads);
     int *const counts = scratch.counts;
     auto list = [&](std::size_t b, int) {
         const Block k = block_of(b, n);
-        InnerExtrema inner{scratch.min_at + k.begin, scratch.max_at + k.begin};
+        InnerExtrema inner{scratch.min_at + k.begin, scratch.max_at + k.begin,
+                           values.min != nullptr ? values.min + k.begin : nullptr,
+                           values.max != nullptr ? values.max + k.begin : nullptr};
         work(k, inner);
         counts[4 * b] = inner.mins;
         counts[4 * b + 1] = inner.maxs;
+        // Until the offsets below take its place.
+        counts[4 * b + 2] = inner.equal || k.end - k.begin < 3;
     };
     parallel_for(blocks, threads, list);
     // Where each block's extrema start in the joined lists.
     int mins = 0, maxs = 0;
+    bool equal = false;  // two neighbours anywhere in the signal
     for (std::size_t b = 0; b < blocks; ++b) {
         const Block k = block_of(b, n);
         const int block_mins = counts[4 * b], block_maxs = counts[4 * b + 1];
+        if (counts[4 * b + 2] != 0 || (k.begin >= 1 && z[k.begin] == z[k.begin - 1])) equal = true;
         counts[4 * b + 2] = mins;
         counts[4 * b + 3] = maxs;
         for (const int i : {left_edge(k, n), right_edge(k, n)}) {
@@ -232,8 +263,25 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
         if (left >= 0) put(left, is_minimum(z, left), is_maximum(z, left));
         const int *const inner_min = scratch.min_at + k.begin;
         const int *const inner_max = scratch.max_at + k.begin;
-        for (int j = 0; j < counts[4 * b]; ++j) put(inner_min[j], true, false);
-        for (int j = 0; j < counts[4 * b + 1]; ++j) put(inner_max[j], false, true);
+        if (values.min != nullptr) {
+            const double *const inner_min_value = values.min + k.begin;
+            const double *const inner_max_value = values.max + k.begin;
+            for (int j = 0; j < counts[4 * b]; ++j) {
+                const int i = inner_min[j];
+                min_time[m] = t[i];
+                min_value[m] = inner_min_value[j];
+                at.min_at[m++] = i;
+            }
+            for (int j = 0; j < counts[4 * b + 1]; ++j) {
+                const int i = inner_max[j];
+                max_time[x] = t[i];
+                max_value[x] = inner_max_value[j];
+                at.max_at[x++] = i;
+            }
+        } else {
+            for (int j = 0; j < counts[4 * b]; ++j) put(inner_min[j], true, false);
+            for (int j = 0; j < counts[4 * b + 1]; ++j) put(inner_max[j], false, true);
+        }
         if (right >= 0) put(right, is_minimum(z, right), is_maximum(z, right));
     };
     parallel_for(blocks, threads, join);
@@ -241,7 +289,9 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
     record.max_count = maxs;
     at.mins = mins;
     at.maxs = maxs;
-    // Runs may cross blocks: they are settled on the joined lists.
+    // Runs may cross blocks: they are settled on the joined lists. A signal
+    // without two equal neighbours has none.
+    if (!equal) return;
     RealLists<Instants> lists(t, z, record, at);
     collapse_runs(n, lists);
 }
@@ -249,11 +299,11 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
 // blocks_then_extrema on the instants the scratch says.
 template <class Work>
 void blocks_then_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-                         PassScratch &scratch, Work &&work) {
+                         PassScratch &scratch, Work &&work, InnerValues values = {}) {
     if (scratch.index_instants)
-        blocks_then_extrema_over(IndexInstants{}, z, n, record, at, scratch, work);
+        blocks_then_extrema_over(IndexInstants{}, z, n, record, at, scratch, values, work);
     else
-        blocks_then_extrema_over(t, z, n, record, at, scratch, work);
+        blocks_then_extrema_over(t, z, n, record, at, scratch, values, work);
 }
 
 }  // namespace
@@ -429,9 +479,13 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, c
         return;
     }
     solve_both(knots, workspace);
-    blocks_then_extrema(t, z, n, next, next_at, scratch, [&](Block k, InnerExtrema &inner) {
-        subtract_mean_block(t, scratch.index_instants, n, knots, at, workspace, z, k, inner);
-    });
+    // The solve's scratch is free again: it keeps the values of the blocks' extrema.
+    blocks_then_extrema(
+        t, z, n, next, next_at, scratch,
+        [&](Block k, InnerExtrema &inner) {
+            subtract_mean_block(t, scratch.index_instants, n, knots, at, workspace, z, k, inner);
+        },
+        InnerValues{workspace.spline_sweep, workspace.upper});
 }
 
 }  // namespace emd::detail
