@@ -416,6 +416,9 @@ template <class Instants>
         const int ready = base + len - 1;
         inner.scan(z, listed, ready);
         if (ready > listed) listed = ready;
+        // The next piece of z is on its way while its envelopes are filled.
+        const int next_end = base + len + kPiece < k.end ? base + len + kPiece : k.end;
+        for (int i = base + len; i < next_end; i += 8) __builtin_prefetch(z + i, 1);
     });
 }
 
