@@ -1,7 +1,9 @@
 #include "driver/instants.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace emd::detail {
 
@@ -32,6 +34,12 @@ const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double>
     for (std::size_t i = 1; i < count; ++i)
         if (!(scaled[i] > scaled[i - 1])) return t;
     return scaled;
+}
+
+bool instants_are_indices(const double *t, int n) noexcept {
+    for (int i = 0; i < n; ++i)
+        if (std::bit_cast<std::uint64_t>(t[i]) != std::bit_cast<std::uint64_t>(static_cast<double>(i))) return false;
+    return true;
 }
 
 int samples_shift(const double *x, std::size_t count) noexcept {

@@ -24,6 +24,10 @@ bool instants_valid(const double *t, std::size_t n) noexcept;
 // t: n >= 1 strictly increasing finite instants.
 const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double> &buffer) noexcept;
 
+// Whether t[i] is double(i) for every i < n, bit for bit (a -0 first
+// instant is not): the passes may then compute the instants.
+bool instants_are_indices(const double *t, int n) noexcept;
+
 // The same for the samples: a local mean is homogeneous in X (envelopes,
 // stopping test and the end of a decomposition all scale with it), so
 // samples whose largest finite magnitude is above 2^800 or below 2^-800

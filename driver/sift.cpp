@@ -24,6 +24,7 @@ class RealMean {
 public:
     RealMean(Workspace &w, const double *t, int threads) noexcept : w_(w), t_(t), n_(w.n()) {
         w_.pass.threads = threads;
+        w_.pass.index_instants = instants_are_indices(t, n_);
     }
 
     bool start(const double *residue) noexcept {

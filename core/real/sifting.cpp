@@ -11,6 +11,7 @@
 
 #include "core/runs.h"
 #include "core/spline/cursor.h"
+#include "core/spline/envelope_fill.h"
 #include "core/spline/solve.h"
 #include "parallel/pool.h"
 
@@ -62,11 +63,14 @@ inline void compare_block(const double *p, int count, std::uint64_t &falls, std:
 // minimum when it falls from i - 1 and i + 1 rises from it (z[i + 1] >=
 // z[i] is z[i] <= z[i + 1]), a maximum when it rises and i + 1 falls. A
 // group of samples base..base+63 needs the comparisons of base..base+64:
-// those of base come from the group before.
-inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at, int &mins, int &maxs) noexcept {
+// those of base come from the group before. `equal` is set when a sample
+// lo .. hi equals the one before it (both comparisons hold).
+inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at, int &mins, int &maxs,
+                       bool &equal) noexcept {
     const auto end = static_cast<std::size_t>(hi);
     const auto first = static_cast<std::size_t>(lo);
     std::uint64_t fell = z[first] <= z[first - 1], rose = z[first] >= z[first - 1];
+    std::uint64_t equals = fell & rose;
     int found_min = 0, found_max = 0;
     for (std::size_t base = first; base < end; base += 64) {
         const int count = static_cast<int>(std::min<std::size_t>(64, end - base));
@@ -75,6 +79,7 @@ inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at
             compare_block(z + base + 1, 64, falls, rises);
         else
             compare_block(z + base + 1, count, falls, rises);
+        equals |= falls & rises;
         std::uint64_t minima = ((falls << 1) | fell) & rises;
         std::uint64_t maxima = ((rises << 1) | rose) & falls;
         while (minima != 0) {
@@ -90,6 +95,7 @@ inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at
     }
     mins = found_min;
     maxs = found_max;
+    if (equals != 0) equal = true;
 }
 
 // The tests of `extr` on one sample between its neighbours.
@@ -97,9 +103,10 @@ inline bool is_minimum(const double *z, int i) noexcept { return z[i] <= z[i - 1
 inline bool is_maximum(const double *z, int i) noexcept { return z[i] >= z[i - 1] && z[i] >= z[i + 1]; }
 
 // The lists of a record and their samples, for collapse_runs.
+template <class Instants>
 class RealLists {
 public:
-    RealLists(const double *t, const double *z, extr_record &record, ExtremaSamples &at) noexcept
+    RealLists(Instants t, const double *z, extr_record &record, ExtremaSamples &at) noexcept
         : t_(t), z_(z), r_(record), at_(at) {}
 
     int count(int kind) const noexcept { return kind == kRunMinima ? at_.mins : at_.maxs; }
@@ -127,7 +134,7 @@ private:
     double *times(int kind) const noexcept { return (kind == kRunMinima ? r_.min_time : r_.max_time) + 2; }
     double *values(int kind) const noexcept { return (kind == kRunMinima ? r_.min_value : r_.max_value) + 2; }
 
-    const double *t_;
+    Instants t_;
     const double *z_;
     extr_record &r_;
     ExtremaSamples &at_;
@@ -155,30 +162,74 @@ inline int right_edge(Block k, int n) noexcept {
     return i > k.begin && i >= 1 && i <= n - 2 ? i : -1;
 }
 
-// work(begin, end) on every block, each block then listing the extrema of
-// its inner samples into the scratch; then the lists joined in block order
-// with the extrema of the block edges, into the record and `at`.
-template <class Work>
-void blocks_then_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-                         PassScratch &scratch, Work &&work) {
+// A block's own lists of the extrema among its inner samples (begin + 1 ..
+// end - 2, whose neighbours are both in the block), appended to as the
+// pass goes over the block.
+// `equal` tells whether two neighbours in the block were found equal (a
+// block too short for an inner sample says so unseen): without any, no
+// listed extremum can touch a run.
+struct InnerExtrema {
+    int *min_at;
+    int *max_at;
+    // When not null, the values of the listed samples beside them, taken
+    // while the block is in cache, so that the join need not read z again.
+    double *min_value;
+    double *max_value;
+    int mins = 0;
+    int maxs = 0;
+    bool equal = false;
+
+    // Samples lo .. hi - 1, z read from lo - 1 to hi; the neighbours
+    // compared are those of samples lo .. hi and the ones before them.
+    void scan(const double *z, int lo, int hi) noexcept {
+        if (lo >= hi) return;
+        int found_min = 0, found_max = 0;
+        scan_range(z, lo, hi, min_at + mins, max_at + maxs, found_min, found_max, equal);
+        if (min_value != nullptr) {
+            for (int j = mins; j < mins + found_min; ++j) min_value[j] = z[min_at[j]];
+            for (int j = maxs; j < maxs + found_max; ++j) max_value[j] = z[max_at[j]];
+        }
+        mins += found_min;
+        maxs += found_max;
+    }
+    void scan_inner(const double *z, Block k) noexcept { scan(z, k.begin + 1, k.end - 1); }
+};
+
+// Per sample, room for the values of a block's inner extrema (see
+// InnerExtrema), or none.
+struct InnerValues {
+    double *min = nullptr;
+    double *max = nullptr;
+};
+
+// work(block, inner) on every block, which also lists the extrema of its
+// inner samples into `inner`; then the lists joined in block order with
+// the extrema of the block edges, into the record and `at`.
+template <class Instants, class Work>
+void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &record, ExtremaSamples &at,
+                              PassScratch &scratch, InnerValues values, Work &&work) {
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     const int threads = threads_for(n, scratch.threads);
     int *const counts = scratch.counts;
     auto list = [&](std::size_t b, int) {
         const Block k = block_of(b, n);
-        work(k.begin, k.end);
-        int mins = 0, maxs = 0;
-        if (k.begin + 1 < k.end - 1)
-            scan_range(z, k.begin + 1, k.end - 1, scratch.min_at + k.begin, scratch.max_at + k.begin, mins, maxs);
-        counts[4 * b] = mins;
-        counts[4 * b + 1] = maxs;
+        InnerExtrema inner{scratch.min_at + k.begin, scratch.max_at + k.begin,
+                           values.min != nullptr ? values.min + k.begin : nullptr,
+                           values.max != nullptr ? values.max + k.begin : nullptr};
+        work(k, inner);
+        counts[4 * b] = inner.mins;
+        counts[4 * b + 1] = inner.maxs;
+        // Until the offsets below take its place.
+        counts[4 * b + 2] = inner.equal || k.end - k.begin < 3;
     };
     parallel_for(blocks, threads, list);
     // Where each block's extrema start in the joined lists.
     int mins = 0, maxs = 0;
+    bool equal = false;  // two neighbours anywhere in the signal
     for (std::size_t b = 0; b < blocks; ++b) {
         const Block k = block_of(b, n);
         const int block_mins = counts[4 * b], block_maxs = counts[4 * b + 1];
+        if (counts[4 * b + 2] != 0 || (k.begin >= 1 && z[k.begin] == z[k.begin - 1])) equal = true;
         counts[4 * b + 2] = mins;
         counts[4 * b + 3] = maxs;
         for (const int i : {left_edge(k, n), right_edge(k, n)}) {
@@ -212,8 +263,25 @@ void blocks_then_extrema(const double *t, const double *z, int n, extr_record &r
         if (left >= 0) put(left, is_minimum(z, left), is_maximum(z, left));
         const int *const inner_min = scratch.min_at + k.begin;
         const int *const inner_max = scratch.max_at + k.begin;
-        for (int j = 0; j < counts[4 * b]; ++j) put(inner_min[j], true, false);
-        for (int j = 0; j < counts[4 * b + 1]; ++j) put(inner_max[j], false, true);
+        if (values.min != nullptr) {
+            const double *const inner_min_value = values.min + k.begin;
+            const double *const inner_max_value = values.max + k.begin;
+            for (int j = 0; j < counts[4 * b]; ++j) {
+                const int i = inner_min[j];
+                min_time[m] = t[i];
+                min_value[m] = inner_min_value[j];
+                at.min_at[m++] = i;
+            }
+            for (int j = 0; j < counts[4 * b + 1]; ++j) {
+                const int i = inner_max[j];
+                max_time[x] = t[i];
+                max_value[x] = inner_max_value[j];
+                at.max_at[x++] = i;
+            }
+        } else {
+            for (int j = 0; j < counts[4 * b]; ++j) put(inner_min[j], true, false);
+            for (int j = 0; j < counts[4 * b + 1]; ++j) put(inner_max[j], false, true);
+        }
         if (right >= 0) put(right, is_minimum(z, right), is_maximum(z, right));
     };
     parallel_for(blocks, threads, join);
@@ -221,25 +289,39 @@ void blocks_then_extrema(const double *t, const double *z, int n, extr_record &r
     record.max_count = maxs;
     at.mins = mins;
     at.maxs = maxs;
-    // Runs may cross blocks: they are settled on the joined lists.
-    RealLists lists(t, z, record, at);
+    // Runs may cross blocks: they are settled on the joined lists. A signal
+    // without two equal neighbours has none.
+    if (!equal) return;
+    RealLists<Instants> lists(t, z, record, at);
     collapse_runs(n, lists);
+}
+
+// blocks_then_extrema on the instants the scratch says.
+template <class Work>
+void blocks_then_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
+                         PassScratch &scratch, Work &&work, InnerValues values = {}) {
+    if (scratch.index_instants)
+        blocks_then_extrema_over(IndexInstants{}, z, n, record, at, scratch, values, work);
+    else
+        blocks_then_extrema_over(t, z, n, record, at, scratch, values, work);
 }
 
 }  // namespace
 
 EMD_SAMPLE_PASS void copy_and_find_extrema(const double *t, const double *x, double *z, int n,
                                            extr_record &record, ExtremaSamples &at, PassScratch &scratch) noexcept {
-    blocks_then_extrema(t, z, n, record, at, scratch, [=](int begin, int end) {
-        for (int i = begin; i < end; ++i) z[i] = x[i];
+    blocks_then_extrema(t, z, n, record, at, scratch, [=](Block k, InnerExtrema &inner) {
+        for (int i = k.begin; i < k.end; ++i) z[i] = x[i];
+        inner.scan_inner(z, k);
     });
 }
 
 EMD_SAMPLE_PASS void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
                                                extr_record &record, ExtremaSamples &at,
                                                PassScratch &scratch) noexcept {
-    blocks_then_extrema(t, z, n, record, at, scratch, [=](int begin, int end) {
-        for (int i = begin; i < end; ++i) z[i] -= m[i];
+    blocks_then_extrema(t, z, n, record, at, scratch, [=](Block k, InnerExtrema &inner) {
+        for (int i = k.begin; i < k.end; ++i) z[i] -= m[i];
+        inner.scan_inner(z, k);
     });
 }
 
@@ -260,34 +342,6 @@ void solve_both(const extr_record &r, local_mean_record &w) noexcept {
                                    r.min_value, r.min_count, w.lower, w.upper);
 }
 
-// Both envelopes walked side by side over samples from .. to - 1:
-// use(begin, end, upper, lower) for each run of instants on one interval of
-// each.
-template <class Use>
-void walk_both(const double *t, int n, const extr_record &r, const ExtremaSamples &at, const local_mean_record &w,
-               int from, int to, Use use) noexcept {
-    IntervalCursor up(r.max_time, r.max_count, t, n, sampled(at.max_at, at.maxs, r.max_count));
-    IntervalCursor lo(r.min_time, r.min_count, t, n, sampled(at.min_at, at.mins, r.min_count));
-    up.seek(from);
-    lo.seek(from);
-    SplineInterval u, l;
-    int up_end = from, lo_end = from;
-    for (int i = from; i < to;) {
-        if (i >= up_end) {
-            up_end = up.reach(i);
-            u.load(r.max_time, r.max_value, w.spline_d2, up, t[i], r.max_count);
-        }
-        if (i >= lo_end) {
-            lo_end = lo.reach(i);
-            l.load(r.min_time, r.min_value, w.lower, lo, t[i], r.min_count);
-        }
-        int end = up_end < lo_end ? up_end : lo_end;
-        if (end > to) end = to;
-        use(i, end, u, l);
-        i = end;
-    }
-}
-
 // A kind with fewer than two knots (a record the mirror extension left as
 // it was, when one kind has no extremum) has no spline to solve: both
 // envelopes are then formed as `mean_and_amplitude` forms them, by
@@ -301,46 +355,89 @@ void interpolate_both(const double *t, int n, const extr_record &r, local_mean_r
 
 inline double magnitude(double v) noexcept { return v < 0 ? -v : v; }
 
-// Mean and amplitude of samples begin .. end - 1, as `mean_and_amplitude`
-// forms them; returns how many have |mean| > threshold * |amplitude|.
-EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, int n, const extr_record &knots,
-                                               const ExtremaSamples &at, const local_mean_record &workspace,
-                                               double *mean, double *amplitude, double threshold, int begin,
-                                               int end) noexcept {
-    walk_both(t, n, knots, at, workspace, begin, end,
-              [=](int from, int to, const SplineInterval &hi, const SplineInterval &lo) {
-                  const SplineInterval u = hi, l = lo;
-                  double *__restrict const m = mean;
-                  double *__restrict const a = amplitude;
-                  const double *__restrict const at_ = t;
-                  for (int i = from; i < to; ++i) {
-                      const double tau = at_[i];
-                      const double up = u.value(tau);
-                      const double low = l.value(tau);
-                      m[i] = (low + up) * 0.5;
-                      a[i] = (up - low) * 0.5;
-                  }
-              });
+// Samples a block's pass takes at a time: both envelopes of a piece fit in
+// L1 beside the piece of z they are used on.
+constexpr int kPiece = 512;
+
+// Both envelopes of a block, a piece at a time: each filled into its own
+// buffer (see EnvelopeFill), then use(base, len, upper, lower) on the piece.
+template <class Instants, class Use>
+[[gnu::always_inline]] inline void fill_pieces(Instants t, int n, const extr_record &r, const ExtremaSamples &at,
+                                               const local_mean_record &w, Block k, Use use) noexcept {
+    EnvelopeFill<Instants> upper(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n,
+                                 sampled(at.max_at, at.maxs, r.max_count));
+    EnvelopeFill<Instants> lower(r.min_time, r.min_value, w.lower, r.min_count, t, n,
+                                 sampled(at.min_at, at.mins, r.min_count));
+    upper.seek(k.begin);
+    lower.seek(k.begin);
+    double up[kPiece + kFillSpill], low[kPiece + kFillSpill];
+    for (int base = k.begin; base < k.end; base += kPiece) {
+        const int len = k.end - base < kPiece ? k.end - base : kPiece;
+        upper.fill(base, len, up);
+        lower.fill(base, len, low);
+        use(base, len, static_cast<const double *>(up), static_cast<const double *>(low));
+    }
+}
+
+// Mean and amplitude of block k, as `mean_and_amplitude` forms them;
+// returns how many samples have |mean| > threshold * |amplitude|.
+template <class Instants>
+[[gnu::always_inline]] inline long long mean_amplitude_pieces(Instants t, int n, const extr_record &knots,
+                                                              const ExtremaSamples &at,
+                                                              const local_mean_record &workspace, double *mean,
+                                                              double *amplitude, double threshold,
+                                                              Block k) noexcept {
     long long outside = 0;
-    for (int i = begin; i < end; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
+    fill_pieces(t, n, knots, at, workspace, k, [&](int base, int len, const double *up, const double *low) {
+        double *__restrict const m = mean + base;
+        double *__restrict const a = amplitude + base;
+        for (int j = 0; j < len; ++j) {
+            m[j] = (low[j] + up[j]) * 0.5;
+            a[j] = (up[j] - low[j]) * 0.5;
+        }
+        long long piece = 0;
+        for (int j = 0; j < len; ++j) piece += magnitude(m[j]) > threshold * magnitude(a[j]);
+        outside += piece;
+    });
     return outside;
 }
 
-// z -= the mean, for samples begin .. end - 1.
-EMD_SAMPLE_PASS void subtract_mean_block(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                                         const local_mean_record &workspace, double *z, int begin, int end) noexcept {
-    walk_both(t, n, knots, at, workspace, begin, end,
-              [=](int from, int to, const SplineInterval &hi, const SplineInterval &lo) {
-                  const SplineInterval u = hi, l = lo;
-                  double *__restrict const out = z;
-                  const double *__restrict const at_ = t;
-                  for (int i = from; i < to; ++i) {
-                      const double tau = at_[i];
-                      const double up = u.value(tau);
-                      const double low = l.value(tau);
-                      out[i] -= (low + up) * 0.5;
-                  }
-              });
+// z -= the mean over block k, and the extrema of its inner samples listed
+// while each piece is still in L1: a sample's test needs the one after it,
+// so the lists lag one sample behind the pieces.
+template <class Instants>
+[[gnu::always_inline]] inline void subtract_mean_pieces(Instants t, int n, const extr_record &knots,
+                                                        const ExtremaSamples &at, const local_mean_record &workspace,
+                                                        double *z, Block k, InnerExtrema &inner) noexcept {
+    int listed = k.begin + 1;  // the first inner sample not yet tested
+    fill_pieces(t, n, knots, at, workspace, k, [&](int base, int len, const double *up, const double *low) {
+        double *__restrict const piece = z + base;
+        for (int j = 0; j < len; ++j) piece[j] -= (low[j] + up[j]) * 0.5;
+        const int ready = base + len - 1;
+        inner.scan(z, listed, ready);
+        if (ready > listed) listed = ready;
+        // The next piece of z is on its way while its envelopes are filled.
+        const int next_end = base + len + kPiece < k.end ? base + len + kPiece : k.end;
+        for (int i = base + len; i < next_end; i += 8) __builtin_prefetch(z + i, 1);
+    });
+}
+
+EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, bool index_instants, int n,
+                                               const extr_record &knots, const ExtremaSamples &at,
+                                               const local_mean_record &workspace, double *mean, double *amplitude,
+                                               double threshold, Block k) noexcept {
+    if (index_instants)
+        return mean_amplitude_pieces(IndexInstants{}, n, knots, at, workspace, mean, amplitude, threshold, k);
+    return mean_amplitude_pieces(t, n, knots, at, workspace, mean, amplitude, threshold, k);
+}
+
+EMD_SAMPLE_PASS void subtract_mean_block(const double *t, bool index_instants, int n, const extr_record &knots,
+                                         const ExtremaSamples &at, const local_mean_record &workspace, double *z,
+                                         Block k, InnerExtrema &inner) noexcept {
+    if (index_instants)
+        subtract_mean_pieces(IndexInstants{}, n, knots, at, workspace, z, k, inner);
+    else
+        subtract_mean_pieces(t, n, knots, at, workspace, z, k, inner);
 }
 
 }  // namespace
@@ -363,8 +460,8 @@ long long envelopes_mean_amplitude(const double *t, int n, const extr_record &kn
     int *const counts = scratch.counts;
     auto body = [&](std::size_t b, int) {
         const Block k = block_of(b, n);
-        const long long outside =
-            mean_amplitude_block(t, n, knots, at, workspace, mean, amplitude, threshold, k.begin, k.end);
+        const long long outside = mean_amplitude_block(t, scratch.index_instants, n, knots, at, workspace, mean,
+                                                       amplitude, threshold, k);
         counts[4 * b] = static_cast<int>(outside);
     };
     parallel_for(blocks, threads_for(n, scratch.threads), body);
@@ -381,13 +478,17 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, c
         const double *const upper = workspace.upper;
         const double *const lower = workspace.lower;
         for (int i = 0; i < n; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
-        blocks_then_extrema(t, z, n, next, next_at, scratch, [](int, int) {});
+        blocks_then_extrema(t, z, n, next, next_at, scratch, [z](Block k, InnerExtrema &inner) { inner.scan_inner(z, k); });
         return;
     }
     solve_both(knots, workspace);
-    blocks_then_extrema(t, z, n, next, next_at, scratch, [&](int begin, int end) {
-        subtract_mean_block(t, n, knots, at, workspace, z, begin, end);
-    });
+    // The solve's scratch is free again: it keeps the values of the blocks' extrema.
+    blocks_then_extrema(
+        t, z, n, next, next_at, scratch,
+        [&](Block k, InnerExtrema &inner) {
+            subtract_mean_block(t, scratch.index_instants, n, knots, at, workspace, z, k, inner);
+        },
+        InnerValues{workspace.spline_sweep, workspace.upper});
 }
 
 }  // namespace emd::detail

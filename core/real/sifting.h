@@ -84,6 +84,9 @@ struct PassScratch {
     int *min_at = nullptr;
     int *counts = nullptr;
     int threads = 1;  // at most this many threads (the calling one among them)
+    // t[i] is double(i) bit for bit, for every i: the passes compute the
+    // instants instead of reading them.
+    bool index_instants = false;
 };
 
 // z[i] = x[i] for i < n, then the extrema of z with their samples.
@@ -99,8 +102,8 @@ void subtract_and_find_extrema(const double *t, double *z, const double *m, int 
 // `boundary_conditions`), evaluated as `interpolation` evaluates them: both
 // spline solves side by side (the upper envelope's second derivatives end in
 // spline_d2, the lower one's in `lower`; spline_sweep and `upper` are their
-// scratch), then both envelopes walked side by side, a run of instants on
-// one interval of each at a time, without storing either.
+// scratch), then both envelopes evaluated a piece of a block at a time
+// into small buffers, neither stored whole.
 //   envelopes_mean_amplitude: mean and amplitude as `mean_and_amplitude`
 //   forms them; returns how many samples have |mean| > threshold *
 //   |amplitude| (the count of `stop_sifting`);

@@ -25,6 +25,13 @@
 
 namespace emd::detail {
 
+// Instants 0, 1, ..., n - 1 given by their index: t[i] is computed, the
+// same double an array of them would hold, so a walk over such instants
+// reads no array.
+struct IndexInstants {
+    double operator[](int i) const noexcept { return static_cast<double>(i); }
+};
+
 // Knots that are samples of the signal: knot first + j (j < count) sits on
 // the sample index[index_first + j], at increasing samples, the knot's
 // instant that sample's. Lets the walk find where a stretch ends, and where
@@ -43,10 +50,12 @@ struct SampledKnots {
 // from i, gives the end of the stretch holding sample j, beginning the
 // next stretch when j has reached the end of the one before. Instants must
 // not decrease. A walk sought past sample 0 also needs strictly increasing
-// instants wherever it uses `sampled`.
+// instants wherever it uses `sampled`. Instants: an array of them, or
+// IndexInstants.
+template <class Instants = const double *>
 class IntervalCursor {
 public:
-    IntervalCursor(const double *x, int nk, const double *t, int n, SampledKnots sampled = {}) noexcept
+    IntervalCursor(const double *x, int nk, Instants t, int n, SampledKnots sampled = {}) noexcept
         : x_(x), t_(t), n_(n), last_(nk - 2), sampled_(sampled) {
         // Only knots 0..nk-1 are read.
         const int room = nk - sampled.first;
@@ -107,7 +116,7 @@ private:
     }
 
     void begin_stretch(int i) noexcept {
-        const double *const t = t_;
+        const Instants t = t_;
         const double tau = t[i];
         int k = k_;
         while (k < last_ && !(tau < x_[k + 1])) ++k;
@@ -136,7 +145,7 @@ private:
     }
 
     const double *x_;
-    const double *t_;
+    Instants t_;
     int n_;
     int last_;
     SampledKnots sampled_;
@@ -174,8 +183,8 @@ struct SplineInterval {
 
     // The interval of the cursor's stretch: A = 1, B = 0 at an instant on
     // the last knot, which gives that knot's value.
-    void load(const double *x, const double *y, const double *m, const IntervalCursor &at, double tau,
-              int nk) noexcept {
+    template <class Cursor>
+    void load(const double *x, const double *y, const double *m, const Cursor &at, double tau, int nk) noexcept {
         if (at.on_last_knot()) {
             *this = SplineInterval{};
             left = right = tau;

@@ -92,7 +92,7 @@ private:
     const double *y_[C];
     const double *m_[C];
     int last_;
-    IntervalCursor cursor_;
+    IntervalCursor<> cursor_;
     int loaded_ = -1;
     Lanes left_{}, inv_h_{};
     Lanes y0_[C]{}, y1_[C]{}, p0_[C]{}, p1_[C]{};

@@ -9,6 +9,7 @@
 #include "signals.h"
 #include "bits.h"
 #include "core/real/sifting.h"
+#include "driver/instants.h"
 #include "emd_c.h"
 
 namespace {
@@ -200,6 +201,65 @@ TEST(Sifting, IndexedWalkEvaluatesAsInterpolation) {
         EXPECT_TRUE(same_bits(mean, want)) << c.name;
         EXPECT_EQ(amplitude, Vec(n, 0.0)) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Instants 0, 1, ..., n - 1 computed from the index give the bits the array
+// of them gives, over several blocks, with extrema on the edges of blocks
+// and of the pieces a block is filled by.
+TEST(Sifting, IndexInstantsGiveTheBitsOfTheArray) {
+    const int n = 2 * emd::detail::kPassBlock + 1500;
+    Vec t(n), x(n);
+    for (int i = 0; i < n; ++i) {
+        t[i] = i;
+        x[i] = std::sin(0.9 * i) + 0.4 * std::sin(0.023 * i);
+    }
+    for (const int i : {511, 512, 1024, emd::detail::kPassBlock - 1, emd::detail::kPassBlock,
+                        emd::detail::kPassBlock + 512, 2 * emd::detail::kPassBlock, n - 2})
+        x[i] = 3.0;
+    x[n - 1] = -3.0;  // a knot on the last instant
+
+    Work array(n), index(n);
+    index.pass.index_instants = true;
+    Vec z_array(n), z_index(n);
+    emd::detail::copy_and_find_extrema(t.data(), x.data(), z_array.data(), n, array.extrema, array.samples,
+                                       array.pass);
+    emd::detail::copy_and_find_extrema(t.data(), x.data(), z_index.data(), n, index.extrema, index.samples,
+                                       index.pass);
+    ASSERT_TRUE(same_bits(array.minima(), index.minima()));
+    ASSERT_TRUE(same_bits(array.maxima(), index.maxima()));
+    for (Work *w : {&array, &index}) boundary_conditions(t.data(), x.data(), n, &w->extrema);
+
+    Vec m_array(n), a_array(n), m_index(n), a_index(n);
+    const long long outside_array = emd::detail::envelopes_mean_amplitude(
+        t.data(), n, array.extrema, array.samples, array.envelopes, m_array.data(), a_array.data(), 0.05, array.pass);
+    const long long outside_index = emd::detail::envelopes_mean_amplitude(
+        t.data(), n, index.extrema, index.samples, index.envelopes, m_index.data(), a_index.data(), 0.05, index.pass);
+    EXPECT_EQ(outside_array, outside_index);
+    EXPECT_TRUE(same_bits(m_array, m_index));
+    EXPECT_TRUE(same_bits(a_array, a_index));
+
+    Work array_next(n), index_next(n);
+    index_next.pass.index_instants = true;
+    emd::detail::envelopes_subtract_mean(t.data(), n, array.extrema, array.samples, array.envelopes, z_array.data(),
+                                         array_next.extrema, array_next.samples, array.pass);
+    emd::detail::envelopes_subtract_mean(t.data(), n, index.extrema, index.samples, index.envelopes, z_index.data(),
+                                         index_next.extrema, index_next.samples, index.pass);
+    EXPECT_TRUE(same_bits(z_array, z_index));
+    EXPECT_TRUE(same_bits(array_next.minima(), index_next.minima()));
+    EXPECT_TRUE(same_bits(array_next.maxima(), index_next.maxima()));
+    EXPECT_TRUE(index_next.samples_match(t, array_next.extrema.min_count, array_next.extrema.max_count));
+}
+
+TEST(Sifting, OnlyTheSampleNumbersBitForBitAreIndexInstants) {
+    const Vec plain = {0, 1, 2, 3, 4};
+    EXPECT_TRUE(emd::detail::instants_are_indices(plain.data(), 5));
+    EXPECT_FALSE(emd::detail::instants_are_indices(Vec{-0.0, 1, 2, 3, 4}.data(), 5));
+    EXPECT_FALSE(emd::detail::instants_are_indices(Vec{1, 2, 3, 4, 5}.data(), 5));
+    EXPECT_FALSE(emd::detail::instants_are_indices(Vec{0, 1, 2, 3, 4.5}.data(), 5));
 }
 
 }  // namespace
