@@ -337,9 +337,23 @@ SampledKnots sampled(const int *at, int found, int knots) noexcept {
 
 // Second derivatives of the upper envelope into spline_d2 and of the lower
 // one into `lower` (spline_sweep and `upper` their scratch).
-void solve_both(const extr_record &r, local_mean_record &w) noexcept {
-    spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
-                                   r.min_value, r.min_count, w.lower, w.upper);
+// On one thread the two sweeps share a register, keeping the divider busy;
+// with more, and knots enough to pay for waking a worker, each runs on a
+// thread of its own. Both forms give the single solve's bits.
+void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcept {
+    constexpr int kKnotsForTwoThreads = 4096;
+    if (threads < 2 || r.max_count < kKnotsForTwoThreads || r.min_count < kKnotsForTwoThreads) {
+        spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep,
+                                       r.min_time, r.min_value, r.min_count, w.lower, w.upper);
+        return;
+    }
+    auto solve = [&](std::size_t which, int) {
+        if (which == 0)
+            spline_second_derivatives(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep);
+        else
+            spline_second_derivatives(r.min_time, r.min_value, r.min_count, w.lower, w.upper);
+    };
+    parallel_for(2, 2, solve);
 }
 
 // A kind with fewer than two knots (a record the mirror extension left as
@@ -455,7 +469,7 @@ long long envelopes_mean_amplitude(const double *t, int n, const extr_record &kn
         for (int i = 0; i < n; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
         return outside;
     }
-    solve_both(knots, workspace);
+    solve_both(knots, workspace, threads_for(n, scratch.threads));
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     int *const counts = scratch.counts;
     auto body = [&](std::size_t b, int) {
@@ -481,7 +495,7 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, c
         blocks_then_extrema(t, z, n, next, next_at, scratch, [z](Block k, InnerExtrema &inner) { inner.scan_inner(z, k); });
         return;
     }
-    solve_both(knots, workspace);
+    solve_both(knots, workspace, threads_for(n, scratch.threads));
     // The solve's scratch is free again: it keeps the values of the blocks' extrema.
     blocks_then_extrema(
         t, z, n, next, next_at, scratch,
