@@ -11,6 +11,7 @@
 #include "parallel/pool.h"
 #include "gateway/host.h"
 #include "gateway/interrupt.h"
+#include "core/alloc.h"
 #include "gateway/warnings.h"
 
 namespace emd::detail {
@@ -85,6 +86,7 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
             return false;
         }
     }
+    give_back_freed_memory();
     return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs, true)
                             : write_real_results(rows.list, pvApiCtx, rhs, lhs, true);
 }

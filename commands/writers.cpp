@@ -78,11 +78,13 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
                 for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
             }
         }
-        if (release_rows)
+        if (release_rows) {
             for (std::size_t r = 0; r < count; ++r) {
                 release(nodes[r]->values);
                 nodes[r]->values = nullptr;
             }
+            give_back_freed_memory();
+        }
     }
 }
 

@@ -6,6 +6,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace emd::detail {
 
@@ -74,6 +77,12 @@ void *reallocate_bytes(void *block, std::size_t count, std::size_t size) noexcep
     if (injected_failure()) return nullptr;
 #endif
     return std::realloc(block, bytes != 0 ? bytes : 1);
+}
+
+void give_back_freed_memory() noexcept {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace emd::detail

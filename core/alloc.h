@@ -35,6 +35,13 @@ void *reallocate_bytes(void *block, std::size_t count, std::size_t size) noexcep
 
 inline void release(void *block) noexcept { std::free(block); }
 
+// Hands the pages of freed blocks back to the system where the C library
+// keeps them (glibc holds freed blocks below its mmap threshold, which rises
+// as large blocks are freed, inside its heap, still resident): called where
+// a command has just released large arrays and is about to allocate
+// others, so that what was released no longer counts against its peak.
+void give_back_freed_memory() noexcept;
+
 // Frees a block at the end of a scope unless released to a new owner.
 template <class T>
 class HeapArray {
