@@ -117,9 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             v[0] = bounded_iterations(v[0]);
             iterations_per_imf = v[0] >= 1 ? v[0] : 1;
         }
-        if (kind == Option::nb_imfs && !v.empty() && v[0] >= 1 && v[0] < 2147483647.0) nb_imfs = static_cast<int>(v[0]);
         if (kind == Option::nbphases && !v.empty() && v[0] >= 1 && v[0] <= 64) directions = v[0];
         const unsigned how = in.below(16);
+        // An option pushed as [] takes its default: NB_IMFS then sets no limit.
+        if (kind == Option::nb_imfs && how >= 2 && !v.empty() && v[0] >= 1 && v[0] < 2147483647.0)
+            nb_imfs = static_cast<int>(v[0]);
         optional.push_back({how == 0 ? Pushed::text : how == 1 ? Pushed::none : Pushed::matrix, v});
     }
     if (command.options.empty() || command.options[0] != Option::iterations || options == 0)
