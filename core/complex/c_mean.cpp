@@ -11,6 +11,7 @@
 #include "core/complex/direction_records.h"
 #include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
+#include "core/complex/pending_subtraction.h"
 #include "core/real/sifting.h"
 #include "core/export.h"
 #include "emd_c.h"
@@ -253,35 +254,15 @@ int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, doubl
     return 0;
 }
 
-// Samples summed and subtracted at a time: the chunk's sums stay on the
-// stack, beside the walk's own buffers.
-constexpr int kSubtractChunk = 2048;
-
 template <bool kExactInverse>
 void subtract_curves(const double *t, emd_complex *z, const emd_complex *mean, int n, const PendingGroup &p,
                      Divisor D, int threads) noexcept {
-    auto body = [&](std::size_t b, int) {
-        const int begin = static_cast<int>(b) * kPassBlock;
-        const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
-        alignas(16) double sums[2 * kSubtractChunk];
-        for (int from = begin; from < end; from += kSubtractChunk) {
-            const int to = end - from < kSubtractChunk ? end : from + kSubtractChunk;
-            // The groups before this one left their sums in mean, which the
-            // first direction adds to; no directions at all leave zeros.
-            const double *const before = reinterpret_cast<const double *>(mean + from);
-            if (p.count == 0) std::fill(sums, sums + 2 * (to - from), 0.0);
-            for (int g = 0; g < p.count; ++g) {
-                const SolvedDirection &c = p.directions[g];
-                walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
-                            CurveSums<kExactInverse, false>{sums, g == 0 ? before : sums, nullptr, from, D,
-                                                            p.first_k + g == 0});
-            }
-            double *const zd = reinterpret_cast<double *>(z + from);
-            for (int j = 0; j < 2 * (to - from); j += 2)
-                store_lanes(zd + j, load_lanes(zd + j) - load_lanes(sums + j));
-        }
-    };
-    parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
+    subtract_pending(z, mean, n, p, threads,
+                     [&](const SolvedDirection &c, int g, int from, int to, double *sums, const double *before) {
+                         walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
+                                     CurveSums<kExactInverse, false>{sums, before, nullptr, from, D,
+                                                                     p.first_k + g == 0});
+                     });
 }
 
 }  // namespace
