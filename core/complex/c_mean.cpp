@@ -185,31 +185,12 @@ void accumulate_solved(const double *t, int n, const SolvedDirection *group, int
         accumulate_curves<false, kAmplitude>(t, n, group, count, first_k, mean, amp, D, threads);
 }
 
-// Directions go in groups, the first of each in the caller's records and
-// the others in records of their own (more), solved side by side; with no
-// records of their own, one at a time.
-int group_size(const DirectionRecords *more) noexcept {
-    const int spare = more == nullptr ? 0 : more->count();
-    return 1 + (spare < kDirectionGroup - 1 ? spare : kDirectionGroup - 1);
-}
-
 void take_records(SolvedDirection *group, int count, extr_record *ex, local_mean_record *lm,
                   DirectionRecords *more) noexcept {
     for (int g = 0; g < count; ++g) {
         group[g].ex = g == 0 ? ex : &(*more)[g - 1].extrema;
         group[g].lm = g == 0 ? lm : &(*more)[g - 1].envelopes;
     }
-}
-
-// The directions of a group up to the first without extrema enough, each
-// list past kManyExtrema counted, as one at a time would have left them.
-int usable_directions(const SolvedDirection *group, int count, Diagnostics &diagnostics) noexcept {
-    int done = 0;
-    while (done < count && group[done].ok) {
-        if (group[done].ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
-        ++done;
-    }
-    return done;
 }
 
 // Solves the directions group by group and sums every group but the last

@@ -120,6 +120,25 @@ struct PendingGroup {
     int count = 0;
 };
 
+// Directions go in groups, the first of each in the caller's records and
+// the others in records of their own (more), solved side by side; with no
+// records of their own, one at a time.
+inline int group_size(const DirectionRecords *more) noexcept {
+    const int spare = more == nullptr ? 0 : more->count();
+    return 1 + (spare < kDirectionGroup - 1 ? spare : kDirectionGroup - 1);
+}
+
+// The directions of a group up to the first without extrema enough, each
+// list past kManyExtrema counted, as one at a time would have left them.
+inline int usable_directions(const SolvedDirection *group, int count, Diagnostics &diagnostics) noexcept {
+    int done = 0;
+    while (done < count && group[done].ok) {
+        if (group[done].ex->min_count > kManyExtrema) ++diagnostics.too_many_extrema;
+        ++done;
+    }
+    return done;
+}
+
 // The fixed ending subtracts every mean at once, and never reads the
 // amplitude, so its means come in halves. *_ahead solves every direction
 // and sums all groups but the last into mean, with the return value and
