@@ -3,7 +3,6 @@
 // back. Nothing here prints or talks to a host.
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "core/alloc.h"
@@ -121,6 +120,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     const Ending ending = options->ending == EMD_STOPPING_TEST ? Ending::stopping_test : Ending::fixed_iterations;
     const std::size_t row_doubles = complex ? 2 * n : n;
     if (!w.prepare(static_cast<int>(n), mean_kind(ws->kind), ending)) return EMD_ERR_NO_MEMORY;
+    const bool index_instants = t == nullptr;
     if (t == nullptr) {
         if (!w.instants) {
             w.instants = HeapArray<double>(n);
@@ -133,9 +133,10 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
         w.residue = HeapArray<double>(row_doubles);
         if (!w.residue) return EMD_ERR_NO_MEMORY;
     }
-    std::memcpy(w.residue.get(), x, row_doubles * sizeof(double));
-
     Plan plan;
+    plan.threads = resolve_threads(ws->threads);
+    copy_doubles(w.residue.get(), x, row_doubles, plan.threads);
+
     plan.ending = ending;
     plan.stop[0] = options->threshold;
     plan.stop[1] = options->tolerance;
@@ -143,7 +144,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.nb_imfs = options->nb_imfs;
     plan.max_imfs = limit;
     plan.nbphases = options->nbphases;
-    plan.threads = resolve_threads(ws->threads);
+    plan.index_instants = index_instants;
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "parallel/array_passes.h"
+
 namespace emd::detail {
 
 bool instants_valid(const double *t, std::size_t n) noexcept {
@@ -15,11 +17,24 @@ bool instants_valid(const double *t, std::size_t n) noexcept {
     return true;
 }
 
-const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double> &buffer) noexcept {
+const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double> &buffer, int threads) noexcept {
     if (n < 2) return t;
     const double largest = std::fmax(std::fabs(t[0]), std::fabs(t[n - 1]));
+    // The smallest step, block by block: a minimum is the same in any order.
     double smallest_step = HUGE_VAL;
-    for (int i = 1; i < n; ++i) smallest_step = std::fmin(smallest_step, t[i] - t[i - 1]);
+    double block_smallest[kArrayChunk];
+    auto scan = [&](std::size_t b, std::size_t begin, std::size_t end) {
+        double s = HUGE_VAL;
+        for (std::size_t i = begin > 0 ? begin : 1; i < end; ++i) {
+            const double step = t[i] - t[i - 1];
+            s = step < s ? step : s;
+        }
+        block_smallest[b] = s;
+    };
+    blocks_in_chunks(static_cast<std::size_t>(n), threads, scan, [&](std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b)
+            smallest_step = block_smallest[b] < smallest_step ? block_smallest[b] : smallest_step;
+    });
     const double low = std::ldexp(1.0, -100), high = std::ldexp(1.0, 100);
     if (smallest_step >= low && largest <= high) return t;
 
@@ -36,18 +51,35 @@ const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double>
     return scaled;
 }
 
-bool instants_are_indices(const double *t, int n) noexcept {
-    for (int i = 0; i < n; ++i)
-        if (std::bit_cast<std::uint64_t>(t[i]) != std::bit_cast<std::uint64_t>(static_cast<double>(i))) return false;
-    return true;
+bool instants_are_indices(const double *t, int n, int threads) noexcept {
+    bool differs[kArrayChunk];
+    bool indices = true;
+    auto check = [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::uint64_t any = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            any |= std::bit_cast<std::uint64_t>(t[i]) ^ std::bit_cast<std::uint64_t>(static_cast<double>(i));
+        differs[b] = any != 0;
+    };
+    blocks_in_chunks(static_cast<std::size_t>(n > 0 ? n : 0), threads, check, [&](std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b) indices = indices && !differs[b];
+    });
+    return indices;
 }
 
-int samples_shift(const double *x, std::size_t count) noexcept {
+int samples_shift(const double *x, std::size_t count, int threads) noexcept {
     double largest = 0.0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double a = std::fabs(x[i]);
-        if (a > largest && a < HUGE_VAL) largest = a;
-    }
+    double block_largest[kArrayChunk];
+    auto scan = [&](std::size_t b, std::size_t begin, std::size_t end) {
+        double l = 0.0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const double a = std::fabs(x[i]);
+            l = a > l && a < HUGE_VAL ? a : l;
+        }
+        block_largest[b] = l;
+    };
+    blocks_in_chunks(count, threads, scan, [&](std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b) largest = block_largest[b] > largest ? block_largest[b] : largest;
+    });
     if (largest == 0.0 || (largest >= std::ldexp(1.0, -800) && largest <= std::ldexp(1.0, 800))) return 0;
     return -std::ilogb(largest);
 }

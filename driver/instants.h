@@ -22,19 +22,22 @@ bool instants_valid(const double *t, std::size_t n) noexcept;
 // use: t itself when its scale is safe (every ordinary T: 0, 1, ...,
 // seconds, dates), else the scaled copy; null when the copy cannot be had.
 // t: n >= 1 strictly increasing finite instants.
-const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double> &buffer) noexcept;
+const double *instants_on_a_safe_scale(const double *t, int n, HeapArray<double> &buffer, int threads = 1) noexcept;
 
 // Whether t[i] is double(i) for every i < n, bit for bit (a -0 first
 // instant is not): the passes may then compute the instants.
-bool instants_are_indices(const double *t, int n) noexcept;
+bool instants_are_indices(const double *t, int n, int threads = 1) noexcept;
 
+// These passes run over blocks on up to `threads` threads, with the same
+// answers for any number of them.
+//
 // The same for the samples: a local mean is homogeneous in X (envelopes,
 // stopping test and the end of a decomposition all scale with it), so
 // samples whose largest finite magnitude is above 2^800 or below 2^-800
 // (where differences overflow, or every step is a denormal's) are sifted
 // multiplied by 2^shift and the rows multiplied back. Returns shift, 0 for
 // samples on a safe scale (every ordinary signal), for `count` doubles.
-int samples_shift(const double *x, std::size_t count) noexcept;
+int samples_shift(const double *x, std::size_t count, int threads = 1) noexcept;
 void scale_samples(double *x, std::size_t count, int shift) noexcept;
 
 }  // namespace emd::detail

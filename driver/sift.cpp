@@ -22,9 +22,9 @@ namespace {
 
 class RealMean {
 public:
-    RealMean(Workspace &w, const double *t, int threads) noexcept : w_(w), t_(t), n_(w.n()) {
-        w_.pass.threads = threads;
-        w_.pass.index_instants = instants_are_indices(t, n_);
+    RealMean(Workspace &w, const double *t, const Plan &plan) noexcept : w_(w), t_(t), n_(w.n()) {
+        w_.pass.threads = plan.threads;
+        w_.pass.index_instants = plan.index_instants || instants_are_indices(t, n_, plan.threads);
     }
 
     bool start(const double *residue) noexcept {
@@ -188,7 +188,7 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
     SiftStatus status = SiftStatus::done;
     // Samples on an unsafe scale are sifted scaled, each row scaled back
     // as it is handed over.
-    const int shift = samples_shift(values, doubles);
+    const int shift = samples_shift(values, doubles, plan.threads);
     scale_samples(values, doubles, shift);
     ResidueHistory history;
     history.seen_before(values, doubles, plan.threads);
@@ -235,15 +235,16 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
 
 SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
                      Diagnostics &) noexcept {
-    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    // Indices are on a safe scale.
+    if (!plan.index_instants) t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants, plan.threads);
     if (t == nullptr) return SiftStatus::no_memory;
-    RealMean mean(workspace, t, plan.threads);
+    RealMean mean(workspace, t, plan);
     return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
-    t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants);
+    if (!plan.index_instants) t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants, plan.threads);
     if (t == nullptr) return SiftStatus::no_memory;
     // Several threads also work the directions side by side, each in
     // records of its own; the sums are the same bits.

@@ -20,6 +20,7 @@ struct Plan {
     int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
     int nbphases = 4;               // complex means
     int threads = 1;                // at most this many threads, the calling one among them
+    bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)
     emd_progress_fn progress = nullptr;
     void *progress_user = nullptr;
 };
