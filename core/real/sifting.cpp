@@ -337,23 +337,40 @@ SampledKnots sampled(const int *at, int found, int knots) noexcept {
 
 // Second derivatives of the upper envelope into spline_d2 and of the lower
 // one into `lower` (spline_sweep and `upper` their scratch).
-// On one thread the two sweeps share a register, keeping the divider busy;
-// with more, and knots enough to pay for waking a worker, each runs on a
-// thread of its own. Both forms give the single solve's bits.
+// On one thread the two sweeps share a register, keeping the divider busy.
+// With more, and knots enough to pay for waking the workers, the terms of
+// every knot are formed over blocks of knots on all threads, and then only
+// the two chains of dependent divisions run, each on a thread of its own.
+// Every form gives the single solve's bits.
 void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcept {
-    constexpr int kKnotsForTwoThreads = 4096;
-    if (threads < 2 || r.max_count < kKnotsForTwoThreads || r.min_count < kKnotsForTwoThreads) {
+    constexpr int kKnotsForThreads = 4096;
+    constexpr int kKnotBlock = 8192;
+    if (threads < 2 || r.max_count < kKnotsForThreads || r.min_count < kKnotsForThreads) {
         spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep,
                                        r.min_time, r.min_value, r.min_count, w.lower, w.upper);
         return;
     }
-    auto solve = [&](std::size_t which, int) {
-        if (which == 0)
-            spline_second_derivatives(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep);
+    // Knots 1 .. count - 2 have terms.
+    auto blocks_of = [](int count) { return static_cast<std::size_t>((count - 2 + kKnotBlock - 1) / kKnotBlock); };
+    const std::size_t upper_blocks = blocks_of(r.max_count);
+    auto terms = [&](std::size_t b, int) {
+        const bool upper = b < upper_blocks;
+        const int lo = 1 + static_cast<int>(upper ? b : b - upper_blocks) * kKnotBlock;
+        const int count = upper ? r.max_count : r.min_count;
+        const int hi = count - 1 - lo < kKnotBlock ? count - 1 : lo + kKnotBlock;
+        if (upper)
+            spline_sweep_terms(r.max_time, r.max_value, lo, hi, w.spline_d2, w.spline_sweep);
         else
-            spline_second_derivatives(r.min_time, r.min_value, r.min_count, w.lower, w.upper);
+            spline_sweep_terms(r.min_time, r.min_value, lo, hi, w.lower, w.upper);
     };
-    parallel_for(2, 2, solve);
+    parallel_for(upper_blocks + blocks_of(r.min_count), threads, terms);
+    auto chain = [&](std::size_t which, int) {
+        if (which == 0)
+            spline_sweep_chain(r.max_count, w.spline_d2, w.spline_sweep);
+        else
+            spline_sweep_chain(r.min_count, w.lower, w.upper);
+    };
+    parallel_for(2, 2, chain);
 }
 
 // A kind with fewer than two knots (a record the mirror extension left as

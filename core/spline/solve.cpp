@@ -13,6 +13,35 @@ void spline_second_derivatives(const double *x, const double *y, int nk, double 
     for (int k = nk - 2; k >= 0; --k) d2[k] = d2[k + 1] * d2[k] + sweep[k];
 }
 
+void spline_sweep_terms(const double *x, const double *y, int lo, int hi, double *d2, double *sweep) noexcept {
+    if (lo >= hi) return;
+    double left_slope = (y[lo] - y[lo - 1]) / (x[lo] - x[lo - 1]);
+    for (int i = lo; i < hi; ++i) {
+        const double span = x[i + 1] - x[i - 1];
+        d2[i] = (x[i] - x[i - 1]) / span;
+        const double right_slope = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
+        const double delta = right_slope - left_slope;
+        sweep[i] = 6.0 * delta / span;
+        left_slope = right_slope;
+    }
+}
+
+void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept {
+    d2[0] = 0.0;
+    sweep[0] = 0.0;
+    double m = 0.0, u = 0.0;
+    for (int i = 1; i < nk - 1; ++i) {
+        const double sigma = d2[i];
+        const double p = sigma * m + 2.0;
+        m = (sigma - 1.0) / p;
+        u = (sweep[i] - sigma * u) / p;
+        d2[i] = m;
+        sweep[i] = u;
+    }
+    d2[nk - 1] = 0.0;
+    for (int k = nk - 2; k >= 0; --k) d2[k] = d2[k + 1] * d2[k] + sweep[k];
+}
+
 void spline_second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,
                                     const double *xb, const double *yb, int nb, double *mb, double *ub) noexcept {
     ma[0] = 0.0;

@@ -35,6 +35,15 @@ void spline_second_derivatives(const double *x, const double *y, int nk, double 
 void spline_second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,
                                     const double *xb, const double *yb, int nb, double *mb, double *ub) noexcept;
 
+// The same solve in two steps, for when threads are at hand: the terms
+// of each knot that do not depend on the sweep (sigma into d2[i], the
+// right-hand side 6 * delta / span into sweep[i]) for knots lo <= i < hi
+// (1 <= lo, hi <= nk - 1), which any number of threads can form block by
+// block; then the sweep and back substitution over them, in place, whose
+// chain of dependent divisions is then all that runs in sequence.
+void spline_sweep_terms(const double *x, const double *y, int lo, int hi, double *d2, double *sweep) noexcept;
+void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept;
+
 // Two value lists re and im on the same nk >= 2 knots x: the terms of the
 // knots alone (sigma, p, the M of the sweep) are formed once for both, and
 // the two right-hand sides share each division. d2_re and d2_im get the
