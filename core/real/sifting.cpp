@@ -2,8 +2,11 @@
 #include "core/real/sifting.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -205,13 +208,20 @@ struct InnerValues {
 // work(block, inner) on every block, which also lists the extrema of its
 // inner samples into `inner`; then the lists joined in block order with
 // the extrema of the block edges, into the record and `at`.
-template <class Instants, class Work>
+template <class Instants, class Work, class Lead>
 void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-                              PassScratch &scratch, InnerValues values, Work &&work) {
+                              PassScratch &scratch, InnerValues values, Work &&work, Lead &lead) {
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     const int threads = threads_for(n, scratch.threads);
     int *const counts = scratch.counts;
-    auto list = [&](std::size_t b, int) {
+    const std::size_t leading = lead.tasks();
+    auto list = [&](std::size_t task, int) {
+        if (task < leading) {
+            lead.run(task);
+            return;
+        }
+        // After leading tasks the blocks go from the last one down.
+        const std::size_t b = leading == 0 ? task : blocks - 1 - (task - leading);
         const Block k = block_of(b, n);
         InnerExtrema inner{scratch.min_at + k.begin, scratch.max_at + k.begin,
                            values.min != nullptr ? values.min + k.begin : nullptr,
@@ -222,7 +232,7 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
         // Until the offsets below take its place.
         counts[4 * b + 2] = inner.equal || k.end - k.begin < 3;
     };
-    parallel_for(blocks, threads, list);
+    parallel_for(leading + blocks, threads, list);
     // Where each block's extrema start in the joined lists.
     int mins = 0, maxs = 0;
     bool equal = false;  // two neighbours anywhere in the signal
@@ -296,14 +306,22 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
     collapse_runs(n, lists);
 }
 
-// blocks_then_extrema on the instants the scratch says.
-template <class Work>
+// No tasks before the blocks.
+struct NoLead {
+    static std::size_t tasks() noexcept { return 0; }
+    static void run(std::size_t) noexcept {}
+};
+
+// blocks_then_extrema on the instants the scratch says; lead.tasks() tasks
+// of lead.run(task) handed out before the blocks, which then go from the
+// last one down.
+template <class Work, class Lead = NoLead>
 void blocks_then_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-                         PassScratch &scratch, Work &&work, InnerValues values = {}) {
+                         PassScratch &scratch, Work &&work, InnerValues values = {}, Lead &&lead = Lead{}) {
     if (scratch.index_instants)
-        blocks_then_extrema_over(IndexInstants{}, z, n, record, at, scratch, values, work);
+        blocks_then_extrema_over(IndexInstants{}, z, n, record, at, scratch, values, work, lead);
     else
-        blocks_then_extrema_over(t, z, n, record, at, scratch, values, work);
+        blocks_then_extrema_over(t, z, n, record, at, scratch, values, work, lead);
 }
 
 }  // namespace
@@ -339,17 +357,16 @@ SampledKnots sampled(const int *at, int found, int knots) noexcept {
 // one into `lower` (spline_sweep and `upper` their scratch).
 // On one thread the two sweeps share a register, keeping the divider busy.
 // With more, and knots enough to pay for waking the workers, the terms of
-// every knot are formed over blocks of knots on all threads, and then only
-// the two chains of dependent divisions run, each on a thread of its own.
-// Every form gives the single solve's bits.
-void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcept {
+// every knot are formed over blocks of knots on all threads (solve_terms),
+// and then only the two chains of dependent divisions run, each on a thread
+// of its own. Every form gives the single solve's bits.
+bool solve_on_threads(const extr_record &r, int threads) noexcept {
     constexpr int kKnotsForThreads = 4096;
+    return threads >= 2 && r.max_count >= kKnotsForThreads && r.min_count >= kKnotsForThreads;
+}
+
+void solve_terms(const extr_record &r, local_mean_record &w, int threads) noexcept {
     constexpr int kKnotBlock = 8192;
-    if (threads < 2 || r.max_count < kKnotsForThreads || r.min_count < kKnotsForThreads) {
-        spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep,
-                                       r.min_time, r.min_value, r.min_count, w.lower, w.upper);
-        return;
-    }
     // Knots 1 .. count - 2 have terms.
     auto blocks_of = [](int count) { return static_cast<std::size_t>((count - 2 + kKnotBlock - 1) / kKnotBlock); };
     const std::size_t upper_blocks = blocks_of(r.max_count);
@@ -364,6 +381,15 @@ void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcep
             spline_sweep_terms(r.min_time, r.min_value, lo, hi, w.lower, w.upper);
     };
     parallel_for(upper_blocks + blocks_of(r.min_count), threads, terms);
+}
+
+void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcept {
+    if (!solve_on_threads(r, threads)) {
+        spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep,
+                                       r.min_time, r.min_value, r.min_count, w.lower, w.upper);
+        return;
+    }
+    solve_terms(r, w, threads);
     auto chain = [&](std::size_t which, int) {
         if (which == 0)
             spline_sweep_chain(r.max_count, w.spline_d2, w.spline_sweep);
@@ -372,6 +398,57 @@ void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcep
     };
     parallel_for(2, 2, chain);
 }
+
+// The two chains as the leading tasks of the pass that uses their second
+// derivatives, each back substitution telling how far down its knots are
+// final; a block of the pass waits until the knots it reads are, and until
+// neither back substitution still reads the slots of the solve's scratch it
+// writes its extrema's values to (from its first sample on). The blocks go
+// from the last one down, right behind the back substitutions.
+class SolveAhead {
+public:
+    SolveAhead(const extr_record &r, local_mean_record &w) noexcept : r_(r), w_(w) {}
+
+    static std::size_t tasks() noexcept { return 2; }
+
+    void run(std::size_t which) noexcept {
+        const bool upper = which == 0;
+        const int count = upper ? r_.max_count : r_.min_count;
+        double *const d2 = upper ? w_.spline_d2 : w_.lower;
+        double *const sweep = upper ? w_.spline_sweep : w_.upper;
+        std::atomic<int> &final_from = upper ? upper_from_ : lower_from_;
+        spline_sweep_forward(count, d2, sweep);
+        spline_back_substitution(count, d2, sweep, [&](int k) { final_from.store(k, std::memory_order_release); });
+    }
+
+    // Blocks the calling worker until the second derivatives of knots
+    // upper_first .. and lower_first .. are final and no back substitution
+    // reads a slot from `first_sample` on.
+    void wait(int upper_first, int lower_first, int first_sample) const noexcept {
+        const int upper_needed = upper_first < first_sample ? upper_first : first_sample;
+        const int lower_needed = lower_first < first_sample ? lower_first : first_sample;
+        for (int spins = 0; upper_from_.load(std::memory_order_acquire) > upper_needed ||
+                            lower_from_.load(std::memory_order_acquire) > lower_needed;
+             ++spins) {
+            // A short spin while the back substitution is a few knots away;
+            // then the core is given up, for a machine with fewer cores
+            // than threads.
+            if (spins < 512) {
+#if defined(__SSE2__)
+                _mm_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+private:
+    const extr_record &r_;
+    local_mean_record &w_;
+    std::atomic<int> upper_from_{INT_MAX};
+    std::atomic<int> lower_from_{INT_MAX};
+};
 
 // A kind with fewer than two knots (a record the mirror extension left as
 // it was, when one kind has no extremum) has no spline to solve: both
@@ -394,13 +471,15 @@ constexpr int kPiece = 512;
 // buffer (see EnvelopeFill), then use(base, len, upper, lower) on the piece.
 template <class Instants, class Use>
 [[gnu::always_inline]] inline void fill_pieces(Instants t, int n, const extr_record &r, const ExtremaSamples &at,
-                                               const local_mean_record &w, Block k, Use use) noexcept {
+                                               const local_mean_record &w, Block k, Use use,
+                                               const SolveAhead *ahead = nullptr) noexcept {
     EnvelopeFill<Instants> upper(r.max_time, r.max_value, w.spline_d2, r.max_count, t, n,
                                  sampled(at.max_at, at.maxs, r.max_count));
     EnvelopeFill<Instants> lower(r.min_time, r.min_value, w.lower, r.min_count, t, n,
                                  sampled(at.min_at, at.mins, r.min_count));
     upper.seek(k.begin);
     lower.seek(k.begin);
+    if (ahead != nullptr) ahead->wait(upper.interval(), lower.interval(), k.begin);
     double up[kPiece + kFillSpill], low[kPiece + kFillSpill];
     for (int base = k.begin; base < k.end; base += kPiece) {
         const int len = k.end - base < kPiece ? k.end - base : kPiece;
@@ -439,7 +518,8 @@ template <class Instants>
 template <class Instants>
 [[gnu::always_inline]] inline void subtract_mean_pieces(Instants t, int n, const extr_record &knots,
                                                         const ExtremaSamples &at, const local_mean_record &workspace,
-                                                        double *z, Block k, InnerExtrema &inner) noexcept {
+                                                        double *z, Block k, InnerExtrema &inner,
+                                                        const SolveAhead *ahead) noexcept {
     int listed = k.begin + 1;  // the first inner sample not yet tested
     fill_pieces(t, n, knots, at, workspace, k, [&](int base, int len, const double *up, const double *low) {
         double *__restrict const piece = z + base;
@@ -450,7 +530,7 @@ template <class Instants>
         // The next piece of z is on its way while its envelopes are filled.
         const int next_end = base + len + kPiece < k.end ? base + len + kPiece : k.end;
         for (int i = base + len; i < next_end; i += 8) __builtin_prefetch(z + i, 1);
-    });
+    }, ahead);
 }
 
 EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, bool index_instants, int n,
@@ -464,11 +544,11 @@ EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, bool index_insta
 
 EMD_SAMPLE_PASS void subtract_mean_block(const double *t, bool index_instants, int n, const extr_record &knots,
                                          const ExtremaSamples &at, const local_mean_record &workspace, double *z,
-                                         Block k, InnerExtrema &inner) noexcept {
+                                         Block k, InnerExtrema &inner, const SolveAhead *ahead) noexcept {
     if (index_instants)
-        subtract_mean_pieces(IndexInstants{}, n, knots, at, workspace, z, k, inner);
+        subtract_mean_pieces(IndexInstants{}, n, knots, at, workspace, z, k, inner, ahead);
     else
-        subtract_mean_pieces(t, n, knots, at, workspace, z, k, inner);
+        subtract_mean_pieces(t, n, knots, at, workspace, z, k, inner, ahead);
 }
 
 }  // namespace
@@ -512,14 +592,29 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, c
         blocks_then_extrema(t, z, n, next, next_at, scratch, [z](Block k, InnerExtrema &inner) { inner.scan_inner(z, k); });
         return;
     }
-    solve_both(knots, workspace, threads_for(n, scratch.threads));
-    // The solve's scratch is free again: it keeps the values of the blocks' extrema.
+    const int threads = threads_for(n, scratch.threads);
+    // The solve's scratch keeps the values of the blocks' extrema once the
+    // solve no longer reads it.
+    const InnerValues values{workspace.spline_sweep, workspace.upper};
+    if (!solve_on_threads(knots, threads)) {
+        solve_both(knots, workspace, threads);
+        blocks_then_extrema(
+            t, z, n, next, next_at, scratch,
+            [&](Block k, InnerExtrema &inner) {
+                subtract_mean_block(t, scratch.index_instants, n, knots, at, workspace, z, k, inner, nullptr);
+            },
+            values);
+        return;
+    }
+    // The back substitutions run beside the pass (see SolveAhead).
+    solve_terms(knots, workspace, threads);
+    SolveAhead ahead(knots, workspace);
     blocks_then_extrema(
         t, z, n, next, next_at, scratch,
         [&](Block k, InnerExtrema &inner) {
-            subtract_mean_block(t, scratch.index_instants, n, knots, at, workspace, z, k, inner);
+            subtract_mean_block(t, scratch.index_instants, n, knots, at, workspace, z, k, inner, &ahead);
         },
-        InnerValues{workspace.spline_sweep, workspace.upper});
+        values, ahead);
 }
 
 }  // namespace emd::detail

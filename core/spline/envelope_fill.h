@@ -40,6 +40,10 @@ public:
         loaded_ = -1;
     }
 
+    // The interval the walk is on: the fills from here on read the second
+    // derivatives of its knots and of the knots above it only.
+    int interval() const noexcept { return cursor_.interval(); }
+
     // out: the values of samples base .. base + len - 1, and up to
     // kFillSpill slots past them written over.
     void fill(int base, int len, double *out) noexcept {

@@ -27,6 +27,12 @@ void spline_sweep_terms(const double *x, const double *y, int lo, int hi, double
 }
 
 void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept {
+    spline_sweep_forward(nk, d2, sweep);
+    d2[nk - 1] = 0.0;
+    for (int k = nk - 2; k >= 0; --k) d2[k] = d2[k + 1] * d2[k] + sweep[k];
+}
+
+void spline_sweep_forward(int nk, double *d2, double *sweep) noexcept {
     d2[0] = 0.0;
     sweep[0] = 0.0;
     double m = 0.0, u = 0.0;
@@ -38,8 +44,6 @@ void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept {
         d2[i] = m;
         sweep[i] = u;
     }
-    d2[nk - 1] = 0.0;
-    for (int k = nk - 2; k >= 0; --k) d2[k] = d2[k + 1] * d2[k] + sweep[k];
 }
 
 void spline_second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,

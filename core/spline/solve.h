@@ -44,6 +44,21 @@ void spline_second_derivatives_pair(const double *xa, const double *ya, int na, 
 void spline_sweep_terms(const double *x, const double *y, int lo, int hi, double *d2, double *sweep) noexcept;
 void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept;
 
+// spline_sweep_chain in its two halves, for a caller that uses the second
+// derivatives as the back substitution forms them: after the sweep,
+// d2[nk - 1] = 0 and d2[k] for k = nk - 2 down to 0, with done(k) called
+// whenever d2[k ..] are final, at least every kBackStep knots and at 0.
+void spline_sweep_forward(int nk, double *d2, double *sweep) noexcept;
+constexpr int kBackStep = 1024;
+template <class Done>
+void spline_back_substitution(int nk, double *d2, const double *sweep, Done &&done) noexcept {
+    d2[nk - 1] = 0.0;
+    for (int k = nk - 2; k >= 0; --k) {
+        d2[k] = d2[k + 1] * d2[k] + sweep[k];
+        if (k % kBackStep == 0) done(k);
+    }
+}
+
 // Two value lists re and im on the same nk >= 2 knots x: the terms of the
 // knots alone (sigma, p, the M of the sweep) are formed once for both, and
 // the two right-hand sides share each division. d2_re and d2_im get the
