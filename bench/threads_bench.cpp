@@ -119,10 +119,14 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--command") == 0 && i + 1 < argc)
             only.emplace_back(argv[++i]);
-        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
             counts.push_back(std::atoi(argv[++i]));
-        else
+        else if (std::strtoull(argv[i], nullptr, 10) >= 2)
             sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+        else {
+            std::fprintf(stderr, "usage: threads_bench [--command NAME] [--threads N] [n ...]  (n >= 2, N >= 1)\n");
+            return 2;
+        }
     }
     if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
     const int all = static_cast<int>(std::thread::hardware_concurrency());
