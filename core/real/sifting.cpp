@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <thread>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -178,6 +179,11 @@ struct InnerExtrema {
     // while the block is in cache, so that the join need not read z again.
     double *min_value;
     double *max_value;
+    // When not null, their instants too (t[i], or i itself when `instants`
+    // is null): the lists are then the record's own.
+    double *min_time = nullptr;
+    double *max_time = nullptr;
+    const double *instants = nullptr;
     int mins = 0;
     int maxs = 0;
     bool equal = false;
@@ -192,10 +198,17 @@ struct InnerExtrema {
             for (int j = mins; j < mins + found_min; ++j) min_value[j] = z[min_at[j]];
             for (int j = maxs; j < maxs + found_max; ++j) max_value[j] = z[max_at[j]];
         }
+        if (min_time != nullptr) {
+            for (int j = mins; j < mins + found_min; ++j) min_time[j] = instant(min_at[j]);
+            for (int j = maxs; j < maxs + found_max; ++j) max_time[j] = instant(max_at[j]);
+        }
         mins += found_min;
         maxs += found_max;
     }
     void scan_inner(const double *z, Block k) noexcept { scan(z, k.begin + 1, k.end - 1); }
+
+private:
+    double instant(int i) const noexcept { return instants != nullptr ? instants[i] : static_cast<double>(i); }
 };
 
 // Per sample, room for the values of a block's inner extrema (see
@@ -215,6 +228,21 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
     const int threads = threads_for(n, scratch.threads);
     int *const counts = scratch.counts;
     const std::size_t leading = lead.tasks();
+    if (threads == 1 && leading == 0) {
+        // On one thread the whole signal is one block, whose lists are the
+        // record's own: nothing to join.
+        InnerExtrema whole{at.min_at, at.max_at, record.min_value + 2, record.max_value + 2};
+        whole.min_time = record.min_time + 2;
+        whole.max_time = record.max_time + 2;
+        if constexpr (!std::is_same_v<Instants, IndexInstants>) whole.instants = t;
+        work(Block{0, n}, whole);
+        record.min_count = at.mins = whole.mins;
+        record.max_count = at.maxs = whole.maxs;
+        if (!whole.equal && n >= 3) return;
+        RealLists<Instants> lists(t, z, record, at);
+        collapse_runs(n, lists);
+        return;
+    }
     auto list = [&](std::size_t task, int) {
         if (task < leading) {
             lead.run(task);
