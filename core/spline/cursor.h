@@ -73,6 +73,18 @@ public:
     }
 
     int interval() const noexcept { return k_; }
+    // The end of the current stretch, the last interval and the sampled
+    // knots the walk uses (their count clamped to the knots there are).
+    int stretch_end() const noexcept { return end_; }
+    int last_interval() const noexcept { return last_; }
+    const SampledKnots &sampled() const noexcept { return sampled_; }
+    // Goes on from a stretch of interval k (not the last one) ending at
+    // sample `end`, found by the caller as the walk would find it.
+    void resume(int k, int end) noexcept {
+        k_ = k;
+        end_ = end;
+        on_knot_ = false;
+    }
     // The current stretch is one sample exactly on the last knot.
     bool on_last_knot() const noexcept { return on_knot_; }
 

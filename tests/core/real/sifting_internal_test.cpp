@@ -182,9 +182,11 @@ TEST(Sifting, IndexedWalkEvaluatesAsInterpolation) {
     const int n = 20;
     Vec t(n);
     for (int i = 0; i < n; ++i) t[i] = i;
-    for (const Case &c : cases) {
+    for (const Case &c : cases)
+    for (const bool index_instants : {false, true}) {
         const int nk = static_cast<int>(c.knots.size());
         Work w(n);
+        w.pass.index_instants = index_instants;
         for (int k = 0; k < nk; ++k) {
             w.extrema.max_time[k] = w.extrema.min_time[k] = c.knots[k];
             w.extrema.max_value[k] = w.extrema.min_value[k] = values[k];
@@ -198,7 +200,7 @@ TEST(Sifting, IndexedWalkEvaluatesAsInterpolation) {
         interpolation(want.data(), c.knots.data(), values.data(), nk, t.data(), n, d2.data(), sweep.data());
         emd::detail::envelopes_mean_amplitude(t.data(), n, w.extrema, w.samples, w.envelopes, mean.data(),
                                               amplitude.data(), 0.05, w.pass);
-        EXPECT_TRUE(same_bits(mean, want)) << c.name;
+        EXPECT_TRUE(same_bits(mean, want)) << c.name << (index_instants ? ", instants from the index" : "");
         EXPECT_EQ(amplitude, Vec(n, 0.0)) << c.name;
     }
 }
