@@ -63,7 +63,8 @@ Figures run_case(const Command &c, std::size_t n, int threads) {
     emd_options_init(&o, EMD_FIXED_ITERATIONS);
     o.iterations = 10;
     o.nb_imfs = complex ? 6 : 8;
-    const int runs = n >= 10000000 ? 2 : n >= 1000000 ? 3 : 5;
+    // Small cases repeat more, so that their best run is not a noisy one.
+    const int runs = n >= 10000000 ? 2 : n >= 1000000 ? 3 : n >= 100000 ? 10 : 40;
     double best = 0;
     long siftings = 0;
     for (int r = 0; r < runs; ++r) {

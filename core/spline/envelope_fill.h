@@ -142,7 +142,7 @@ private:
             SplineInterval following;
             if (plain_next) following.load(x_, y_, m_, next);
             stretch(c, i, e, base, out);
-            if (end > stop || !plain_next || end == stop) {
+            if (end >= stop || !plain_next) {
                 c_ = c;
                 loaded_ = k;
                 cursor_.resume(k, end);
