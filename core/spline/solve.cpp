@@ -85,8 +85,17 @@ void spline_second_derivatives_pair(const double *xa, const double *ya, int na, 
     for (; i < nk - 1; ++i) spline_sweep_knot(x, y, md, ud, left_slope, i);
     ma[na - 1] = 0.0;
     mb[nb - 1] = 0.0;
-    for (int k = na - 2; k >= 0; --k) ma[k] = ma[k + 1] * ma[k] + ua[k];
-    for (int k = nb - 2; k >= 0; --k) mb[k] = mb[k + 1] * mb[k] + ub[k];
+    // The two back substitutions side by side where both have knots: two
+    // independent chains of a multiplication and an addition each.
+    // Each carries its last value in a register, not through memory.
+    int k = nk - 2;
+    double above = 0.0;
+    for (; k > both - 1; --k) md[k] = above = above * md[k] + ud[k];
+    double above_a = a_longer ? above : 0.0, above_b = a_longer ? 0.0 : above;
+    for (; k >= 0; --k) {
+        ma[k] = above_a = above_a * ma[k] + ua[k];
+        mb[k] = above_b = above_b * mb[k] + ub[k];
+    }
 }
 
 void spline_second_derivatives_shared(const double *x, const double *re, const double *im, int nk, double *d2_re,

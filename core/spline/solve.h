@@ -53,8 +53,9 @@ constexpr int kBackStep = 1024;
 template <class Done>
 void spline_back_substitution(int nk, double *d2, const double *sweep, Done &&done) noexcept {
     d2[nk - 1] = 0.0;
+    double above = 0.0;  // d2[k + 1], carried in a register
     for (int k = nk - 2; k >= 0; --k) {
-        d2[k] = d2[k + 1] * d2[k] + sweep[k];
+        d2[k] = above = above * d2[k] + sweep[k];
         if (k % kBackStep == 0) done(k);
     }
 }
