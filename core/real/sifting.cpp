@@ -393,22 +393,57 @@ bool solve_on_threads(const extr_record &r, int threads) noexcept {
     return threads >= 2 && r.max_count >= kKnotsForThreads && r.min_count >= kKnotsForThreads;
 }
 
+// The terms of the solve are formed in blocks of knots: knots 1 .. count - 2
+// have terms, block b holds knots lo .. hi - 1.
+constexpr int kKnotBlock = 8192;
+
+inline std::size_t knot_blocks(int count) noexcept {
+    return count <= 2 ? 0 : static_cast<std::size_t>((count - 2 + kKnotBlock - 1) / kKnotBlock);
+}
+
+struct KnotRange {
+    int lo, hi;
+};
+
+inline KnotRange knot_block(int count, std::size_t b) noexcept {
+    const int lo = 1 + static_cast<int>(b) * kKnotBlock;
+    return KnotRange{lo, count - 1 - lo < kKnotBlock ? count - 1 : lo + kKnotBlock};
+}
+
+// The terms of block b of one envelope's knots (upper: spline_d2 and
+// spline_sweep; lower: `lower` and `upper`).
+void form_terms(const extr_record &r, local_mean_record &w, bool upper, std::size_t b) noexcept {
+    const KnotRange k = knot_block(upper ? r.max_count : r.min_count, b);
+    if (upper)
+        spline_sweep_terms(r.max_time, r.max_value, k.lo, k.hi, w.spline_d2, w.spline_sweep);
+    else
+        spline_sweep_terms(r.min_time, r.min_value, k.lo, k.hi, w.lower, w.upper);
+}
+
 void solve_terms(const extr_record &r, local_mean_record &w, int threads) noexcept {
-    constexpr int kKnotBlock = 8192;
-    // Knots 1 .. count - 2 have terms.
-    auto blocks_of = [](int count) { return static_cast<std::size_t>((count - 2 + kKnotBlock - 1) / kKnotBlock); };
-    const std::size_t upper_blocks = blocks_of(r.max_count);
+    const std::size_t upper_blocks = knot_blocks(r.max_count);
     auto terms = [&](std::size_t b, int) {
-        const bool upper = b < upper_blocks;
-        const int lo = 1 + static_cast<int>(upper ? b : b - upper_blocks) * kKnotBlock;
-        const int count = upper ? r.max_count : r.min_count;
-        const int hi = count - 1 - lo < kKnotBlock ? count - 1 : lo + kKnotBlock;
-        if (upper)
-            spline_sweep_terms(r.max_time, r.max_value, lo, hi, w.spline_d2, w.spline_sweep);
+        if (b < upper_blocks)
+            form_terms(r, w, true, b);
         else
-            spline_sweep_terms(r.min_time, r.min_value, lo, hi, w.lower, w.upper);
+            form_terms(r, w, false, b - upper_blocks);
     };
-    parallel_for(upper_blocks + blocks_of(r.min_count), threads, terms);
+    parallel_for(upper_blocks + knot_blocks(r.min_count), threads, terms);
+}
+
+// A short spin while what is awaited is a few steps away; then the core is
+// given up, for a machine with fewer cores than threads.
+template <class Ready>
+void wait_until(Ready &&ready) noexcept {
+    for (int spins = 0; !ready(); ++spins) {
+        if (spins < 512) {
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
 }
 
 void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcept {
@@ -427,25 +462,51 @@ void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcep
     parallel_for(2, 2, chain);
 }
 
-// The two chains as the leading tasks of the pass that uses their second
-// derivatives, each back substitution telling how far down its knots are
-// final; a block of the pass waits until the knots it reads are, and until
-// neither back substitution still reads the slots of the solve's scratch it
-// writes its extrema's values to (from its first sample on). The blocks go
-// from the last one down, right behind the back substitutions.
+// The whole solve as the leading tasks of the pass that uses its second
+// derivatives. The first two tasks are the chains of the two envelopes:
+// each sweeps its blocks of knots in order, forming a block's terms itself
+// unless another thread has taken it, then substitutes back, telling how far
+// down its knots are final. The next tasks form the blocks' terms not taken
+// yet, ahead of the chains. A block of the pass waits until the knots it
+// reads are final and neither back substitution still reads the slots of
+// the solve's scratch it writes its extrema's values to (from its first
+// sample on); the blocks go from the last one down, right behind the back
+// substitutions. Tasks are handed out in order, so whatever a task waits for
+// is already running: on one thread everything runs in order, unawaited.
 class SolveAhead {
 public:
-    SolveAhead(const extr_record &r, local_mean_record &w) noexcept : r_(r), w_(w) {}
+    // states: room for the states of every block of knots (see PassScratch).
+    SolveAhead(const extr_record &r, local_mean_record &w, int *states) noexcept
+        : r_(r), w_(w), states_(states), upper_blocks_(knot_blocks(r.max_count)),
+          lower_blocks_(knot_blocks(r.min_count)) {
+        for (std::size_t b = 0; b < upper_blocks_ + lower_blocks_; ++b) states_[b] = kFree;
+    }
 
-    static std::size_t tasks() noexcept { return 2; }
+    std::size_t tasks() const noexcept { return 2 + upper_blocks_ + lower_blocks_; }
 
-    void run(std::size_t which) noexcept {
-        const bool upper = which == 0;
+    void run(std::size_t task) noexcept {
+        if (task >= 2) {
+            const std::size_t b = task - 2;
+            if (take(b)) form(b);
+            return;
+        }
+        const bool upper = task == 0;
         const int count = upper ? r_.max_count : r_.min_count;
         double *const d2 = upper ? w_.spline_d2 : w_.lower;
         double *const sweep = upper ? w_.spline_sweep : w_.upper;
+        const std::size_t first = upper ? 0 : upper_blocks_, blocks = upper ? upper_blocks_ : lower_blocks_;
+        d2[0] = 0.0;
+        sweep[0] = 0.0;
+        SweepCarry carry;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            if (take(first + b))
+                form(first + b);
+            else
+                wait_until([&] { return state(first + b).load(std::memory_order_acquire) == kFormed; });
+            const KnotRange k = knot_block(count, b);
+            spline_sweep_forward_range(d2, sweep, k.lo, k.hi, carry);
+        }
         std::atomic<int> &final_from = upper ? upper_from_ : lower_from_;
-        spline_sweep_forward(count, d2, sweep);
         spline_back_substitution(count, d2, sweep, [&](int k) { final_from.store(k, std::memory_order_release); });
     }
 
@@ -455,25 +516,35 @@ public:
     void wait(int upper_first, int lower_first, int first_sample) const noexcept {
         const int upper_needed = upper_first < first_sample ? upper_first : first_sample;
         const int lower_needed = lower_first < first_sample ? lower_first : first_sample;
-        for (int spins = 0; upper_from_.load(std::memory_order_acquire) > upper_needed ||
-                            lower_from_.load(std::memory_order_acquire) > lower_needed;
-             ++spins) {
-            // A short spin while the back substitution is a few knots away;
-            // then the core is given up, for a machine with fewer cores
-            // than threads.
-            if (spins < 512) {
-#if defined(__SSE2__)
-                _mm_pause();
-#endif
-            } else {
-                std::this_thread::yield();
-            }
-        }
+        wait_until([&] {
+            return upper_from_.load(std::memory_order_acquire) <= upper_needed &&
+                   lower_from_.load(std::memory_order_acquire) <= lower_needed;
+        });
     }
 
 private:
+    static constexpr int kFree = 0, kTaken = 1, kFormed = 2;
+
+    std::atomic_ref<int> state(std::size_t b) const noexcept { return std::atomic_ref<int>(states_[b]); }
+
+    // Whether the calling thread is the one to form block b's terms.
+    bool take(std::size_t b) const noexcept {
+        int expected = kFree;
+        return state(b).compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel);
+    }
+
+    void form(std::size_t b) noexcept {
+        if (b < upper_blocks_)
+            form_terms(r_, w_, true, b);
+        else
+            form_terms(r_, w_, false, b - upper_blocks_);
+        state(b).store(kFormed, std::memory_order_release);
+    }
+
     const extr_record &r_;
     local_mean_record &w_;
+    int *states_;
+    std::size_t upper_blocks_, lower_blocks_;
     std::atomic<int> upper_from_{INT_MAX};
     std::atomic<int> lower_from_{INT_MAX};
 };
@@ -634,9 +705,8 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, c
             values);
         return;
     }
-    // The back substitutions run beside the pass (see SolveAhead).
-    solve_terms(knots, workspace, threads);
-    SolveAhead ahead(knots, workspace);
+    // The solve runs ahead of the pass, in the same loop (see SolveAhead).
+    SolveAhead ahead(knots, workspace, scratch.states);
     blocks_then_extrema(
         t, z, n, next, next_at, scratch,
         [&](Block k, InnerExtrema &inner) {

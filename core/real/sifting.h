@@ -4,6 +4,8 @@
 #ifndef EMD_CORE_REAL_SIFTING_H
 #define EMD_CORE_REAL_SIFTING_H
 
+#include <cstddef>
+
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -77,12 +79,16 @@ constexpr int kPassBlock = 16384;
 
 inline int pass_blocks(int n) noexcept { return n <= 0 ? 0 : (n - 1) / kPassBlock + 1; }
 
+inline std::size_t pass_scratch_states(int n) noexcept { return 4 * static_cast<std::size_t>(pass_blocks(n)) + 4; }
+
 // What the passes need beside the record: n slots of each kind for the
-// blocks' lists, and 4 counts per block.
+// blocks' lists, 4 counts per block, and 4 per block and 4 more for the
+// states of the spline solve's blocks of knots (kPassScratchStates).
 struct PassScratch {
     int *max_at = nullptr;
     int *min_at = nullptr;
     int *counts = nullptr;
+    int *states = nullptr;
     int threads = 1;  // at most this many threads (the calling one among them)
     // t[i] is double(i) bit for bit, for every i: the passes compute the
     // instants instead of reading them.

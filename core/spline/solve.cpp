@@ -35,8 +35,13 @@ void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept {
 void spline_sweep_forward(int nk, double *d2, double *sweep) noexcept {
     d2[0] = 0.0;
     sweep[0] = 0.0;
-    double m = 0.0, u = 0.0;
-    for (int i = 1; i < nk - 1; ++i) {
+    SweepCarry carry;
+    spline_sweep_forward_range(d2, sweep, 1, nk - 1, carry);
+}
+
+void spline_sweep_forward_range(double *d2, double *sweep, int lo, int hi, SweepCarry &carry) noexcept {
+    double m = carry.m, u = carry.u;
+    for (int i = lo; i < hi; ++i) {
         const double sigma = d2[i];
         const double p = sigma * m + 2.0;
         m = (sigma - 1.0) / p;
@@ -44,6 +49,8 @@ void spline_sweep_forward(int nk, double *d2, double *sweep) noexcept {
         d2[i] = m;
         sweep[i] = u;
     }
+    carry.m = m;
+    carry.u = u;
 }
 
 void spline_second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,

@@ -49,6 +49,14 @@ void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept;
 // d2[nk - 1] = 0 and d2[k] for k = nk - 2 down to 0, with done(k) called
 // whenever d2[k ..] are final, at least every kBackStep knots and at 0.
 void spline_sweep_forward(int nk, double *d2, double *sweep) noexcept;
+// The same sweep a range of knots at a time, lo .. hi - 1 after the ranges
+// before it (from knot 1, after d2[0] = sweep[0] = 0), carrying the last M
+// and U from range to range.
+struct SweepCarry {
+    double m = 0.0;
+    double u = 0.0;
+};
+void spline_sweep_forward_range(double *d2, double *sweep, int lo, int hi, SweepCarry &carry) noexcept;
 constexpr int kBackStep = 1024;
 template <class Done>
 void spline_back_substitution(int nk, double *d2, const double *sweep, Done &&done) noexcept {

@@ -21,12 +21,14 @@ using emdtest::same_bits;
 struct Work {
     explicit Work(int n)
         : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), max_at(n + 1), min_at(n + 1),
-          block_max_at(n + 1), block_min_at(n + 1), block_counts(4 * emd::detail::pass_blocks(n) + 4) {
+          block_max_at(n + 1), block_min_at(n + 1), block_counts(4 * emd::detail::pass_blocks(n) + 4),
+          block_states(emd::detail::pass_scratch_states(n)) {
         samples.max_at = max_at.data();
         samples.min_at = min_at.data();
         pass.max_at = block_max_at.data();
         pass.min_at = block_min_at.data();
         pass.counts = block_counts.data();
+        pass.states = block_states.data();
     }
     ~Work() {
         free_extr(extrema);
@@ -58,7 +60,7 @@ struct Work {
     }
     extr_record extrema;
     local_mean_record envelopes;
-    std::vector<int> max_at, min_at, block_max_at, block_min_at, block_counts;
+    std::vector<int> max_at, min_at, block_max_at, block_min_at, block_counts, block_states;
     emd::detail::ExtremaSamples samples;
     emd::detail::PassScratch pass;
 };
