@@ -7,9 +7,25 @@
 
 namespace emd::detail {
 
-bool subtract_imf(double *residue, const double *imf, std::size_t count, int threads) noexcept {
-    // Check first, write after: a residue that stays is bit for bit the one
-    // it was (subtracting a zero can flip the sign of a zero sample).
+namespace {
+
+// FNV-1a over 64-bit patterns: signed zeros and NaN payloads count. Each
+// block is hashed on its own, the block hashes then hashed in order.
+constexpr unsigned long long kHashBasis = 1469598103934665603ull;
+constexpr unsigned long long kHashPrime = 1099511628211ull;
+
+inline unsigned long long hash_step(unsigned long long h, double v) noexcept {
+    unsigned long long bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (h ^ bits) * kHashPrime;
+}
+
+}  // namespace
+
+bool imf_changes_residue(const double *residue, const double *imf, std::size_t count, int threads) noexcept {
+    // A residue that stays is bit for bit the one it was (subtracting a
+    // zero can flip the sign of a zero sample), so nothing is written
+    // before this answer.
     bool changes = false;
     bool changed[kArrayChunk];
     auto check = [&](std::size_t b, std::size_t begin, std::size_t end) {
@@ -25,11 +41,39 @@ bool subtract_imf(double *residue, const double *imf, std::size_t count, int thr
     blocks_in_chunks(count, threads, check, [&](std::size_t blocks) {
         for (std::size_t b = 0; b < blocks; ++b) changes = changes || changed[b];
     });
-    if (!changes) return false;
-    auto write = [=](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t j = begin; j < end; ++j) residue[j] -= imf[j];
+    return changes;
+}
+
+unsigned long long subtract_imf_and_hash(double *residue, const double *imf, double *copy, std::size_t count,
+                                         int threads) noexcept {
+    unsigned long long block_hash[kArrayChunk];
+    unsigned long long h = kHashBasis;
+    auto write = [&](std::size_t b, std::size_t begin, std::size_t end) {
+        unsigned long long k = kHashBasis;
+        if (copy != nullptr) {
+            for (std::size_t j = begin; j < end; ++j) {
+                const double v = residue[j] - imf[j];
+                residue[j] = v;
+                copy[j] = v;
+                k = hash_step(k, v);
+            }
+        } else {
+            for (std::size_t j = begin; j < end; ++j) {
+                residue[j] -= imf[j];
+                k = hash_step(k, residue[j]);
+            }
+        }
+        block_hash[b] = k;
     };
-    blocks_in_chunks(count, threads, write, [](std::size_t) {});
+    blocks_in_chunks(count, threads, write, [&](std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b) h = (h ^ block_hash[b]) * kHashPrime;
+    });
+    return h;
+}
+
+bool subtract_imf(double *residue, const double *imf, std::size_t count, int threads) noexcept {
+    if (!imf_changes_residue(residue, imf, count, threads)) return false;
+    subtract_imf_and_hash(residue, imf, nullptr, count, threads);
     return true;
 }
 
@@ -65,30 +109,25 @@ bool negligible_imf(const double *imf, const double *residue, std::size_t count,
     return largest_imf <= std::ldexp(largest_residue, -52);
 }
 
-namespace {
-
-// FNV-1a over 64-bit patterns: signed zeros and NaN payloads count.
-constexpr unsigned long long kHashBasis = 1469598103934665603ull;
-constexpr unsigned long long kHashPrime = 1099511628211ull;
-
-}  // namespace
-
-bool ResidueHistory::seen_before(const double *residue, std::size_t count, int threads) noexcept {
-    // Each block hashed on its own, the block hashes then hashed in order.
+unsigned long long ResidueHistory::hash(const double *residue, std::size_t count, int threads) noexcept {
     unsigned long long block_hash[kArrayChunk];
     unsigned long long h = kHashBasis;
-    auto hash = [&](std::size_t b, std::size_t begin, std::size_t end) {
+    auto hash_block = [&](std::size_t b, std::size_t begin, std::size_t end) {
         unsigned long long k = kHashBasis;
-        for (std::size_t i = begin; i < end; ++i) {
-            unsigned long long bits;
-            std::memcpy(&bits, residue + i, sizeof bits);
-            k = (k ^ bits) * kHashPrime;
-        }
+        for (std::size_t i = begin; i < end; ++i) k = hash_step(k, residue[i]);
         block_hash[b] = k;
     };
-    blocks_in_chunks(count, threads, hash, [&](std::size_t blocks) {
+    blocks_in_chunks(count, threads, hash_block, [&](std::size_t blocks) {
         for (std::size_t b = 0; b < blocks; ++b) h = (h ^ block_hash[b]) * kHashPrime;
     });
+    return h;
+}
+
+bool ResidueHistory::seen_before(const double *residue, std::size_t count, int threads) noexcept {
+    return seen_before(hash(residue, count, threads));
+}
+
+bool ResidueHistory::seen_before(unsigned long long h) noexcept {
     bool seen = false;
     for (int k = 0; k < kept_; ++k) seen = seen || hashes_[k] == h;
     hashes_[next_] = h;

@@ -15,6 +15,15 @@ namespace emd::detail {
 // emd_complex arrays as 2n doubles.
 bool subtract_imf(double *residue, const double *imf, std::size_t count, int threads = 1) noexcept;
 
+// The two halves of subtract_imf, for a driver that hands the IMF over in
+// between: whether residue - imf changes a sample; then residue[i] -=
+// imf[i], the new residue also copied to `copy` when that is not null (it
+// may be imf itself), in one pass that also forms the new residue's hash
+// for ResidueHistory, which it returns.
+bool imf_changes_residue(const double *residue, const double *imf, std::size_t count, int threads = 1) noexcept;
+unsigned long long subtract_imf_and_hash(double *residue, const double *imf, double *copy, std::size_t count,
+                                         int threads = 1) noexcept;
+
 // Is imf below the rounding of residue at its largest (every |imf[i]| at
 // most 2^-52 times the largest finite |residue[i]|, and no NaN or infinity
 // where the residue is a number)? Such an IMF is what sifting leaves of a residue that keeps
@@ -31,6 +40,11 @@ public:
     // Records residue; true when one of the last kKept residues had the
     // same bits.
     bool seen_before(const double *residue, std::size_t count, int threads = 1) noexcept;
+    // The same for a residue whose hash is known.
+    bool seen_before(unsigned long long hash) noexcept;
+    // The hash seen_before compares: of the residue's bits, signed zeros
+    // and NaN payloads included.
+    static unsigned long long hash(const double *residue, std::size_t count, int threads = 1) noexcept;
 
 private:
     static constexpr int kKept = 8;

@@ -27,8 +27,12 @@ public:
         w_.pass.index_instants = plan.index_instants || instants_are_indices(t, n_, plan.threads);
     }
 
-    bool start(const double *residue) noexcept {
-        copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass);
+    // has_residue: the candidate already holds the residue.
+    bool start(const double *residue, bool has_residue) noexcept {
+        if (has_residue)
+            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass);
+        else
+            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass);
         return knots_ready();
     }
 
@@ -85,9 +89,10 @@ public:
         : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), threads_(plan.threads),
           fixed_(plan.ending == Ending::fixed_iterations), diagnostics_(d) {}
 
-    bool start(const emd_complex *residue) noexcept {
+    bool start(const emd_complex *residue, bool has_residue) noexcept {
         emd_complex *z = w_.candidate.get();
-        for (int j = 0; j < n_; ++j) z[j] = residue[j];
+        if (!has_residue)
+            for (int j = 0; j < n_; ++j) z[j] = residue[j];
         return fixed_ ? mean_ahead() : mean_and_amplitude();
     }
 
@@ -192,8 +197,9 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
     scale_samples(values, doubles, shift);
     ResidueHistory history;
     history.seen_before(values, doubles, plan.threads);
+    bool candidate_has_residue = false;
     for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
-        if (!mean.start(residue)) break;
+        if (!mean.start(residue, candidate_has_residue)) break;
         int j = 0;
         bool stop_asked = false;
         if (plan.ending == Ending::stopping_test) {
@@ -219,12 +225,24 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
         // is, exactly or to its last bit (it would be found again and
         // again): the decomposition is over and the candidate is dropped.
         if (j == 0 || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
-            !subtract_imf(values, mean.candidate(), doubles, plan.threads))
+            !imf_changes_residue(values, mean.candidate(), doubles, plan.threads))
             break;
-        scale_samples(mean.candidate_to_hand_over(), doubles, -shift);
-        if (!sink.add(mean.candidate(), j)) return SiftStatus::no_memory;
+        double *const imf = mean.candidate_to_hand_over();
+        unsigned long long hash;
+        if (shift == 0) {
+            // The IMF handed over first, then one pass takes it out of the
+            // residue and leaves the new residue in its place, where the
+            // next IMF starts from.
+            if (!sink.add(imf, j)) return SiftStatus::no_memory;
+            hash = subtract_imf_and_hash(values, imf, imf, doubles, plan.threads);
+            candidate_has_residue = true;
+        } else {
+            hash = subtract_imf_and_hash(values, imf, nullptr, doubles, plan.threads);
+            scale_samples(imf, doubles, -shift);
+            if (!sink.add(imf, j)) return SiftStatus::no_memory;
+        }
         // Back to a residue it had: the IMFs would cycle for ever.
-        if (history.seen_before(values, doubles, plan.threads)) break;
+        if (history.seen_before(hash)) break;
     }
     scale_samples(values, doubles, -shift);
     if (!sink.add(values, 0)) return SiftStatus::no_memory;

@@ -362,6 +362,11 @@ EMD_SAMPLE_PASS void copy_and_find_extrema(const double *t, const double *x, dou
     });
 }
 
+EMD_SAMPLE_PASS void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
+                                  PassScratch &scratch) noexcept {
+    blocks_then_extrema(t, z, n, record, at, scratch, [=](Block k, InnerExtrema &inner) { inner.scan_inner(z, k); });
+}
+
 EMD_SAMPLE_PASS void subtract_and_find_extrema(const double *t, double *z, const double *m, int n,
                                                extr_record &record, ExtremaSamples &at,
                                                PassScratch &scratch) noexcept {

@@ -99,6 +99,10 @@ struct PassScratch {
 void copy_and_find_extrema(const double *t, const double *x, double *z, int n, extr_record &record,
                            ExtremaSamples &at, PassScratch &scratch) noexcept;
 
+// The extrema of z with their samples.
+void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
+                  PassScratch &scratch) noexcept;
+
 // z[i] -= m[i] for i < n, then the extrema of z with their samples.
 void subtract_and_find_extrema(const double *t, double *z, const double *m, int n, extr_record &record,
                                ExtremaSamples &at, PassScratch &scratch) noexcept;

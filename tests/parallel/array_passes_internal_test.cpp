@@ -57,6 +57,20 @@ TEST(ResidueChecks, AnswersDoNotDependOnThreads) {
             EXPECT_TRUE(history.seen_before(residue.data(), kCount, threads));
             EXPECT_FALSE(one.seen_before(r.data(), kCount, 1));
             EXPECT_TRUE(one.seen_before(r.data(), kCount, threads));
+
+            // Subtracting with the hash formed on the way, the new residue
+            // also left in the IMF's own array: the bits and the hash of
+            // the separate passes.
+            imf[at] = 0.25;
+            std::vector<double> separate = residue;
+            ASSERT_TRUE(subtract_imf(separate.data(), imf.data(), kCount, 1));
+            std::vector<double> fused = residue, in_place = imf;
+            EXPECT_TRUE(imf_changes_residue(fused.data(), imf.data(), kCount, threads));
+            const unsigned long long h =
+                subtract_imf_and_hash(fused.data(), in_place.data(), in_place.data(), kCount, threads);
+            EXPECT_EQ(fused, separate);
+            EXPECT_EQ(in_place, separate);
+            EXPECT_EQ(h, ResidueHistory::hash(separate.data(), kCount, 1));
         }
     }
 }
