@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,7 +31,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             quit_ = true;
         }
-        wake_.notify_all();
+        for (auto &w : wakes_) w->notify_all();
         for (std::thread &t : workers_) t.join();
     }
 
@@ -51,7 +52,8 @@ public:
             pending_ = helpers;
             ++generation_;
         }
-        wake_.notify_all();
+        // Only the workers this loop uses are woken: each waits on its own.
+        for (int id = 1; id <= helpers; ++id) wakes_[static_cast<std::size_t>(id - 1)]->notify_one();
         t_in_loop = true;
         run_blocks(0);
         t_in_loop = false;
@@ -75,7 +77,10 @@ private:
         while (static_cast<int>(workers_.size()) < wanted) {
             const int id = static_cast<int>(workers_.size()) + 1;
             try {
-                workers_.emplace_back([this, id] { worker_main(id); });
+                if (wakes_.size() < static_cast<std::size_t>(id))
+                    wakes_.push_back(std::make_unique<std::condition_variable>());
+                std::condition_variable *wake = wakes_[static_cast<std::size_t>(id - 1)].get();
+                workers_.emplace_back([this, id, wake] { worker_main(id, *wake); });
             } catch (...) {
                 break;
             }
@@ -85,15 +90,15 @@ private:
         return wanted < have ? wanted : have;
     }
 
-    void worker_main(int id) {
+    void worker_main(int id, std::condition_variable &wake) {
         t_in_loop = true;
         std::uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+            // A loop that does not use this worker passes it by.
+            wake.wait(lock, [&] { return quit_ || (generation_ != seen && id <= helpers_); });
             if (quit_) return;
             seen = generation_;
-            if (id > helpers_) continue;
             lock.unlock();
             run_blocks(id);
             lock.lock();
@@ -121,7 +126,7 @@ private:
 
     std::mutex run_mutex_;  // one loop at a time
     std::mutex mutex_;      // the fields below, up to error_mutex_
-    std::condition_variable wake_;
+    std::vector<std::unique_ptr<std::condition_variable>> wakes_;  // one per worker
     std::condition_variable done_;
     std::vector<std::thread> workers_;
     std::uint64_t generation_ = 0;
