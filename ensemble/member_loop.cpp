@@ -1,7 +1,9 @@
 #include "ensemble/member_loop.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include "parallel/pool.h"
 
@@ -31,7 +33,8 @@ public:
         counts_buffer_ = HeapArray<long long>(s * static_cast<std::size_t>(counts_));
         state_ = HeapArray<char>(s);
         chunk_next_ = HeapArray<int>(static_cast<std::size_t>(chunks_));
-        if (!values_ || !counts_buffer_ || !state_ || !chunk_next_) return false;
+        wakes_.reset(new (std::nothrow) std::condition_variable[s]);
+        if (!values_ || !counts_buffer_ || !state_ || !chunk_next_ || !wakes_) return false;
         for (std::size_t k = 0; k < s; ++k) state_[k] = computing;
         for (int c = 0; c < chunks_; ++c) chunk_next_[static_cast<std::size_t>(c)] = 0;
         return true;
@@ -43,10 +46,10 @@ public:
             // members started are always 0 .. started_ - 1, and each of them
             // is added, even after a stop.
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return halted() || (started_ == m && m - added_ < slots_); });
+            slot_wake(m).wait(lock, [&] { return halted() || (started_ == m && m - added_ < slots_); });
             if (halted()) return;
             ++started_;
-            wake_.notify_all();
+            slot_wake(m + 1).notify_all();
         }
         const int status = task_.run(m, worker, rows(m));
         {
@@ -56,7 +59,7 @@ public:
                     failure_ = status;
                     failed_member_ = m;
                 }
-                wake_.notify_all();
+                wake_everyone();
                 return;
             }
             // Added by this thread behind the member before, when that one
@@ -81,7 +84,7 @@ public:
         if (progress_.report(added)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
-            wake_.notify_all();
+            wake_everyone();
         }
     }
 
@@ -97,6 +100,14 @@ public:
 
 private:
     bool halted() const noexcept { return stop_ || failure_ != EMD_OK; }
+
+    // Whoever waits for member m (to start it, or to add it behind member
+    // m - 1) waits on its slot's own condition variable, so that a change
+    // wakes only the threads it concerns.
+    std::condition_variable &slot_wake(int m) noexcept { return wakes_[static_cast<std::size_t>(m % slots_)]; }
+    void wake_everyone() noexcept {
+        for (int k = 0; k < slots_; ++k) wakes_[static_cast<std::size_t>(k)].notify_all();
+    }
     char &state(int m) noexcept { return state_[static_cast<std::size_t>(m % slots_)]; }
 
     MemberRows rows(int m) const noexcept {
@@ -112,7 +123,8 @@ private:
         for (int c = 0; c < chunks_; ++c) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return failure_ != EMD_OK || chunk_next_[static_cast<std::size_t>(c)] == m; });
+                slot_wake(m).wait(lock,
+                                  [&] { return failure_ != EMD_OK || chunk_next_[static_cast<std::size_t>(c)] == m; });
                 if (failure_ != EMD_OK) return -1;
             }
             const std::size_t from = static_cast<std::size_t>(c) * kChunk;
@@ -122,16 +134,17 @@ private:
                 for (int i = 0; i < counts_; ++i) count_sum_[i] += out.iterations[i];
             std::lock_guard<std::mutex> lock(mutex_);
             chunk_next_[static_cast<std::size_t>(c)] = m + 1;
+            slot_wake(m + 1).notify_all();
             if (c == chunks_ - 1) {
                 added_ = m + 1;
                 state(m) = computing;
+                // A slot is free: the next member may start.
+                slot_wake(started_).notify_all();
                 if (m + 1 < members_ && m + 1 < started_ && state(m + 1) == finished) {
                     state(m + 1) = claimed;
-                    wake_.notify_all();
                     return m + 1;
                 }
             }
-            wake_.notify_all();
         }
         return -1;
     }
@@ -152,7 +165,7 @@ private:
     HeapArray<int> chunk_next_;  // per chunk: the members added to it
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::unique_ptr<std::condition_variable[]> wakes_;  // one per slot
     int started_ = 0;
     int added_ = 0;
     bool stop_ = false;
