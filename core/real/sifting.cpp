@@ -481,9 +481,10 @@ void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcep
 class SolveAhead {
 public:
     // states: room for the states of every block of knots (see PassScratch).
-    SolveAhead(const extr_record &r, local_mean_record &w, int *states) noexcept
-        : r_(r), w_(w), states_(states), upper_blocks_(knot_blocks(r.max_count)),
-          lower_blocks_(knot_blocks(r.min_count)) {
+    // Not `used`: nothing to run (the solve was made before the pass).
+    SolveAhead(const extr_record &r, local_mean_record &w, int *states, bool used = true) noexcept
+        : r_(r), w_(w), states_(states), upper_blocks_(used ? knot_blocks(r.max_count) : 0),
+          lower_blocks_(used ? knot_blocks(r.min_count) : 0) {
         for (std::size_t b = 0; b < upper_blocks_ + lower_blocks_; ++b) states_[b] = kFree;
     }
 
@@ -599,8 +600,8 @@ template <class Instants>
 [[gnu::always_inline]] inline long long mean_amplitude_pieces(Instants t, int n, const extr_record &knots,
                                                               const ExtremaSamples &at,
                                                               const local_mean_record &workspace, double *mean,
-                                                              double *amplitude, double threshold,
-                                                              Block k) noexcept {
+                                                              double *amplitude, double threshold, Block k,
+                                                              const SolveAhead *ahead) noexcept {
     long long outside = 0;
     fill_pieces(t, n, knots, at, workspace, k, [&](int base, int len, const double *up, const double *low) {
         double *__restrict const m = mean + base;
@@ -612,7 +613,7 @@ template <class Instants>
         long long piece = 0;
         for (int j = 0; j < len; ++j) piece += magnitude(m[j]) > threshold * magnitude(a[j]);
         outside += piece;
-    });
+    }, ahead);
     return outside;
 }
 
@@ -640,10 +641,10 @@ template <class Instants>
 EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, bool index_instants, int n,
                                                const extr_record &knots, const ExtremaSamples &at,
                                                const local_mean_record &workspace, double *mean, double *amplitude,
-                                               double threshold, Block k) noexcept {
+                                               double threshold, Block k, const SolveAhead *ahead) noexcept {
     if (index_instants)
-        return mean_amplitude_pieces(IndexInstants{}, n, knots, at, workspace, mean, amplitude, threshold, k);
-    return mean_amplitude_pieces(t, n, knots, at, workspace, mean, amplitude, threshold, k);
+        return mean_amplitude_pieces(IndexInstants{}, n, knots, at, workspace, mean, amplitude, threshold, k, ahead);
+    return mean_amplitude_pieces(t, n, knots, at, workspace, mean, amplitude, threshold, k, ahead);
 }
 
 EMD_SAMPLE_PASS void subtract_mean_block(const double *t, bool index_instants, int n, const extr_record &knots,
@@ -670,16 +671,27 @@ long long envelopes_mean_amplitude(const double *t, int n, const extr_record &kn
         for (int i = 0; i < n; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
         return outside;
     }
-    solve_both(knots, workspace, threads_for(n, scratch.threads));
+    const int threads = threads_for(n, scratch.threads);
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     int *const counts = scratch.counts;
-    auto body = [&](std::size_t b, int) {
+    // With threads and knots enough the solve runs ahead of the pass, in
+    // the same loop (see SolveAhead); this pass writes no scratch of it.
+    const bool ahead_of_pass = solve_on_threads(knots, threads);
+    if (!ahead_of_pass) solve_both(knots, workspace, threads);
+    SolveAhead ahead(knots, workspace, scratch.states, ahead_of_pass);
+    const std::size_t leading = ahead_of_pass ? ahead.tasks() : 0;
+    auto body = [&](std::size_t task, int) {
+        if (task < leading) {
+            ahead.run(task);
+            return;
+        }
+        const std::size_t b = leading == 0 ? task : blocks - 1 - (task - leading);
         const Block k = block_of(b, n);
         const long long outside = mean_amplitude_block(t, scratch.index_instants, n, knots, at, workspace, mean,
-                                                       amplitude, threshold, k);
+                                                       amplitude, threshold, k, ahead_of_pass ? &ahead : nullptr);
         counts[4 * b] = static_cast<int>(outside);
     };
-    parallel_for(blocks, threads_for(n, scratch.threads), body);
+    parallel_for(leading + blocks, threads, body);
     long long outside = 0;
     for (std::size_t b = 0; b < blocks; ++b) outside += counts[4 * b];
     return outside;
