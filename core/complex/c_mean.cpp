@@ -8,8 +8,8 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/direction_groups.h"
 #include "core/complex/direction_records.h"
-#include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
 #include "core/complex/pending_subtraction.h"
 #include "core/real/sifting.h"
@@ -206,33 +206,26 @@ int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, doubl
     if constexpr (kAmplitude)
         if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor D(divisor(nbphases));
-    const int size = group_size(more);
     SolvedDirection *const group = last.directions;
-    for (int k0 = 0; k0 < nbphases; k0 += size) {
-        const int count = nbphases - k0 < size ? nbphases - k0 : size;
-        take_records(group, count, ex, lm, more);
-        auto solve = [&](std::size_t g, int) {
-            const int k = k0 + static_cast<int>(g);
-            solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), group[g]);
-        };
-        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, solve);
-        const int done = usable_directions(group, count, diagnostics);
-        if (done < count) {
+    return walk_direction_groups(
+        n, nbphases, threads, more, group, diagnostics,
+        [&](int count) { take_records(group, count, ex, lm, more); },
+        [&](SolvedDirection &d, int k) { solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d); },
+        [&](int done, int k0) {
             // Only the full mean is read after it runs out of extrema.
             if constexpr (kAmplitude) {
                 if (done > 0) accumulate_solved<true>(t, n, group, done, k0, mean, amp, D, threads);
                 if (k0 + done == 0) clear_sums(mean, amp, n);
             }
-            return 1;
-        }
-        if (k0 + count == nbphases) {
-            last.first_k = k0;
-            last.count = count;
-            return 0;
-        }
-        accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, D, threads);
-    }
-    return 0;
+        },
+        [&](int count, int k0, bool is_last) {
+            if (is_last) {
+                last.first_k = k0;
+                last.count = count;
+            } else {
+                accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, D, threads);
+            }
+        });
 }
 
 template <bool kExactInverse>
@@ -276,19 +269,12 @@ void subtract_pending_curves(const double *t, emd_complex *z, const emd_complex 
 
 int curves_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
                           Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept {
-    const int size = group_size(more);
     SolvedDirection group[kDirectionGroup];
-    for (int k0 = 0; k0 < nbphases; k0 += size) {
-        const int count = nbphases - k0 < size ? nbphases - k0 : size;
-        take_records(group, count, ex, nullptr, more);
-        auto extend = [&](std::size_t g, int) {
-            const int k = k0 + static_cast<int>(g);
-            extend_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), group[g]);
-        };
-        parallel_for(static_cast<std::size_t>(count), pass_blocks(n) < 3 ? 1 : threads, extend);
-        if (usable_directions(group, count, diagnostics) < count) return 1;
-    }
-    return 0;
+    return walk_direction_groups(
+        n, nbphases, threads, more, group, diagnostics,
+        [&](int count) { take_records(group, count, ex, nullptr, more); },
+        [&](SolvedDirection &d, int k) { extend_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d); },
+        [](int, int) {}, [](int, int, bool) {});
 }
 
 // The exported c_mean: a list too long for the spline keeps the envelope
