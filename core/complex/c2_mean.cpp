@@ -135,13 +135,6 @@ void project_with_extrema(const double *t, const emd_complex *z, Direction direc
 
 namespace {
 
-void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
-    for (int j = 0; j < n; ++j) {
-        mean[j] = emd_complex{0.0, 0.0};
-        amp[j] = 0.0;
-    }
-}
-
 // The extended extrema of one direction's projection; false when it has
 // fewer than 7 extrema. The projection lives in spline_d2 until the spline
 // solves reuse it.
@@ -326,31 +319,13 @@ template <bool kAmplitude>
 int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
                  extr_record *ex, local_mean_record *lm, ExtremaIndices indices, Diagnostics &diagnostics,
                  int threads, DirectionRecords *more, PendingGroup &last) noexcept {
-    last.first_k = 0;
-    last.count = 0;
-    if constexpr (kAmplitude)
-        if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor N(static_cast<double>(nbphases));
     SolvedDirection *const group = last.directions;
-    return walk_direction_groups(
-        n, nbphases, threads, more, group, diagnostics,
+    return solve_direction_groups<kAmplitude>(
+        n, nbphases, threads, more, mean, amp, diagnostics, last,
         [&](int count) { take_records(group, count, ex, lm, indices, more); },
         [&](SolvedDirection &d, int k) { solve_direction(t, z, n, phase_angle(k, nbphases), d); },
-        [&](int done, int k0) {
-            // Only the full mean is read after it runs out of extrema.
-            if constexpr (kAmplitude) {
-                if (done > 0) accumulate_solved<true>(t, n, group, done, k0, mean, amp, N, threads);
-                if (k0 + done == 0) clear_sums(mean, amp, n);
-            }
-        },
-        [&](int count, int k0, bool is_last) {
-            if (is_last) {
-                last.first_k = k0;
-                last.count = count;
-            } else {
-                accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, N, threads);
-            }
-        });
+        [&](int count, int k0) { accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, N, threads); });
 }
 
 template <bool kExactInverse>

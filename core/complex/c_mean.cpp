@@ -43,13 +43,6 @@ void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_re
              lm->spline_d2, lm->spline_sweep);
 }
 
-void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
-    for (int j = 0; j < n; ++j) {
-        mean[j] = emd_complex{0.0, 0.0};
-        amp[j] = 0.0;
-    }
-}
-
 // D = 2 nbphases, formed in double so that no count of directions overflows.
 double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
 
@@ -201,31 +194,13 @@ template <bool kAmplitude>
 int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
                  extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics, int threads,
                  DirectionRecords *more, PendingGroup &last) noexcept {
-    last.first_k = 0;
-    last.count = 0;
-    if constexpr (kAmplitude)
-        if (nbphases < 1) clear_sums(mean, amp, n);
     const Divisor D(divisor(nbphases));
     SolvedDirection *const group = last.directions;
-    return walk_direction_groups(
-        n, nbphases, threads, more, group, diagnostics,
+    return solve_direction_groups<kAmplitude>(
+        n, nbphases, threads, more, mean, amp, diagnostics, last,
         [&](int count) { take_records(group, count, ex, lm, more); },
         [&](SolvedDirection &d, int k) { solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d); },
-        [&](int done, int k0) {
-            // Only the full mean is read after it runs out of extrema.
-            if constexpr (kAmplitude) {
-                if (done > 0) accumulate_solved<true>(t, n, group, done, k0, mean, amp, D, threads);
-                if (k0 + done == 0) clear_sums(mean, amp, n);
-            }
-        },
-        [&](int count, int k0, bool is_last) {
-            if (is_last) {
-                last.first_k = k0;
-                last.count = count;
-            } else {
-                accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, D, threads);
-            }
-        });
+        [&](int count, int k0) { accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, D, threads); });
 }
 
 template <bool kExactInverse>

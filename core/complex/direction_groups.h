@@ -42,6 +42,47 @@ int walk_direction_groups(int n, int nbphases, int threads, const DirectionRecor
     return 0;
 }
 
+// A mean and amplitude of nothing.
+inline void clear_sums(emd_complex *mean, double *amp, int n) noexcept {
+    for (int j = 0; j < n; ++j) {
+        mean[j] = emd_complex{0.0, 0.0};
+        amp[j] = 0.0;
+    }
+}
+
+// The solving walk of a mean: the directions solved group by group
+// (take(count) readies a group's records, solve(direction, k) solves one),
+// every group but the last summed into the sums (sum(count, k0), with the
+// amplitude when kAmplitude) and the last left in `last`, its sums owed.
+// When a direction has too few extrema the directions before it are the
+// whole mean (as one at a time would have left it; only the
+// mean-and-amplitude form is read then) and the result is 1, else 0.
+template <bool kAmplitude, class Take, class Solve, class Sum>
+int solve_direction_groups(int n, int nbphases, int threads, const DirectionRecords *more, emd_complex *mean,
+                           double *amp, Diagnostics &diagnostics, PendingGroup &last, Take &&take, Solve &&solve,
+                           Sum &&sum) noexcept {
+    last.first_k = 0;
+    last.count = 0;
+    if constexpr (kAmplitude)
+        if (nbphases < 1) clear_sums(mean, amp, n);
+    return walk_direction_groups(
+        n, nbphases, threads, more, last.directions, diagnostics, take, solve,
+        [&](int done, int k0) {
+            if constexpr (kAmplitude) {
+                if (done > 0) sum(done, k0);
+                if (k0 + done == 0) clear_sums(mean, amp, n);
+            }
+        },
+        [&](int count, int k0, bool is_last) {
+            if (is_last) {
+                last.first_k = k0;
+                last.count = count;
+            } else {
+                sum(count, k0);
+            }
+        });
+}
+
 }  // namespace emd::detail
 
 #endif  // EMD_CORE_COMPLEX_DIRECTION_GROUPS_H
