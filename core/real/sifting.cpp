@@ -387,12 +387,11 @@ SampledKnots sampled(const int *at, int found, int knots) noexcept {
 }
 
 // Second derivatives of the upper envelope into spline_d2 and of the lower
-// one into `lower` (spline_sweep and `upper` their scratch).
-// On one thread the two sweeps share a register, keeping the divider busy.
-// With more, and knots enough to pay for waking the workers, the terms of
-// every knot are formed over blocks of knots on all threads (solve_terms),
-// and then only the two chains of dependent divisions run, each on a thread
-// of its own. Every form gives the single solve's bits.
+// one into `lower` (spline_sweep and `upper` their scratch). With threads,
+// and knots enough to pay for waking the workers, the solve is taken apart
+// and runs ahead of the pass that uses it (SolveAhead); else both sweeps
+// share a register on the calling thread (solve_both). Both give the single
+// solve's bits.
 bool solve_on_threads(const extr_record &r, int threads) noexcept {
     constexpr int kKnotsForThreads = 4096;
     return threads >= 2 && r.max_count >= kKnotsForThreads && r.min_count >= kKnotsForThreads;
@@ -425,17 +424,6 @@ void form_terms(const extr_record &r, local_mean_record &w, bool upper, std::siz
         spline_sweep_terms(r.min_time, r.min_value, k.lo, k.hi, w.lower, w.upper);
 }
 
-void solve_terms(const extr_record &r, local_mean_record &w, int threads) noexcept {
-    const std::size_t upper_blocks = knot_blocks(r.max_count);
-    auto terms = [&](std::size_t b, int) {
-        if (b < upper_blocks)
-            form_terms(r, w, true, b);
-        else
-            form_terms(r, w, false, b - upper_blocks);
-    };
-    parallel_for(upper_blocks + knot_blocks(r.min_count), threads, terms);
-}
-
 // A short spin while what is awaited is a few steps away; then the core is
 // given up, for a machine with fewer cores than threads.
 template <class Ready>
@@ -451,20 +439,9 @@ void wait_until(Ready &&ready) noexcept {
     }
 }
 
-void solve_both(const extr_record &r, local_mean_record &w, int threads) noexcept {
-    if (!solve_on_threads(r, threads)) {
-        spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep,
-                                       r.min_time, r.min_value, r.min_count, w.lower, w.upper);
-        return;
-    }
-    solve_terms(r, w, threads);
-    auto chain = [&](std::size_t which, int) {
-        if (which == 0)
-            spline_sweep_chain(r.max_count, w.spline_d2, w.spline_sweep);
-        else
-            spline_sweep_chain(r.min_count, w.lower, w.upper);
-    };
-    parallel_for(2, 2, chain);
+void solve_both(const extr_record &r, local_mean_record &w) noexcept {
+    spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
+                                   r.min_value, r.min_count, w.lower, w.upper);
 }
 
 // The whole solve as the leading tasks of the pass that uses its second
@@ -677,7 +654,7 @@ long long envelopes_mean_amplitude(const double *t, int n, const extr_record &kn
     // With threads and knots enough the solve runs ahead of the pass, in
     // the same loop (see SolveAhead); this pass writes no scratch of it.
     const bool ahead_of_pass = solve_on_threads(knots, threads);
-    if (!ahead_of_pass) solve_both(knots, workspace, threads);
+    if (!ahead_of_pass) solve_both(knots, workspace);
     SolveAhead ahead(knots, workspace, scratch.states, ahead_of_pass);
     const std::size_t leading = ahead_of_pass ? ahead.tasks() : 0;
     auto body = [&](std::size_t task, int) {
@@ -713,7 +690,7 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, c
     // solve no longer reads it.
     const InnerValues values{workspace.spline_sweep, workspace.upper};
     if (!solve_on_threads(knots, threads)) {
-        solve_both(knots, workspace, threads);
+        solve_both(knots, workspace);
         blocks_then_extrema(
             t, z, n, next, next_at, scratch,
             [&](Block k, InnerExtrema &inner) {

@@ -26,19 +26,6 @@ void spline_sweep_terms(const double *x, const double *y, int lo, int hi, double
     }
 }
 
-void spline_sweep_chain(int nk, double *d2, double *sweep) noexcept {
-    spline_sweep_forward(nk, d2, sweep);
-    d2[nk - 1] = 0.0;
-    for (int k = nk - 2; k >= 0; --k) d2[k] = d2[k + 1] * d2[k] + sweep[k];
-}
-
-void spline_sweep_forward(int nk, double *d2, double *sweep) noexcept {
-    d2[0] = 0.0;
-    sweep[0] = 0.0;
-    SweepCarry carry;
-    spline_sweep_forward_range(d2, sweep, 1, nk - 1, carry);
-}
-
 void spline_sweep_forward_range(double *d2, double *sweep, int lo, int hi, SweepCarry &carry) noexcept {
     double m = carry.m, u = carry.u;
     for (int i = lo; i < hi; ++i) {

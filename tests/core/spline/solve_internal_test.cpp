@@ -1,7 +1,8 @@
 // Every form of the spline solve gives the single solve's bits: the pair
 // (two lists in the lanes of a register, of different lengths) and the
-// two-step form (terms over blocks of knots, then the chain), on knots
-// whose spacing and values vary over many orders of magnitude.
+// form in steps (terms over blocks of knots, the sweep a range at a time,
+// the back substitution), on knots whose spacing and values vary over many
+// orders of magnitude.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +68,18 @@ TEST(SplineSolve, EveryFormGivesTheSingleSolvesBits) {
                 const int hi = nk - 1 - lo < block ? nk - 1 : lo + block;
                 emd::detail::spline_sweep_terms(a.x.data(), a.y.data(), lo, hi, d2.data(), sweep.data());
             }
-            emd::detail::spline_sweep_chain(nk, d2.data(), sweep.data());
+            d2[0] = sweep[0] = 0.0;
+            emd::detail::SweepCarry carry;
+            for (int lo = 1; lo < nk - 1; lo += block) {
+                const int hi = nk - 1 - lo < block ? nk - 1 : lo + block;
+                emd::detail::spline_sweep_forward_range(d2.data(), sweep.data(), lo, hi, carry);
+            }
+            int reported = nk;  // the lowest knot reported final
+            emd::detail::spline_back_substitution(nk, d2.data(), sweep.data(), [&](int k) {
+                EXPECT_LT(k, reported);
+                reported = k;
+            });
+            EXPECT_EQ(reported, 0);
             EXPECT_TRUE(same_bits(d2, expected_a, nk)) << nk << " knots, blocks of " << block;
         }
     }
