@@ -218,6 +218,20 @@ struct InnerValues {
     double *max = nullptr;
 };
 
+// lead.tasks() tasks of lead.run(task) handed out first, then body(b) for
+// every block b: from the last one down when there are leading tasks.
+template <class Lead, class Body>
+void lead_then_blocks(std::size_t blocks, int threads, Lead &lead, Body &&body) {
+    const std::size_t leading = lead.tasks();
+    auto task = [&](std::size_t i, int) {
+        if (i < leading)
+            lead.run(i);
+        else
+            body(leading == 0 ? i : blocks - 1 - (i - leading));
+    };
+    parallel_for(leading + blocks, threads, task);
+}
+
 // work(block, inner) on every block, which also lists the extrema of its
 // inner samples into `inner`; then the lists joined in block order with
 // the extrema of the block edges, into the record and `at`.
@@ -227,8 +241,7 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     const int threads = threads_for(n, scratch.threads);
     int *const counts = scratch.counts;
-    const std::size_t leading = lead.tasks();
-    if (threads == 1 && leading == 0) {
+    if (threads == 1 && lead.tasks() == 0) {
         // On one thread the whole signal is one block, whose lists are the
         // record's own: nothing to join.
         InnerExtrema whole{at.min_at, at.max_at, record.min_value + 2, record.max_value + 2};
@@ -243,13 +256,7 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
         collapse_runs(n, lists);
         return;
     }
-    auto list = [&](std::size_t task, int) {
-        if (task < leading) {
-            lead.run(task);
-            return;
-        }
-        // After leading tasks the blocks go from the last one down.
-        const std::size_t b = leading == 0 ? task : blocks - 1 - (task - leading);
+    auto list = [&](std::size_t b) {
         const Block k = block_of(b, n);
         InnerExtrema inner{scratch.min_at + k.begin, scratch.max_at + k.begin,
                            values.min != nullptr ? values.min + k.begin : nullptr,
@@ -260,7 +267,7 @@ void blocks_then_extrema_over(Instants t, const double *z, int n, extr_record &r
         // Until the offsets below take its place.
         counts[4 * b + 2] = inner.equal || k.end - k.begin < 3;
     };
-    parallel_for(leading + blocks, threads, list);
+    lead_then_blocks(blocks, threads, lead, list);
     // Where each block's extrema start in the joined lists.
     int mins = 0, maxs = 0;
     bool equal = false;  // two neighbours anywhere in the signal
@@ -458,14 +465,14 @@ void solve_both(const extr_record &r, local_mean_record &w) noexcept {
 class SolveAhead {
 public:
     // states: room for the states of every block of knots (see PassScratch).
-    // Not `used`: nothing to run (the solve was made before the pass).
+    // Not `used`: no task to run (the solve was made before the pass).
     SolveAhead(const extr_record &r, local_mean_record &w, int *states, bool used = true) noexcept
-        : r_(r), w_(w), states_(states), upper_blocks_(used ? knot_blocks(r.max_count) : 0),
+        : r_(r), w_(w), states_(states), used_(used), upper_blocks_(used ? knot_blocks(r.max_count) : 0),
           lower_blocks_(used ? knot_blocks(r.min_count) : 0) {
         for (std::size_t b = 0; b < upper_blocks_ + lower_blocks_; ++b) states_[b] = kFree;
     }
 
-    std::size_t tasks() const noexcept { return 2 + upper_blocks_ + lower_blocks_; }
+    std::size_t tasks() const noexcept { return used_ ? 2 + upper_blocks_ + lower_blocks_ : 0; }
 
     void run(std::size_t task) noexcept {
         if (task >= 2) {
@@ -527,6 +534,7 @@ private:
     const extr_record &r_;
     local_mean_record &w_;
     int *states_;
+    bool used_;
     std::size_t upper_blocks_, lower_blocks_;
     std::atomic<int> upper_from_{INT_MAX};
     std::atomic<int> lower_from_{INT_MAX};
@@ -656,19 +664,13 @@ long long envelopes_mean_amplitude(const double *t, int n, const extr_record &kn
     const bool ahead_of_pass = solve_on_threads(knots, threads);
     if (!ahead_of_pass) solve_both(knots, workspace);
     SolveAhead ahead(knots, workspace, scratch.states, ahead_of_pass);
-    const std::size_t leading = ahead_of_pass ? ahead.tasks() : 0;
-    auto body = [&](std::size_t task, int) {
-        if (task < leading) {
-            ahead.run(task);
-            return;
-        }
-        const std::size_t b = leading == 0 ? task : blocks - 1 - (task - leading);
+    auto body = [&](std::size_t b) {
         const Block k = block_of(b, n);
         const long long outside = mean_amplitude_block(t, scratch.index_instants, n, knots, at, workspace, mean,
                                                        amplitude, threshold, k, ahead_of_pass ? &ahead : nullptr);
         counts[4 * b] = static_cast<int>(outside);
     };
-    parallel_for(leading + blocks, threads, body);
+    lead_then_blocks(blocks, threads, ahead, body);
     long long outside = 0;
     for (std::size_t b = 0; b < blocks; ++b) outside += counts[4 * b];
     return outside;
