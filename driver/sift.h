@@ -7,7 +7,7 @@
 #include "core/diagnostics.h"
 #include "driver/workspace.h"
 #include "emd.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

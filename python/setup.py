@@ -122,7 +122,7 @@ native = Pybind11Extension(
     sources=sorted(relative(f) for f in (HERE / "src").glob("*.cpp"))
     + engine_sources(root)
     + [relative(root / f) for f in TOOL_SOURCES],
-    include_dirs=[str(root / "include"), str(root), str(root / "tools" / "emd"), str(HERE / "src")],
+    include_dirs=[str(root / "include"), str(root / "core" / "public"), str(root), str(root / "tools" / "emd"), str(HERE / "src")],
     depends=headers(root),
     cxx_std=20,
     extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-fno-fast-math", "-fno-wrapv", "-fno-stack-protector",

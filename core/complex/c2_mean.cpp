@@ -15,7 +15,7 @@
 #include "core/complex/pending_subtraction.h"
 #include "core/lanes.h"
 #include "core/runs.h"
-#include "emd_c.h"
+#include "emd_core.h"
 #include "parallel/pool.h"
 
 namespace emd::detail {

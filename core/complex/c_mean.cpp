@@ -14,7 +14,7 @@
 #include "core/complex/pending_subtraction.h"
 #include "core/real/sifting.h"
 #include "core/export.h"
-#include "emd_c.h"
+#include "emd_core.h"
 #include "parallel/pool.h"
 
 namespace emd::detail {

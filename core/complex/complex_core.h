@@ -10,7 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/lanes.h"
 #include "core/spline/cursor.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

@@ -10,7 +10,7 @@
 #include "core/complex/complex_core.h"
 #include "core/lanes.h"
 #include "core/real/sifting.h"
-#include "emd_c.h"
+#include "emd_core.h"
 #include "parallel/pool.h"
 
 namespace emd::detail {

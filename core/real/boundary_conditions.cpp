@@ -1,5 +1,5 @@
 // Mirror extension of the extrema lists past both ends of the signal.
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace {
 

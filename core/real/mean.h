@@ -3,7 +3,7 @@
 #define EMD_CORE_REAL_MEAN_H
 
 #include "core/diagnostics.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 
