@@ -17,9 +17,8 @@ struct Context {
     int threads = 1;                      // at most this many threads, the calling one among them
     Diagnostics *diagnostics = nullptr;   // counted into by the calling thread only
 
-    // Threads for a loop over `blocks` blocks of a signal: fewer than three
-    // blocks stay on the calling thread, too few to pay for waking workers.
-    int threads_for(std::size_t blocks) const noexcept { return blocks < 3 ? 1 : threads; }
+    // Threads for a loop over `blocks` blocks of a pass (see threads_for_blocks).
+    int threads_for(std::size_t blocks) const noexcept { return threads_for_blocks(blocks, threads); }
 
     // body(b, worker) for every block b < count on the pool, with
     // threads_for(count) threads (see parallel_for).

@@ -66,6 +66,10 @@ bool loop_runs_alone() noexcept;
 
 constexpr int kMaxThreads = 256;
 
+// The threads for a loop over `blocks` blocks of a pass: fewer than three
+// blocks stay on the calling thread, too few to pay for waking workers.
+inline int threads_for_blocks(std::size_t blocks, int threads) noexcept { return blocks < 3 ? 1 : threads; }
+
 }  // namespace emd::detail
 
 #endif  // EMD_PARALLEL_POOL_H
