@@ -308,17 +308,9 @@ void ProjectionMean::extend(const double *t, const emd_complex *z, int n, int k,
 void ProjectionMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
                                 int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
                                 int end) noexcept {
-    if (N.exact()) {
-        if (amplitude)
-            accumulate_envelopes<true, true>(t, n, group, count, first_k, mean, amp, N, begin, end);
-        else
-            accumulate_envelopes<true, false>(t, n, group, count, first_k, mean, amp, N, begin, end);
-    } else {
-        if (amplitude)
-            accumulate_envelopes<false, true>(t, n, group, count, first_k, mean, amp, N, begin, end);
-        else
-            accumulate_envelopes<false, false>(t, n, group, count, first_k, mean, amp, N, begin, end);
-    }
+    with_sum_form(N.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
+        accumulate_envelopes<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, N, begin, end);
+    });
 }
 
 void ProjectionMean::add(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from, int to,

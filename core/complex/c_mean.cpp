@@ -183,17 +183,9 @@ void CurveMean::extend(const double *t, const emd_complex *z, int n, int k, int 
 
 void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
                            int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
-    if (D.exact()) {
-        if (amplitude)
-            accumulate_curves<true, true>(t, n, group, count, first_k, mean, amp, D, begin, end);
-        else
-            accumulate_curves<true, false>(t, n, group, count, first_k, mean, amp, D, begin, end);
-    } else {
-        if (amplitude)
-            accumulate_curves<false, true>(t, n, group, count, first_k, mean, amp, D, begin, end);
-        else
-            accumulate_curves<false, false>(t, n, group, count, first_k, mean, amp, D, begin, end);
-    }
+    with_sum_form(D.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
+        accumulate_curves<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, D, begin, end);
+    });
 }
 
 void CurveMean::add(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from, int to,

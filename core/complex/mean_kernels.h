@@ -32,6 +32,23 @@
 
 namespace emd::detail {
 
+// sums.template operator()<kExactInverse, kAmplitude>() with the two
+// flags as compile-time constants: the sums' inner loops are built for each.
+template <class Sums>
+void with_sum_form(bool exact_inverse, bool amplitude, Sums &&sums) noexcept {
+    if (exact_inverse) {
+        if (amplitude)
+            sums.template operator()<true, true>();
+        else
+            sums.template operator()<true, false>();
+    } else {
+        if (amplitude)
+            sums.template operator()<false, true>();
+        else
+            sums.template operator()<false, false>();
+    }
+}
+
 struct MeanRecords {
     extr_record *ex;
     local_mean_record *lm;
