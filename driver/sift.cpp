@@ -143,22 +143,21 @@ private:
     bool mean_and_amplitude() noexcept {
         const int status =
             w_.kind() == MeanKind::complex_curves
-                ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                            nbphases_, &w_.extrema, &w_.envelopes, context_,
-                                            &w_.directions)
+                ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_, nbphases_,
+                                            &w_.extrema, &w_.envelopes, context_, &w_.directions)
                 : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                                 nbphases_, &w_.extrema, &w_.envelopes, indices(), context_, &w_.directions);
+                                                 nbphases_, &w_.extrema, &w_.envelopes, indices(), context_,
+                                                 &w_.directions);
         return status == 0;
     }
 
     bool mean_ahead() noexcept {
         const int status =
             w_.kind() == MeanKind::complex_curves
-                ? curves_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema,
-                                    &w_.envelopes, context_, &w_.directions, pending_)
+                ? curves_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema, &w_.envelopes,
+                                    context_, &w_.directions, pending_)
                 : projections_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema,
-                                         &w_.envelopes, indices(), context_, &w_.directions,
-                                         pending_);
+                                         &w_.envelopes, indices(), context_, &w_.directions, pending_);
         return status == 0;
     }
 

@@ -18,21 +18,20 @@ namespace emd::detail {
 // the same mean and amplitude bit for bit, each direction's envelopes
 // consumed as they are evaluated instead of stored, so that on exit the
 // envelope arrays of lm hold spline scratch rather than envelopes.
-// Each list past kManyExtrema is counted in the context's diagnostics. The
-// samples are summed a block at a time on the context's threads. With records of
-// their own (`more`, of the mean's kind and size), the extrema and spline
-// solves of several directions also run side by side; the sums are the
-// same bits either way.
+// Each list past kManyExtrema is counted in the context's diagnostics
+// (which every routine here needs but subtract_pending_*). The samples are
+// summed a block at a time on the context's threads. With records of their
+// own (`more`, of the mean's kind and size), the extrema and spline solves
+// of several directions also run side by side; the sums are the same bits
+// either way.
 int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                              int nbphases, extr_record *ex, local_mean_record *lm,
-                              const Context &context,
+                              int nbphases, extr_record *ex, local_mean_record *lm, const Context &context,
                               DirectionRecords *more = nullptr) noexcept;
 // projections_mean_and_amplitude keeps the sample index of each extremum of
 // a direction in `indices`.
 int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
                                    int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                                   const Context &context,
-                                   DirectionRecords *more = nullptr) noexcept;
+                                   const Context &context, DirectionRecords *more = nullptr) noexcept;
 
 // The fixed ending subtracts every mean at once, and never reads the
 // amplitude, so its means come in halves. *_ahead solves every direction
@@ -60,7 +59,8 @@ void subtract_pending_projections(const double *t, emd_complex *z, const emd_com
 int curves_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
                           const Context &context, DirectionRecords *more) noexcept;
 int projections_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
-                               local_mean_record *lm, ExtremaIndices indices, const Context &context, DirectionRecords *more) noexcept;
+                               local_mean_record *lm, ExtremaIndices indices, const Context &context,
+                               DirectionRecords *more) noexcept;
 
 }  // namespace emd::detail
 

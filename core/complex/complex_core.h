@@ -80,7 +80,6 @@ struct ExtremaIndices {
     int *min_index;
 };
 
-
 // One direction of a mean once solved, before its envelopes are summed:
 // its records, the knots of its envelopes with their samples, the turn of
 // a projection's midpoint back into the plane, and whether it had extrema

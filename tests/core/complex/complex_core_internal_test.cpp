@@ -119,8 +119,9 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
                 emd_test::RealExtrema e1(n + 4), e2(n + 4);
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
-                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w, indices.view(), emd::detail::Context{1, &diagnostics});
+                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
+                                                                 &e2.r, &w2.w, indices.view(),
+                                                                 emd::detail::Context{1, &diagnostics});
             }
             ASSERT_EQ(r1, r2) << "trial " << trial << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {
@@ -161,8 +162,9 @@ void expect_driver_means_match(const std::vector<double> &t, const std::vector<e
                 emd_test::RealExtrema e1(n + 4), e2(n + 4);
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
-                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w, indices.view(), emd::detail::Context{1, &diagnostics});
+                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
+                                                                 &e2.r, &w2.w, indices.view(),
+                                                                 emd::detail::Context{1, &diagnostics});
             }
             ASSERT_EQ(r1, r2) << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {
@@ -372,20 +374,23 @@ Halves fixed_halves(const std::vector<emd_complex> &z, int nbphases, int threads
             out.status[0] = emd::detail::curves_mean_ahead(t.data(), z.data(), mean.data(), n, nbphases, &e.r, &w.w,
                                                            emd::detail::Context{threads, &diagnostics}, &more, pending);
             if (out.status[0] == 0)
-                emd::detail::subtract_pending_curves(t.data(), sifted, mean.data(), n, nbphases, pending, emd::detail::Context{threads});
-            out.enough[0] =
-                emd::detail::curves_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, emd::detail::Context{threads, &enough}, &more);
+                emd::detail::subtract_pending_curves(t.data(), sifted, mean.data(), n, nbphases, pending,
+                                                     emd::detail::Context{threads});
+            out.enough[0] = emd::detail::curves_extrema_enough(t.data(), z.data(), n, nbphases, &e.r,
+                                                               emd::detail::Context{threads, &enough}, &more);
         } else {
             emd_test::RealExtrema e(n + 4);
             emd_test::RealWorkspace w(n + 4);
             Indices indices(n + 4);
-            out.status[1] = emd::detail::projections_mean_ahead(t.data(), z.data(), mean.data(), n, nbphases, &e.r,
-                                                                &w.w, indices.view(), emd::detail::Context{threads, &diagnostics}, &more,
-                                                                pending);
+            out.status[1] = emd::detail::projections_mean_ahead(
+                t.data(), z.data(), mean.data(), n, nbphases, &e.r, &w.w, indices.view(),
+                emd::detail::Context{threads, &diagnostics}, &more, pending);
             if (out.status[1] == 0)
-                emd::detail::subtract_pending_projections(t.data(), sifted, mean.data(), n, nbphases, pending, emd::detail::Context{threads});
-            out.enough[1] = emd::detail::projections_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, &w.w,
-                                                                    indices.view(), emd::detail::Context{threads, &enough}, &more);
+                emd::detail::subtract_pending_projections(t.data(), sifted, mean.data(), n, nbphases, pending,
+                                                          emd::detail::Context{threads});
+            out.enough[1] =
+                emd::detail::projections_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, &w.w, indices.view(),
+                                                        emd::detail::Context{threads, &enough}, &more);
         }
         out.too_many[algorithm] = diagnostics.too_many_extrema;
         out.enough_too_many[algorithm] = enough.too_many_extrema;

@@ -106,7 +106,8 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             // The lists by blocks, with their samples.
             Work indexed(n);
             Vec zi(n);
-            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples, indexed.pass, emd::detail::Context{});
+            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples,
+                                               indexed.pass, emd::detail::Context{});
             ASSERT_TRUE(same_bits(zi, x));
             ASSERT_EQ(indexed.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(indexed.extrema.max_count, chain.extrema.max_count);
@@ -142,7 +143,8 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             Vec z4 = x;
             Work inext(n);
             emd::detail::envelopes_subtract_mean(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
-                                                 z4.data(), inext.extrema, inext.samples, inext.pass, emd::detail::Context{});
+                                                 z4.data(), inext.extrema, inext.samples, inext.pass,
+                                                 emd::detail::Context{});
             ASSERT_TRUE(same_bits(z1, z4)) << n << " " << shape;
             ASSERT_EQ(inext.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(inext.extrema.max_count, chain.extrema.max_count);
@@ -239,10 +241,12 @@ TEST(Sifting, IndexInstantsGiveTheBitsOfTheArray) {
     for (Work *w : {&array, &index}) boundary_conditions(t.data(), x.data(), n, &w->extrema);
 
     Vec m_array(n), a_array(n), m_index(n), a_index(n);
-    const long long outside_array = emd::detail::envelopes_mean_amplitude(
-        t.data(), n, array.extrema, array.samples, array.envelopes, m_array.data(), a_array.data(), 0.05, array.pass, emd::detail::Context{});
-    const long long outside_index = emd::detail::envelopes_mean_amplitude(
-        t.data(), n, index.extrema, index.samples, index.envelopes, m_index.data(), a_index.data(), 0.05, index.pass, emd::detail::Context{});
+    const long long outside_array =
+        emd::detail::envelopes_mean_amplitude(t.data(), n, array.extrema, array.samples, array.envelopes,
+                                              m_array.data(), a_array.data(), 0.05, array.pass, emd::detail::Context{});
+    const long long outside_index =
+        emd::detail::envelopes_mean_amplitude(t.data(), n, index.extrema, index.samples, index.envelopes,
+                                              m_index.data(), a_index.data(), 0.05, index.pass, emd::detail::Context{});
     EXPECT_EQ(outside_array, outside_index);
     EXPECT_TRUE(same_bits(m_array, m_index));
     EXPECT_TRUE(same_bits(a_array, a_index));
