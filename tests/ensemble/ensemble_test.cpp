@@ -292,6 +292,7 @@ TEST(Ensemble, Refusals) {
         {"nb_imfs -1", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.nb_imfs = -1; }},
         {"threads -1", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.threads = -1; }},
         {"seed past 2^53", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.seed = (1ULL << 53) + 2; }},
+        {"no size (not made by its init)", EMD_ERR_OPTIONS, [](emd_ensemble_options &o) { o.size = 0; }},
     };
     for (const Case &c : cases) {
         auto o = options(EMD_EEMD, 2, 2);
