@@ -99,14 +99,8 @@ struct Result {
 struct Curves {
     using Extrema = ComplexExtrema;
     using Workspace = ComplexWorkspace;
-    static int mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                  int nbphases, extr_record *ex, local_mean_record *lm) {
-        return c_mean_and_amplitude(t, z, mean, amp, n, nbphases, ex, lm);
-    }
-    static int mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                    extr_record *ex, local_mean_record *lm) {
-        return c_mean(t, z, mean, n, nbphases, ex, lm);
-    }
+    static constexpr auto mean_and_amplitude = &c_mean_and_amplitude;
+    static constexpr auto mean = &c_mean;
 
     static std::vector<emd_complex> signal(int n) {  // a Lissajous curve with a drift
         std::vector<emd_complex> z(static_cast<std::size_t>(n));
@@ -173,14 +167,8 @@ struct Curves {
 struct Projections {
     using Extrema = RealExtrema;
     using Workspace = RealWorkspace;
-    static int mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                  int nbphases, extr_record *ex, local_mean_record *lm) {
-        return c2_mean_and_amplitude(t, z, mean, amp, n, nbphases, ex, lm);
-    }
-    static int mean(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                    extr_record *ex, local_mean_record *lm) {
-        return c2_mean(t, z, mean, n, nbphases, ex, lm);
-    }
+    static constexpr auto mean_and_amplitude = &c2_mean_and_amplitude;
+    static constexpr auto mean = &c2_mean;
 
     static std::vector<emd_complex> signal(int n) {  // incommensurate turns: no two projected samples tie
         std::vector<emd_complex> z(static_cast<std::size_t>(n));
