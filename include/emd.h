@@ -26,10 +26,11 @@
  * routines, which need no workspace. The library has one worker pool,
  * which serves one parallel loop at a time: a loop that finds it busy with
  * another call's loop runs on its calling thread alone. Two calls at once
- * therefore share the pool loop by loop rather than splitting it, and the
- * one that finds it busy runs (mostly) single-threaded; the rows are the
- * same bits either way. Progress callbacks run on the thread that made the
- * call.
+ * therefore take the pool in turn, loop by loop, rather than splitting it:
+ * the one that started second runs mostly on its own thread (an ensemble
+ * holds the pool for its whole loop over members, so a second ensemble
+ * beside it runs its members on its calling thread). The rows are the same
+ * bits either way. Progress callbacks run on the thread that made the call.
  *
  * A decomposition of n samples gives at most emd_rows_bound(n, nb_imfs)
  * rows, however it is asked: see that routine.
