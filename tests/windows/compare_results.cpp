@@ -21,7 +21,8 @@
 namespace {
 
 const double kRelativeTolerance = 1e-12;
-const int kNotesShown = 40;
+// The numbers within the tolerance are counted; a few are shown as examples.
+const int kNotesShown = 3;
 
 bool read_lines(const char *path, std::vector<std::string> &lines) {
     std::ifstream in(path, std::ios::binary);
