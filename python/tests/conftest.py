@@ -1,4 +1,5 @@
 import faulthandler
+import sys
 
 import pytest
 
@@ -15,6 +16,6 @@ def watchdog():
     """Ends the whole run, with every thread's stack, when a test that waits
     for an interrupt is still running after two minutes: a missed Ctrl-C
     would otherwise hold it for hours."""
-    faulthandler.dump_traceback_later(120, exit=True)
+    faulthandler.dump_traceback_later(120, exit=True, file=sys.__stderr__)
     yield
     faulthandler.cancel_dump_traceback_later()
