@@ -5,6 +5,7 @@
 #define EMD_COMMANDS_ENSEMBLE_READERS_H
 
 #include "emd_c.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
 
@@ -13,12 +14,15 @@ struct EnsembleArguments {
     bool complex = false;
     double *t = nullptr;  // n instants (generated for an empty T), owned by the caller after a read
     double *x = nullptr;  // n samples or n (re, im) pairs, owned likewise
-    double noise = 0.2;
-    int ensemble = 100;
-    int iterations = 10;
-    int nb_imfs = 0;      // 0: floor(log2 n) - 1
-    unsigned long long seed = 0;
-    int nbphases = 4;
+    double noise = fallback(options::Argument::noise);
+    int ensemble = static_cast<int>(fallback(options::Argument::ensemble));
+    int iterations = static_cast<int>(fallback(options::Argument::iterations));
+    int nb_imfs = static_cast<int>(fallback(options::Argument::ensemble_nb_imfs));  // 0: floor(log2 n) - 1
+    unsigned long long seed = static_cast<unsigned long long>(fallback(options::Argument::seed));
+    int nbphases = static_cast<int>(fallback(options::Argument::nbphases));
+
+private:
+    static double fallback(options::Argument a) noexcept { return options::rule(a).fallback; }
 };
 
 // The reader protocol of the other commands: err->iErr is 0 on success; on

@@ -32,7 +32,8 @@ const char usage_text[] =
     "                     one, and their _fix forms with --iterations\n"
     "  --stop T[,TOL]     threshold and tolerance of the stopping test\n"
     "                     (default 0.05,0.05)\n"
-    "  --iterations N     sifting iterations per IMF of the _fix commands (default 10)\n"
+    "  --iterations N     sifting iterations per IMF of the _fix commands, at least 1\n"
+    "                     (default 10)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
     "  --method M         emd (the commands above, the default), eemd (ensemble EMD,\n"
@@ -43,7 +44,7 @@ const char usage_text[] =
     "                     standard deviation (default 0.2)\n"
     "  --ensemble N       eemd, ceemdan: number of decompositions (default 100)\n"
     "  --seed S           eemd, ceemdan: seed of the noise, 0 to 2^53 (default 0)\n"
-    "  --threads N        threads (default: EMD_THREADS, or the cores available);\n"
+    "  --threads N        threads (default 0: EMD_THREADS, or the cores available);\n"
     "                     the rows are the same for any N\n"
     "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
     "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
@@ -187,8 +188,9 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--threads") {
             once(o.threads_given, name);
             const double v = number_option(name, value);
-            if (!(v >= 1 && v <= 256 && v == std::trunc(v)))
-                usage_error("--threads: '" + printable(value) + "' is not a whole number from 1 to 256");
+            const options::Rule &rule = options::rule(options::Argument::threads);
+            options::Text text;
+            if (!options::accepts(rule, v)) usage_error(options::face_refusal(rule, "--threads", v, text));
             o.ensemble.threads = static_cast<int>(v);
             o.parameters.threads = static_cast<int>(v);
         } else if (name == "--output") {

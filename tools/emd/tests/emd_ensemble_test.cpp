@@ -63,7 +63,7 @@ TEST(Ensembles, Refusals) {
         {{"--method", "eemd", "--command", "emdc"}, 2, "emd: --command and --method eemd exclude each other"},
         {{"--method", "ceemdan", "--stop", "0.1"}, 2,
          "emd: --stop does not apply to --method ceemdan, whose decompositions sift a fixed number of iterations"},
-        {{"--method", "eemd", "--threads", "1.5"}, 2, "emd: --threads: '1.5' is not a whole number from 1 to 256"},
+        {{"--method", "eemd", "--threads", "1.5"}, 2, "emd: --threads must be a whole number, got 1.5"},
         {{"--method", "eemd", "--nbphases", "4"}, 2,
          "emd: --nbphases applies to complex signals, but x.csv holds a real one"},
         {{"--method", "eemd", "--noise", "-1"}, 3, "emd: eemdc: NOISE must be a positive number"},
