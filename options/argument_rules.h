@@ -44,7 +44,8 @@ enum class Number : unsigned char { whole, real };
 
 struct Rule {
     Argument argument;
-    const char *name;        // as the engine, the tool and Python call it
+    const char *key;         // the enumerator's name, unique: "ensemble_nb_imfs"
+    const char *name;        // as the engine, the tool and Python call it: "nb_imfs"
     Number number;
     double low, high;        // the range; a real rule's values are finite
     bool low_open, high_open;

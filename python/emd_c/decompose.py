@@ -17,24 +17,20 @@ from . import _native
 __all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix"]
 
 
-def _run(reject, kind, t, x, ending, threshold=0.05, tolerance=0.05, iterations=10, nb_imfs=0, nbphases=4,
-         threads=0):
+def _run(reject, kind, t, x, ending, threshold, tolerance, iterations, nb_imfs, nbphases, threads):
+    # What the ending or the kind does not read (iterations of a stopping
+    # test, nbphases of a real signal) is passed as 0.
     try:
         imfs, counts, too_many = _native.decompose(kind, t, x, ending, threshold, tolerance, iterations, nb_imfs,
                                                    nbphases, threads)
     except ValueError as e:
-        # What the engine refuses beyond the commands' checks (instants that
-        # are not finite, a signal too long for the records).
+        # What the engine refuses beyond these checks (a signal too long
+        # for the records).
         raise reject.value(str(e)) from None
     if too_many:
         warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
     # The engine counts the residue's row too (0): the commands do not.
     return imfs, counts[:-1].copy()
-
-
-def _unsifted(x):
-    """What the _fix commands give for no iterations: the signal as the residue."""
-    return x.copy().reshape(1, -1), np.zeros(0, dtype=np.int32)
 
 
 def _is_zero(value):
@@ -56,24 +52,22 @@ def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
     if most is None:
         most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
-    return _run(reject, _native.REAL, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
-                nb_imfs=most, threads=check.threads(reject, threads))
+    return _run(reject, _native.REAL, t, x, _native.STOPPING_TEST, threshold, tolerance, 0, most, 0,
+                check.threads(reject, threads))
 
 
 def emd_fix(x, t=None, iterations=10, nb_imfs=0, *, threads=0):
     """EMD of a real signal with a fixed number of sifting iterations per
-    IMF (fewer when the extrema run out; 0 or less: no sifting)."""
+    IMF, at least 1 (fewer when the extrema run out)."""
     reject = check.Rejection("emd_fix")
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
-    count = check.real_iterations(reject, iterations)
+    count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    if count <= 0:
-        return _unsifted(x)
-    return _run(reject, _native.REAL, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, threads=workers)
+    return _run(reject, _native.REAL, t, x, _native.FIXED_ITERATIONS, 0, 0, count, most, 0, workers)
 
 
 def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
@@ -85,8 +79,8 @@ def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
-    return _run(reject, kind, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance, nb_imfs=most,
-                nbphases=phases, threads=check.threads(reject, threads))
+    return _run(reject, kind, t, x, _native.STOPPING_TEST, threshold, tolerance, 0, most, phases,
+                check.threads(reject, threads))
 
 
 def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
@@ -94,15 +88,12 @@ def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
     check.same_length(reject, t, x)
-    count = check.complex_iterations(reject, iterations)
+    count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    if count <= 0:
-        return _unsifted(x)
-    return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, nbphases=phases,
-                threads=workers)
+    return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers)
 
 
 def cemd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, nbphases=4, *, threads=0):

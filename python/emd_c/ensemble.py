@@ -23,8 +23,8 @@ def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, n
     x = check.real_or_complex_signal(reject, x)
     check.same_length(reject, t, x)
     amplitude = check.noise(reject, noise)
-    members = check.positive_count(reject, ensemble, "ensemble must be a positive integer", 100)
-    count = check.positive_count(reject, iterations, "The number of iterations must be a positive integer", 10)
+    members = check.ensemble(reject, ensemble)
+    count = check.iterations(reject, iterations)
     most = check.ensemble_imfs(reject, nb_imfs)
     start = check.seed(reject, seed)
     phases = check.ensemble_nbphases(reject, nbphases, x.dtype.kind == "c")
@@ -34,8 +34,8 @@ def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, n
         imfs, counts, too_many = _native.ensemble(method, t, x, amplitude, members, count, most, start, phases,
                                                   workers)
     except ValueError as e:
-        # What the engine refuses beyond the commands' checks (instants that
-        # are not finite).
+        # What the engine refuses beyond these checks (a signal too long
+        # for the records).
         raise reject.value(str(e)) from None
     if too_many:
         warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
