@@ -14,15 +14,12 @@ struct EnsembleArguments {
     bool complex = false;
     double *t = nullptr;  // n instants (generated for an empty T), owned by the caller after a read
     double *x = nullptr;  // n samples or n (re, im) pairs, owned likewise
-    double noise = fallback(options::Argument::noise);
-    int ensemble = static_cast<int>(fallback(options::Argument::ensemble));
-    int iterations = static_cast<int>(fallback(options::Argument::iterations));
-    int nb_imfs = static_cast<int>(fallback(options::Argument::ensemble_nb_imfs));  // 0: floor(log2 n) - 1
-    unsigned long long seed = static_cast<unsigned long long>(fallback(options::Argument::seed));
-    int nbphases = static_cast<int>(fallback(options::Argument::nbphases));
-
-private:
-    static double fallback(options::Argument a) noexcept { return options::rule(a).fallback; }
+    double noise = options::default_value(options::Argument::noise);
+    int ensemble = options::default_count(options::Argument::ensemble);
+    int iterations = options::default_count(options::Argument::iterations);
+    int nb_imfs = options::default_count(options::Argument::ensemble_nb_imfs);  // 0: floor(log2 n) - 1
+    unsigned long long seed = static_cast<unsigned long long>(options::default_value(options::Argument::seed));
+    int nbphases = options::default_count(options::Argument::nbphases);
 };
 
 // The reader protocol of the other commands: err->iErr is 0 on success; on

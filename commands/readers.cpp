@@ -118,14 +118,14 @@ template <class Kind>
 typename Kind::Input read(void *context, int nb_args, SciErr *err, Variant variant) noexcept {
     ArgumentReader reader(context, err);
     typename Kind::Input in{};
-    in.nb_imfs = static_cast<int>(options::rule(Argument::nb_imfs).fallback);
+    in.nb_imfs = options::default_count(Argument::nb_imfs);
     in.t_generated = 0;
-    if constexpr (Kind::complex) in.nbphases = static_cast<int>(options::rule(Argument::nbphases).fallback);
+    if constexpr (Kind::complex) in.nbphases = options::default_count(Argument::nbphases);
     if (variant == Variant::stop) {
-        in.threshold = options::rule(Argument::threshold).fallback;
-        in.tolerance = options::rule(Argument::tolerance).fallback;
+        in.threshold = options::default_value(Argument::threshold);
+        in.tolerance = options::default_value(Argument::tolerance);
     } else {
-        in.nb_iterations = static_cast<int>(options::rule(Argument::iterations).fallback);
+        in.nb_iterations = options::default_count(Argument::iterations);
     }
 
     HostMatrix t;

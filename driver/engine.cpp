@@ -197,13 +197,13 @@ EMD_ENGINE_API const char *emd_strerror(int status) noexcept {
 EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) noexcept {
     if (options == nullptr) return;
     *options = emd_options{};
-    using emd::options::rule, emd::options::Argument;
+    using emd::options::default_count, emd::options::default_value, emd::options::Argument;
     options->ending = ending == EMD_FIXED_ITERATIONS ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST;
-    options->threshold = rule(Argument::threshold).fallback;
-    options->tolerance = rule(Argument::tolerance).fallback;
-    options->iterations = static_cast<int>(rule(Argument::sifting_iterations).fallback);
-    options->nb_imfs = static_cast<int>(rule(Argument::nb_imfs).fallback);
-    options->nbphases = static_cast<int>(rule(Argument::nbphases).fallback);
+    options->threshold = default_value(Argument::threshold);
+    options->tolerance = default_value(Argument::tolerance);
+    options->iterations = default_count(Argument::sifting_iterations);
+    options->nb_imfs = default_count(Argument::nb_imfs);
+    options->nbphases = default_count(Argument::nbphases);
 }
 
 EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int kind, int nbphases,

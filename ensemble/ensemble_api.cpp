@@ -121,15 +121,15 @@ extern "C" {
 EMD_ENGINE_API void emd_ensemble_options_init(emd_ensemble_options *options, int method) noexcept {
     if (options == nullptr) return;
     *options = emd_ensemble_options{};
-    using emd::options::rule, emd::options::Argument;
+    using emd::options::default_count, emd::options::default_value, emd::options::Argument;
     options->method = method == EMD_CEEMDAN ? EMD_CEEMDAN : EMD_EEMD;
-    options->noise = rule(Argument::noise).fallback;
-    options->ensemble = static_cast<int>(rule(Argument::ensemble).fallback);
-    options->iterations = static_cast<int>(rule(Argument::iterations).fallback);
-    options->nb_imfs = static_cast<int>(rule(Argument::ensemble_nb_imfs).fallback);
-    options->nbphases = static_cast<int>(rule(Argument::nbphases).fallback);
-    options->seed = static_cast<unsigned long long>(rule(Argument::seed).fallback);
-    options->threads = static_cast<int>(rule(Argument::threads).fallback);
+    options->noise = default_value(Argument::noise);
+    options->ensemble = default_count(Argument::ensemble);
+    options->iterations = default_count(Argument::iterations);
+    options->nb_imfs = default_count(Argument::ensemble_nb_imfs);
+    options->nbphases = default_count(Argument::nbphases);
+    options->seed = static_cast<unsigned long long>(default_value(Argument::seed));
+    options->threads = default_count(Argument::threads);
 }
 
 EMD_ENGINE_API int emd_ensemble_default_imfs(size_t n) noexcept {

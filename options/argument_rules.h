@@ -60,6 +60,10 @@ struct Rule {
 
 const Rule &rule(Argument argument) noexcept;
 
+// The default, as a number and as a count.
+inline double default_value(Argument argument) noexcept { return rule(argument).fallback; }
+inline int default_count(Argument argument) noexcept { return static_cast<int>(rule(argument).fallback); }
+
 // Every rule, in the order of Argument.
 const Rule *rules_begin() noexcept;
 const Rule *rules_end() noexcept;

@@ -69,7 +69,7 @@ int spectrum_of(const double *t_in, const double *rows, std::size_t n, int nrows
 
     SpectrumGrid grid;
     grid.log_frequency = o.log_frequency != 0;
-    grid.nf = o.nb_freq_bins > 0 ? o.nb_freq_bins : static_cast<int>(options::rule(options::Argument::nb_freq).fallback);
+    grid.nf = o.nb_freq_bins > 0 ? o.nb_freq_bins : options::default_count(options::Argument::nb_freq);
     choose_time_bins(t, n, o.nb_time_bins, grid);
     if (o.fmin == 0.0 && o.fmax == 0.0) {
         choose_frequency_range(t, n, amplitude.data(), frequency.data(), values, complex_rows, grid);

@@ -20,6 +20,24 @@ INT_MAX = 2147483647
 _REAL_KINDS = "iuf"
 
 
+def _default(rule):
+    return _native.option_default(rule)
+
+
+# The library's defaults, as the functions' signatures show them.
+STOP = (_default(Rule.threshold), _default(Rule.tolerance))
+ITERATIONS = int(_default(Rule.iterations))
+NB_IMFS = int(_default(Rule.nb_imfs))
+NBPHASES = int(_default(Rule.nbphases))
+NOISE = _default(Rule.noise)
+ENSEMBLE = int(_default(Rule.ensemble))
+ENSEMBLE_NB_IMFS = int(_default(Rule.ensemble_nb_imfs))
+SEED = int(_default(Rule.seed))
+THREADS = int(_default(Rule.threads))
+NB_FREQ = int(_default(Rule.nb_freq))
+NB_TIME = int(_default(Rule.nb_time))
+
+
 class Rejection:
     """Raises the errors of one function, its name in front of every message."""
 
@@ -136,7 +154,7 @@ def _checked(reject, rule, name, v):
 def _count(reject, rule, name, value):
     """A whole number under rule, the rule's default for None or empty."""
     v = _scalar(reject, name, value)
-    return int(_native.option_default(rule) if v is None else _checked(reject, rule, name, v))
+    return int(_default(rule) if v is None else _checked(reject, rule, name, v))
 
 
 def _whole_in(v, low, high):
@@ -148,7 +166,7 @@ def stop(reject, value, whole_is_nb_imfs=False):
     both, None or an empty value the defaults. With whole_is_nb_imfs (emd,
     no nb_imfs given), one whole number from 1 to 2147483647 is the most
     IMFs instead, as emdc takes it; nb_imfs is None otherwise."""
-    threshold, tolerance = _native.option_default(Rule.threshold), _native.option_default(Rule.tolerance)
+    threshold, tolerance = STOP
     if value is None:
         return threshold, tolerance, None
     a = _array(value)
@@ -194,7 +212,7 @@ def threads(reject, value):
 def noise(reject, value):
     """The noise amplitude relative to the signal's deviation: finite, > 0."""
     v = _scalar(reject, "noise", value)
-    return _native.option_default(Rule.noise) if v is None else _checked(reject, Rule.noise, "noise", v)
+    return NOISE if v is None else _checked(reject, Rule.noise, "noise", v)
 
 
 def ensemble(reject, value):
@@ -209,8 +227,8 @@ def _is_number(value, number):
 def ensemble_imfs(reject, value):
     """The IMFs of an ensemble: 0 (the default, floor(log2 n) - 1) or a
     whole number from 1 up."""
-    if _is_number(value, 0):
-        return 0
+    if _is_number(value, ENSEMBLE_NB_IMFS):
+        return ENSEMBLE_NB_IMFS
     return _count(reject, Rule.ensemble_nb_imfs, "nb_imfs", value)
 
 
@@ -232,9 +250,9 @@ def ensemble_nbphases(reject, value, complex_signal):
     """The projections' directions of a complex signal; a real one takes
     no other value than the default."""
     if not complex_signal:
-        if value is not None and not _is_number(value, _native.option_default(Rule.nbphases)):
+        if value is not None and not _is_number(value, NBPHASES):
             raise reject.value(f"nbphases applies to a complex x only, got {value!r} for a real x")
-        return int(_native.option_default(Rule.nbphases))
+        return NBPHASES
     return nbphases(reject, value)
 
 

@@ -37,7 +37,7 @@ def _is_zero(value):
     return isinstance(value, (int, float, np.integer, np.floating)) and value == 0
 
 
-def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
+def emd(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, *, threads=check.THREADS):
     """EMD of a real signal, each IMF sifted until the stopping test is met
     (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
     each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
@@ -56,7 +56,7 @@ def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
                 check.threads(reject, threads))
 
 
-def emd_fix(x, t=None, iterations=10, nb_imfs=0, *, threads=0):
+def emd_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, *, threads=check.THREADS):
     """EMD of a real signal with a fixed number of sifting iterations per
     IMF, at least 1 (fewer when the extrema run out)."""
     reject = check.Rejection("emd_fix")
@@ -96,25 +96,25 @@ def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
     return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers)
 
 
-def cemd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, nbphases=4, *, threads=0):
+def cemd(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """EMD of a complex signal (a curve in the plane), the local mean taken
     from envelope curves on nbphases directions, each IMF sifted until the
     stopping test is met. A real x is taken as a complex one."""
     return _complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads)
 
 
-def cemd_fix(x, t=None, iterations=10, nb_imfs=0, nbphases=4, *, threads=0):
+def cemd_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """cemd with a fixed number of sifting iterations per IMF."""
     return _complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases, threads)
 
 
-def cemd2(x, t=None, stop=(0.05, 0.05), nb_imfs=0, nbphases=4, *, threads=0):
+def cemd2(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """EMD of a complex signal, the local mean taken from the real envelopes
     of its projections on nbphases directions."""
     return _complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads)
 
 
-def cemd2_fix(x, t=None, iterations=10, nb_imfs=0, nbphases=4, *, threads=0):
+def cemd2_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """cemd2 with a fixed number of sifting iterations per IMF."""
     return _complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs, nbphases,
                           threads)

@@ -43,7 +43,8 @@ def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, n
     return imfs, counts[:-1].copy()
 
 
-def eemd(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, nbphases=4, *, threads=0):
+def eemd(x, t=None, noise=check.NOISE, ensemble=check.ENSEMBLE, iterations=check.ITERATIONS,
+         nb_imfs=check.ENSEMBLE_NB_IMFS, seed=check.SEED, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """Ensemble EMD: the mean over `ensemble` members of the decompositions
     of x + noise * sd(x) * w into nb_imfs IMFs (0: floor(log2 n) - 1) with
     `iterations` sifting iterations each, the noises w in pairs (+w, -w).
@@ -52,7 +53,8 @@ def eemd(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, n
     return _ensemble("eemd", _native.EEMD, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads)
 
 
-def ceemdan(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, nbphases=4, *, threads=0):
+def ceemdan(x, t=None, noise=check.NOISE, ensemble=check.ENSEMBLE, iterations=check.ITERATIONS,
+            nb_imfs=check.ENSEMBLE_NB_IMFS, seed=check.SEED, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """Improved complete EEMD with adaptive noise: each IMF the residue
     less the members' mean local mean of the residue with the noises' own
     IMF of that order added; the rows add up to x. Arguments as eemd."""

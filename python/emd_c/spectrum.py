@@ -35,8 +35,8 @@ def hht(imfs, t=None):
     return _engine(reject, _native.hht, t, rows)
 
 
-def hilbert_spectrum(imfs, t=None, nb_freq=128, fmin=None, fmax=None, nb_time=0, log_frequency=False,
-                     energy=False):
+def hilbert_spectrum(imfs, t=None, nb_freq=check.NB_FREQ, fmin=None, fmax=None, nb_time=check.NB_TIME,
+                     log_frequency=False, energy=False):
     """(S, taxis, faxis, marginal): every sample of every IMF adds its
     amplitude (energy: its square) to the cell of its instant and frequency.
     S has nb_freq rows, the lowest frequency first, and nb_time columns (0:
