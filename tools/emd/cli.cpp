@@ -63,7 +63,7 @@ const char usage_text[] =
     "emd prints a table: for each IMF its sifting iterations, its share of the\n"
     "energy of all rows and its mean period from its zero crossings (in the unit\n"
     "of T), then the residue and the reconstruction error. The values of the\n"
-    "options go to the command unchanged, and the command judges them.\n"
+    "options are judged by the command's rules and refused with its messages.\n"
     "\n"
     "Exit status: 0 done, 1 bad input or an output not written, 2 bad options,\n"
     "3 the command rejected its arguments.\n";
