@@ -154,7 +154,7 @@ Fetch read_instants_argument(ArgumentReader &reader, const char *type_message, H
     // a matrix of the wrong shape, not an empty one.
     const bool none = t.rows == 0 && t.cols == 0;
     if (!none && (t.empty() || !t.is_vector()))
-        return reader.reject("T must be either empty or a double precision real vector.\n");
+        return reader.reject(kInstantsText);
     return Fetch::ok;
 }
 

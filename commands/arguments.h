@@ -13,6 +13,12 @@
 
 namespace emd::detail {
 
+// The texts for T that several readers give. Some commands put a space
+// before the first; both spellings come from one string.
+inline constexpr char kSpacedInstantsText[] = " T must be either empty or a double precision real vector.\n";
+inline constexpr const char *kInstantsText = kSpacedInstantsText + 1;
+inline constexpr const char *kOrderText = "Values in T must be non decreasing";
+
 // A matrix of doubles as the host lends it: read only, not kept.
 struct HostMatrix {
     int rows = 0;

@@ -11,10 +11,8 @@
 namespace emd::detail {
 namespace {
 
-constexpr const char *kTypeT = "T must be either empty or a double precision real vector.\n";
 constexpr const char *kTypeX = "X must be a double precision real or complex vector.\n";
 constexpr const char *kNbPhasesReal = "NBPHASES is only for a complex X.\n";
-constexpr const char *kOrder = "Values in T must be non decreasing";
 
 // SEED, a whole number from 0 to 2^53, held exactly.
 Fetch read_seed(ArgumentReader &reader, unsigned long long &seed) noexcept {
@@ -39,7 +37,7 @@ EnsembleArguments read_ensemble_arguments(void *context, int nb_args, SciErr *er
     EnsembleArguments in;
 
     HostMatrix t;
-    if (read_instants_argument(reader, kTypeT, t) != Fetch::ok) return in;
+    if (read_instants_argument(reader, kInstantsText, t) != Fetch::ok) return in;
     HostMatrix x;
     bool complex = false;
     if (read_signal(reader, x, complex) != Fetch::ok) return in;
@@ -64,7 +62,7 @@ EnsembleArguments read_ensemble_arguments(void *context, int nb_args, SciErr *er
     }
 
     if (!finite_and_increasing(instants.get(), n)) {
-        reader.reject(kOrder);
+        reader.reject(kOrderText);
         return in;
     }
 

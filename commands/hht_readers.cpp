@@ -9,7 +9,6 @@
 namespace emd::detail {
 namespace {
 
-constexpr const char *kT = "T must be either empty or a double precision real vector.\n";
 constexpr const char *kImf = "IMF must be a double precision matrix, one row per IMF and the residue last.\n";
 constexpr const char *kLength = "The rows of IMF and T must have the same length.\n";
 constexpr const char *kTooLong = "IMF has too many samples for the spectrum.\n";
@@ -95,8 +94,8 @@ bool copy_rows(const HostMatrix &imf, HhtInput &in) noexcept {
 
 Fetch read(NamedReader &r, int nb_args, bool spectrum, HhtInput &in) noexcept {
     HostMatrix t;
-    if (r.reader.real_matrix(1, r.named(kT), t) != Fetch::ok) return Fetch::failed;
-    if (!t.empty() && !t.is_vector()) return r.reject(kT);
+    if (r.reader.real_matrix(1, r.named(kInstantsText), t) != Fetch::ok) return Fetch::failed;
+    if (!t.empty() && !t.is_vector()) return r.reject(kInstantsText);
     HostMatrix imf;
     if (r.reader.double_matrix(2, r.named(kImf), imf) != Fetch::ok) return Fetch::failed;
     if (imf.empty()) return r.reject(kImf);

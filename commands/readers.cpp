@@ -20,16 +20,15 @@ using options::Argument;
 
 // STOP's type and shape text is its threshold's.
 const char *stop_text() noexcept { return options::rule(Argument::threshold).host_type; }
-constexpr const char *kOrder = "Values in T must be non decreasing";
 
 enum class Variant { stop, fixed };
 
 struct RealKind {
     using Input = emd_input;
     static constexpr bool complex = false;
-    static constexpr const char *type_t = "T must be either empty or a double precision real vector.\n";
+    static constexpr const char *type_t = kInstantsText;
     // emdc's text has a leading space that emdc_fix's has not.
-    static constexpr const char *type_t_stop = " T must be either empty or a double precision real vector.\n";
+    static constexpr const char *type_t_stop = kSpacedInstantsText;
     static constexpr const char *type_x = "X must be  a double precision real vector.\n";
     static constexpr const char *shape_x = "X must be  a double precision real vector..\n";
 
@@ -75,7 +74,7 @@ struct RealKind {
 struct ComplexKind {
     using Input = c_emd_input;
     static constexpr bool complex = true;
-    static constexpr const char *type_t = " T must be either empty or a double precision real vector.\n";
+    static constexpr const char *type_t = kSpacedInstantsText;
     static constexpr const char *type_t_stop = type_t;
     static constexpr const char *type_x = "X must be a double precision complex vector.\n";
     static constexpr const char *shape_x = "X must be  a double precision complex vector..\n";
@@ -150,7 +149,7 @@ typename Kind::Input read(void *context, int nb_args, SciErr *err, Variant varia
 
     // An infinite instant is as wrong as one out of order.
     if (!finite_and_increasing(instants.get(), n)) {
-        reader.reject(kOrder);
+        reader.reject(kOrderText);
         return in;
     }
 

@@ -18,45 +18,53 @@ constexpr double kInfinity = HUGE_VAL;
 #define EMD_NOISE_TEXT "NOISE must be a positive number"
 #define EMD_ENSEMBLE_TEXT "ENSEMBLE must be a positive integer"
 #define EMD_SEED_TEXT "SEED must be a whole number from 0 to 2^53"
+#define EMD_NB_FREQ_TEXT "NB_FREQ must be a positive integer.\n"
+#define EMD_FMIN_TEXT "FMIN must be a real number.\n"
+#define EMD_FMAX_TEXT "FMAX must be a real number.\n"
 constexpr const char *kStop = "STOP must be a real vector of 1 or 2 elements.\n";
 
 constexpr Number whole = Number::whole, real = Number::real;
 
-// Argument, key, name, number, low, high, low open, high open, default,
-// host_type, host_many, host_range, host_above, numbered.
+// Each row: the argument, its key and name; whole or real, the bounds and
+// whether each is open, the default; then the commands' texts (type, many,
+// range, above) and whether the range text shows the value.
 constexpr Rule kRules[] = {
-    {Argument::threshold, "threshold", "threshold", real, 0.0, 1.0, true, true, 0.05, kStop, nullptr,
-     "threshold must be a positive number", "threshold should be lower than 1", false},
-    {Argument::tolerance, "tolerance", "tolerance", real, 0.0, 1.0, false, true, 0.05, kStop, nullptr,
-     "tolerance must be a real number in [O,1]", nullptr, false},
-    {Argument::iterations, "iterations", "iterations", whole, 1.0, kIntMax, false, false, 10.0, EMD_ITERATIONS_TEXT ".\n", nullptr,
-     EMD_ITERATIONS_TEXT, nullptr, false},
-    {Argument::sifting_iterations, "sifting_iterations", "iterations", whole, 0.0, kIntMax, false, false, 10.0, nullptr, nullptr, nullptr,
-     nullptr, false},
-    {Argument::real_command_iterations, "real_command_iterations", "iterations", whole, -2147483648.0, kIntMax, false, false, 10.0,
+    {Argument::threshold, "threshold", "threshold", real, 0.0, 1.0, true, true, 0.05,
+     kStop, nullptr, "threshold must be a positive number", "threshold should be lower than 1", false},
+    {Argument::tolerance, "tolerance", "tolerance", real, 0.0, 1.0, false, true, 0.05,
+     kStop, nullptr, "tolerance must be a real number in [O,1]", nullptr, false},
+    {Argument::iterations, "iterations", "iterations", whole, 1.0, kIntMax, false, false, 10.0,
      EMD_ITERATIONS_TEXT ".\n", nullptr, EMD_ITERATIONS_TEXT, nullptr, false},
-    {Argument::complex_command_iterations, "complex_command_iterations", "iterations", whole, 0.0, 4294967295.0, false, false, 10.0,
+    {Argument::sifting_iterations, "sifting_iterations", "iterations", whole, 0.0, kIntMax, false, false, 10.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::real_command_iterations, "real_command_iterations", "iterations", whole, -2147483648.0, kIntMax,
+     false, false, 10.0,
+     EMD_ITERATIONS_TEXT ".\n", nullptr, EMD_ITERATIONS_TEXT, nullptr, false},
+    {Argument::complex_command_iterations, "complex_command_iterations", "iterations", whole, 0.0, 4294967295.0,
+     false, false, 10.0,
      EMD_ITERATIONS_TEXT ".\n", EMD_ITERATIONS_TEXT "..\n", "%d: " EMD_ITERATIONS_TEXT "\n", nullptr, true},
-    {Argument::nb_imfs, "nb_imfs", "nb_imfs", whole, 0.0, 4294967295.0, false, false, 0.0, EMD_NB_IMFS_TEXT ".\n", nullptr,
-     EMD_NB_IMFS_TEXT, nullptr, false},
-    {Argument::ensemble_nb_imfs, "ensemble_nb_imfs", "nb_imfs", whole, 1.0, kIntMax, false, false, 0.0, EMD_NB_IMFS_TEXT ".\n", nullptr,
-     EMD_NB_IMFS_TEXT, nullptr, false},
-    {Argument::nbphases, "nbphases", "nbphases", whole, 1.0, kIntMax, false, false, 4.0, EMD_NBPHASES_TEXT ".\n", nullptr,
-     EMD_NBPHASES_TEXT, nullptr, false},
-    {Argument::noise, "noise", "noise", real, 0.0, kInfinity, true, false, 0.2, EMD_NOISE_TEXT ".\n", nullptr, EMD_NOISE_TEXT,
-     nullptr, false},
-    {Argument::ensemble, "ensemble", "ensemble", whole, 1.0, kIntMax, false, false, 100.0, EMD_ENSEMBLE_TEXT ".\n", nullptr,
-     EMD_ENSEMBLE_TEXT, nullptr, false},
-    {Argument::seed, "seed", "seed", whole, 0.0, 9007199254740992.0, false, false, 0.0, EMD_SEED_TEXT ".\n", nullptr,
-     EMD_SEED_TEXT, nullptr, false},
-    {Argument::threads, "threads", "threads", whole, 0.0, kIntMax, false, false, 0.0, nullptr, nullptr, nullptr, nullptr, false},
-    {Argument::nb_freq, "nb_freq", "nb_freq", whole, 1.0, kIntMax, false, false, 128.0, "NB_FREQ must be a positive integer.\n",
-     nullptr, "NB_FREQ must be a positive integer.\n", nullptr, false},
-    {Argument::nb_time, "nb_time", "nb_time", whole, 0.0, kIntMax, false, false, 0.0, nullptr, nullptr, nullptr, nullptr, false},
-    {Argument::fmin, "fmin", "fmin", real, -kInfinity, kInfinity, false, false, 0.0, "FMIN must be a real number.\n", nullptr,
-     "FMIN must be a real number.\n", nullptr, false},
-    {Argument::fmax, "fmax", "fmax", real, -kInfinity, kInfinity, false, false, 0.0, "FMAX must be a real number.\n", nullptr,
-     "FMAX must be a real number.\n", nullptr, false},
+    {Argument::nb_imfs, "nb_imfs", "nb_imfs", whole, 0.0, 4294967295.0, false, false, 0.0,
+     EMD_NB_IMFS_TEXT ".\n", nullptr, EMD_NB_IMFS_TEXT, nullptr, false},
+    {Argument::ensemble_nb_imfs, "ensemble_nb_imfs", "nb_imfs", whole, 1.0, kIntMax, false, false, 0.0,
+     EMD_NB_IMFS_TEXT ".\n", nullptr, EMD_NB_IMFS_TEXT, nullptr, false},
+    {Argument::nbphases, "nbphases", "nbphases", whole, 1.0, kIntMax, false, false, 4.0,
+     EMD_NBPHASES_TEXT ".\n", nullptr, EMD_NBPHASES_TEXT, nullptr, false},
+    {Argument::noise, "noise", "noise", real, 0.0, kInfinity, true, false, 0.2,
+     EMD_NOISE_TEXT ".\n", nullptr, EMD_NOISE_TEXT, nullptr, false},
+    {Argument::ensemble, "ensemble", "ensemble", whole, 1.0, kIntMax, false, false, 100.0,
+     EMD_ENSEMBLE_TEXT ".\n", nullptr, EMD_ENSEMBLE_TEXT, nullptr, false},
+    {Argument::seed, "seed", "seed", whole, 0.0, 9007199254740992.0, false, false, 0.0,
+     EMD_SEED_TEXT ".\n", nullptr, EMD_SEED_TEXT, nullptr, false},
+    {Argument::threads, "threads", "threads", whole, 0.0, kIntMax, false, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::nb_freq, "nb_freq", "nb_freq", whole, 1.0, kIntMax, false, false, 128.0,
+     EMD_NB_FREQ_TEXT, nullptr, EMD_NB_FREQ_TEXT, nullptr, false},
+    {Argument::nb_time, "nb_time", "nb_time", whole, 0.0, kIntMax, false, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::fmin, "fmin", "fmin", real, -kInfinity, kInfinity, false, false, 0.0,
+     EMD_FMIN_TEXT, nullptr, EMD_FMIN_TEXT, nullptr, false},
+    {Argument::fmax, "fmax", "fmax", real, -kInfinity, kInfinity, false, false, 0.0,
+     EMD_FMAX_TEXT, nullptr, EMD_FMAX_TEXT, nullptr, false},
 };
 
 #undef EMD_ITERATIONS_TEXT
@@ -65,6 +73,9 @@ constexpr Rule kRules[] = {
 #undef EMD_NOISE_TEXT
 #undef EMD_ENSEMBLE_TEXT
 #undef EMD_SEED_TEXT
+#undef EMD_NB_FREQ_TEXT
+#undef EMD_FMIN_TEXT
+#undef EMD_FMAX_TEXT
 
 constexpr bool in_order() {
     constexpr auto count = static_cast<std::size_t>(Argument::count_);
