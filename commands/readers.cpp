@@ -6,8 +6,9 @@
 // complex X 5 NBPHASES. All arguments are read before the order of T is
 // checked; the first problem is the one reported, and on failure the record
 // owns nothing. The real and complex readers share that shape; what differs
-// between them (texts, the ranges of STOP and of the iteration count, the
-// record) is in the two Kind tables below.
+// between them (texts, how STOP is read, the rule of the iteration count,
+// the record) is in the two Kind tables below, the rules themselves in the
+// options' table.
 #include <cstring>
 
 #include "commands/arguments.h"
@@ -57,7 +58,7 @@ struct RealKind {
     // Any whole number that fits a 32-bit signed integer; 0 and negative
     // counts mean no sifting.
     static Fetch read_iterations(ArgumentReader &reader, Input &in) noexcept {
-        return read_count(reader, 3, options::Argument::real_command_iterations, in.nb_iterations);
+        return read_count(reader, 3, Argument::real_command_iterations, in.nb_iterations);
     }
 
     // NB_IMFS is read when it is the last of exactly four arguments.
@@ -93,13 +94,13 @@ struct ComplexKind {
 
     // Whole numbers from 0 to 4294967295.
     static Fetch read_iterations(ArgumentReader &reader, Input &in) noexcept {
-        return read_count(reader, 3, options::Argument::complex_command_iterations, in.nb_iterations);
+        return read_count(reader, 3, Argument::complex_command_iterations, in.nb_iterations);
     }
 
     static bool reads_nb_imfs(int nb_args) noexcept { return nb_args >= 4; }
 
     static Fetch read_nbphases(ArgumentReader &reader, Input &in) noexcept {
-        return read_count(reader, 5, options::Argument::nbphases, in.nbphases);
+        return read_count(reader, 5, Argument::nbphases, in.nbphases);
     }
 
     static emd_complex *copy_signal(const HostMatrix &x, int n) noexcept {
