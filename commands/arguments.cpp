@@ -98,10 +98,6 @@ Fetch ArgumentReader::scalar(int position, const char *type_message, const char 
     return Fetch::ok;
 }
 
-bool is_whole_in(double v, double low, double high) noexcept {
-    return std::isfinite(v) && v == std::trunc(v) && v >= low && v <= high;
-}
-
 namespace {
 
 // The value at position when the rule takes it; null for an empty matrix.

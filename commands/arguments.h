@@ -76,9 +76,6 @@ private:
     SciErr *err_;
 };
 
-// True when v is a whole number within [low, high]; NaN and infinities never are.
-bool is_whole_in(double v, double low, double high) noexcept;
-
 // The single value at position under the rule's range and texts; an
 // empty matrix keeps value as it is. A count past the 32-bit signed range
 // means "no practical limit" and is held as INT_MAX.

@@ -44,7 +44,7 @@ struct RealKind {
         if (length > 2) return reader.reject(stop_text());
         if (length == 1) {
             const double v = stop.real[0];
-            if (nb_args == 3 && is_whole_in(v, 1.0, 2147483647.0))
+            if (nb_args == 3 && options::accepts(options::rule(Argument::stop_nb_imfs), v))
                 in.nb_imfs = static_cast<int>(v);
             else
                 in.threshold = v;

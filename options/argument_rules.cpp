@@ -33,6 +33,8 @@ constexpr Rule kRules[] = {
      kStop, nullptr, "threshold must be a positive number", "threshold should be lower than 1", false},
     {Argument::tolerance, "tolerance", "tolerance", real, 0.0, 1.0, false, true, 0.05,
      kStop, nullptr, "tolerance must be a real number in [O,1]", nullptr, false},
+    {Argument::stop_nb_imfs, "stop_nb_imfs", "nb_imfs", whole, 1.0, kIntMax, false, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
     {Argument::iterations, "iterations", "iterations", whole, 1.0, kIntMax, false, false, 10.0,
      EMD_ITERATIONS_TEXT ".\n", nullptr, EMD_ITERATIONS_TEXT, nullptr, false},
     {Argument::sifting_iterations, "sifting_iterations", "iterations", whole, 0.0, kIntMax, false, false, 10.0,

@@ -22,6 +22,7 @@ namespace emd::options {
 enum class Argument {
     threshold,                   // stopping test: STOP(1)
     tolerance,                   // stopping test: STOP(2)
+    stop_nb_imfs,                // emdc: a STOP of one such value, last of three arguments, is NB_IMFS
     iterations,                  // sifting iterations per IMF: the ensembles, the tool, Python
     sifting_iterations,          // the engine's emd_options: 0 sifts nothing
     real_command_iterations,     // emdc_fix: a count below 1 sifts nothing

@@ -9,8 +9,6 @@ with the function's name in front. The checks run in the commands' order:
 t, x (or imfs), the lengths, the other arguments in their positions, and
 last the order of t.
 """
-import math
-
 import numpy as np
 
 from . import _native
@@ -157,10 +155,6 @@ def _count(reject, rule, name, value):
     return int(_default(rule) if v is None else _checked(reject, rule, name, v))
 
 
-def _whole_in(v, low, high):
-    return math.isfinite(v) and v == math.trunc(v) and low <= v <= high
-
-
 def stop(reject, value, whole_is_nb_imfs=False):
     """(threshold, tolerance, nb_imfs): one number is a threshold, two are
     both, None or an empty value the defaults. With whole_is_nb_imfs (emd,
@@ -177,7 +171,8 @@ def stop(reject, value, whole_is_nb_imfs=False):
     if a.size > 2:
         raise reject.value(f"stop must be a threshold or (threshold, tolerance), got {a.size} values")
     values = [float(v) for v in a.reshape(-1)]
-    if whole_is_nb_imfs and len(values) == 1 and _whole_in(values[0], 1.0, INT_MAX):
+    as_count = whole_is_nb_imfs and len(values) == 1
+    if as_count and _native.option_refusal(Rule.stop_nb_imfs, values[0], "stop") is None:
         return threshold, tolerance, int(values[0])
     threshold = _checked(reject, Rule.threshold, "threshold", values[0])
     if len(values) == 2:
