@@ -127,7 +127,9 @@ Verdict judge(const Rule &r, double v) noexcept {
 
 const char *host_refusal(const Rule &r, double v, Text &out) noexcept {
     const char *text = judge(r, v) == Verdict::above && r.host_above != nullptr ? r.host_above : r.host_range;
-    if (r.numbered)
+    if (text == nullptr)  // no command takes the argument
+        out.text[0] = '\0';
+    else if (r.numbered)
         std::snprintf(out.text, sizeof out.text, text, truncated_or_zero(v));
     else
         std::snprintf(out.text, sizeof out.text, "%s", text);

@@ -81,7 +81,8 @@ struct Text {
     const char *c_str() const noexcept { return text; }
 };
 
-// What the commands say of a value the rule refuses (verdict is not ok).
+// What the commands say of a value the rule refuses (verdict is not ok);
+// empty for an argument that no command takes.
 const char *host_refusal(const Rule &rule, double value, Text &out) noexcept;
 
 // What the other faces say, the argument named as they name it:

@@ -29,18 +29,18 @@ void bind_arguments(py::module_ &m) {
         arguments.value(r->key, r->argument);
     m.def("option_default", [](options::Argument a) { return options::rule(a).fallback; }, py::arg("argument"),
           "The default of an option.");
-    m.def("option_bounds", [](options::Argument a) { return py::make_tuple(options::rule(a).low, options::rule(a).high); },
-          py::arg("argument"), "The lowest and the highest value of an option's range.");
+    m.def(
+        "option_bounds", [](options::Argument a) { return py::make_tuple(options::rule(a).low, options::rule(a).high); },
+        py::arg("argument"), "The lowest and the highest value of an option's range.");
     m.def("option_refusal", &refusal, py::arg("argument"), py::arg("value"), py::arg("name"),
           "None when the option takes value, else the message that refuses it.");
-    m.def("option_host_text",
-          [](options::Argument a, double value) {
-              options::Text text;
-              const char *t = options::rule(a).host_range != nullptr ? options::host_refusal(options::rule(a), value, text)
-                                                                    : "";
-              return std::string(t);
-          },
-          py::arg("argument"), py::arg("value"), "What the host commands say of a value the option refuses.");
+    m.def(
+        "option_host_text",
+        [](options::Argument a, double value) {
+            options::Text text;
+            return std::string(options::host_refusal(options::rule(a), value, text));
+        },
+        py::arg("argument"), py::arg("value"), "What the host commands say of a value the option refuses.");
 }
 
 }  // namespace emd::python
