@@ -96,7 +96,7 @@ public:
     }
 
     bool asked(int worker) noexcept override {
-        if (worker == 0) report();
+        if (worker == 0 && progress_.progress != nullptr) report();
         return halt_.load(std::memory_order_relaxed);
     }
 
