@@ -3,8 +3,10 @@
 // SIGINT, a sound file cut short.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +109,20 @@ TEST(SpecialOutputs, LinksFollowedPipesAndDevicesWrittenInPlace) {
     EXPECT_EQ(to_device.status, 1);
     EXPECT_EQ(to_device.err, "emd: cannot write '" + full + "': No space left on device\n");
     EXPECT_EQ(kind_of(full), S_IFCHR);
+
+    // Neither a file nor a stream: refused before the decomposition.
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = dir.file("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const RunResult to_socket = run_emd(dir.path(), {"x.csv", "-q", "-o", "socket"});
+    close(listener);
+    EXPECT_EQ(to_socket.status, 1);
+    EXPECT_EQ(to_socket.err, "emd: cannot write 'socket': not a regular file, a FIFO or a character device\n");
+    EXPECT_EQ(kind_of(socket_path), S_IFSOCK);
 
     for (const std::string &e : dir.entries()) EXPECT_NE(e.rfind(".emd-", 0), 0u) << e;
 }
