@@ -36,40 +36,50 @@ mode_t new_file_mode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-// The file path leads to, its symbolic links followed (a link's relative
-// target is relative to the link's folder), and how it is written.
+// The name path's symbolic links lead to (a link's relative target is
+// relative to the link's folder); a dangling link leads to the file it
+// would create.
+std::string follow_links(const std::string &path) {
+    // As many links in a row as the system itself follows.
+    constexpr int kMostLinks = 40;
+    std::string target = path;
+    struct stat st {};
+    for (int links = 0;; ++links) {
+        if (lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT) fail(path, "write", errno);
+            return target;
+        }
+        if (!S_ISLNK(st.st_mode)) return target;
+        if (links == kMostLinks) fail(path, "write", ELOOP);
+        char link[PATH_MAX];
+        const ssize_t length = readlink(target.c_str(), link, sizeof link);
+        if (length < 0) fail(path, "write", errno);
+        if (static_cast<size_t>(length) == sizeof link) fail(path, "write", ENAMETOOLONG);
+        const std::string to(link, static_cast<size_t>(length));
+        target = !to.empty() && to.front() == '/' ? to : folder_of(target) + "/" + to;
+    }
+}
+
+// How path is written: the file it names (through any links) decides.
 struct Destination {
-    std::string target;
-    bool in_place = false;  // a FIFO or a character device
+    std::string target;     // the name a temporary file is renamed to
+    bool in_place = false;  // a FIFO or a character device, opened by path itself
 };
 
 Destination destination(const std::string &path) {
     if (path.empty() || path.back() == '/') throw OutputError("'" + printable(path) + "' is not a file name");
-    Destination d{path};
-    // As many links in a row as the system itself follows.
-    constexpr int kMostLinks = 40;
+    // The system follows the links first: a link such as /dev/stdout may
+    // lead to a pipe that has no name to follow by hand.
     struct stat st {};
-    for (int links = 0;; ++links) {
-        if (lstat(d.target.c_str(), &st) != 0) {
-            if (errno != ENOENT) fail(path, "write", errno);
-            return d;  // a new file (a dangling link creates its target)
-        }
-        if (!S_ISLNK(st.st_mode)) break;
-        if (links == kMostLinks) fail(path, "write", ELOOP);
-        char link[PATH_MAX];
-        const ssize_t length = readlink(d.target.c_str(), link, sizeof link);
-        if (length < 0) fail(path, "write", errno);
-        if (static_cast<size_t>(length) == sizeof link) fail(path, "write", ENAMETOOLONG);
-        const std::string to(link, static_cast<size_t>(length));
-        d.target = !to.empty() && to.front() == '/' ? to : folder_of(d.target) + "/" + to;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) fail(path, "write", EISDIR);
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return {path, true};
+        if (!S_ISREG(st.st_mode))
+            throw OutputError("cannot write '" + printable(path) + "': not a regular file, a FIFO or a character device");
+    } else if (errno != ENOENT) {
+        fail(path, "write", errno);
     }
-    if (S_ISDIR(st.st_mode)) fail(path, "write", EISDIR);
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-        d.in_place = true;
-    } else if (!S_ISREG(st.st_mode)) {
-        throw OutputError("cannot write '" + printable(path) + "': not a regular file, a FIFO or a character device");
-    }
-    return d;
+    return {follow_links(path), false};
 }
 
 // 0 when the stream's bytes reached the system, else the cause.

@@ -102,6 +102,11 @@ TEST(SpecialOutputs, LinksFollowedPipesAndDevicesWrittenInPlace) {
     EXPECT_EQ(piped, table);
     EXPECT_EQ(kind_of(fifo), S_IFIFO);
 
+    // A pipe known only through the process's own link to it.
+    const RunResult through_proc = run_emd(dir.path(), {"x.csv", "-q", "-o", "/proc/self/fd/1"});
+    EXPECT_EQ(through_proc.status, 0) << through_proc.err;
+    EXPECT_NE(through_proc.out.find(table), std::string::npos);
+
     // A device is written, not replaced: its own error comes back.
     const std::string full = full_device(dir);
     ASSERT_FALSE(full.empty());
