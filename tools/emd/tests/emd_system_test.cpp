@@ -102,6 +102,16 @@ TEST(SpecialOutputs, LinksFollowedPipesAndDevicesWrittenInPlace) {
     EXPECT_EQ(piped, table);
     EXPECT_EQ(kind_of(fifo), S_IFIFO);
 
+    // A reader that leaves at once: SIGPIPE ends the run, and the finished
+    // file waiting to replace out.csv goes with it.
+    const std::string picture_fifo = dir.file("pipe.png");
+    ASSERT_EQ(mkfifo(picture_fifo.c_str(), 0600), 0);
+    std::thread leaver([&] { close(open(picture_fifo.c_str(), O_RDONLY)); });
+    const RunResult broken = run_emd(dir.path(), {"x.csv", "-q", "-o", "out.csv", "-p", "pipe.png"});
+    leaver.join();
+    EXPECT_EQ(broken.status, 128 + SIGPIPE) << broken.err;
+    EXPECT_EQ(dir.entries().count("out.csv"), 0u);
+
     // A pipe known only through the process's own link to it.
     const RunResult through_proc = run_emd(dir.path(), {"x.csv", "-q", "-o", "/proc/self/fd/1"});
     EXPECT_EQ(through_proc.status, 0) << through_proc.err;
