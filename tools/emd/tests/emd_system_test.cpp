@@ -68,6 +68,13 @@ int wait_bounded(pid_t child, std::chrono::seconds limit) {
     return status;
 }
 
+// Lets a reader still waiting in open() go, had the tool never opened the
+// FIFO; a reader already reading sees no difference.
+void release_reader(const std::string &fifo) {
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+}
+
 TEST(SpecialOutputs, LinksFollowedPipesAndDevicesWrittenInPlace) {
     ScratchDir dir;
     testing::write_file(dir.file("x.csv"), two_tones_csv(600));
@@ -97,6 +104,7 @@ TEST(SpecialOutputs, LinksFollowedPipesAndDevicesWrittenInPlace) {
     std::string piped;
     std::thread reader([&] { piped = testing::read_file(fifo); });
     const RunResult to_fifo = run_emd(dir.path(), {"x.csv", "-q", "-o", "fifo"});
+    release_reader(fifo);
     reader.join();
     EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
     EXPECT_EQ(piped, table);
@@ -108,6 +116,7 @@ TEST(SpecialOutputs, LinksFollowedPipesAndDevicesWrittenInPlace) {
     ASSERT_EQ(mkfifo(picture_fifo.c_str(), 0600), 0);
     std::thread leaver([&] { close(open(picture_fifo.c_str(), O_RDONLY)); });
     const RunResult broken = run_emd(dir.path(), {"x.csv", "-q", "-o", "out.csv", "-p", "pipe.png"});
+    release_reader(picture_fifo);
     leaver.join();
     EXPECT_EQ(broken.status, 128 + SIGPIPE) << broken.err;
     EXPECT_EQ(dir.entries().count("out.csv"), 0u);
