@@ -72,10 +72,15 @@ struct MemberWorkspace {
     Diagnostics diagnostics;
     bool ready = false;
 
+    int worker = 0;  // the worker whose workspace this is
+
     // False when an array could not be had (what was taken is released with the record).
     bool prepare(const EnsembleInput &in, bool ceemdan) noexcept;
 
-    SiftStatus sift(const EnsembleInput &in, double *residue, const Plan &plan, RowSink &sink) noexcept;
+    // Sifts with plan; stop, when given, is asked between iterations, and
+    // SiftStatus::stopped means the member gives up.
+    SiftStatus sift(const EnsembleInput &in, double *residue, const Plan &plan, RowSink &sink,
+                    MemberStop *stop) noexcept;
 };
 
 // One workspace per worker, made by the worker on first use.

@@ -293,10 +293,12 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         Options o = parse_options(args);
         if (o.help) {
             std::fputs(usage_text, out);
+            check_written(out, "standard output");
             return exit_ok;
         }
         if (o.version) {
             std::fputs("emd " EMD_TOOL_VERSION "\n", out);
+            check_written(out, "standard output");
             return exit_ok;
         }
         const bool example = o.input.empty();
@@ -304,6 +306,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         check_options(o);
 
         const Signal signal = example ? example_signal() : read_signal(o.input);
+        for (const std::string &warning : signal.warnings) print_line(err, warning);
         if (o.method == Method::emd) {
             command = choose_command(o, signal.is_complex, signal.source);
             name = command_name(command);
@@ -351,6 +354,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             write_csv(out, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
         if (o.plot == "-")
             draw_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d, summary);
+        check_written(out, "standard output");
         if (interrupted()) return exit_interrupted;
 
 
@@ -379,7 +383,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
         if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
         if (spectrum) std::fprintf(out, "wrote %s\n", printable(spectrum->path()).c_str());
-        std::fflush(out);
+        check_written(out, "standard output");
         return exit_ok;
     } catch (const UsageError &e) {
         print_line(err, e.what());

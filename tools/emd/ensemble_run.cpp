@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emd.h"
+#include "interrupt.h"
 
 namespace emd::tool {
 namespace {
@@ -27,7 +28,7 @@ int follow_members(void *user, long long done, long long total) {
     auto &p = *static_cast<Progress *>(user);
     p.members_total = total;
     p.members_done = done;
-    return p.stop_requested.load() ? 1 : 0;
+    return p.stop_requested.load() || interrupted() ? 1 : 0;
 }
 
 struct ResultGuard {
