@@ -248,12 +248,49 @@ EMD_ENGINE_API int emd_ensemble_complex(const double *t, const double *z, size_t
 EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nrows, int is_complex,
                            double *amplitude, double *frequency) EMD_ENGINE_NOEXCEPT;
 
+/* How a real row's instantaneous frequency is found. The last three first
+ * take the row's empirical envelope, a natural cubic spline through the
+ * maxima of its absolute value (held level from the outer maxima to the
+ * ends), and divide by it, again until the carrier's magnitude is at most
+ * 1; the amplitude is then that envelope. */
+typedef enum emd_hht_method {
+    EMD_HHT_HILBERT = 0,  /* the analytic signal by the discrete Hilbert transform */
+    EMD_HHT_NHT = 1,      /* normalised Hilbert transform: the analytic signal of the carrier */
+    EMD_HHT_DQ = 2,       /* direct quadrature: carrier c = cos phi, sin phi = -sgn(dc/dt) sqrt(1 - c^2) */
+    EMD_HHT_ZC = 3        /* a quarter period from each interval between zero crossings and extrema */
+} emd_hht_method;
+
+typedef struct emd_hht_options {
+    int method;           /* an emd_hht_method; complex rows are their own analytic signal whatever it is */
+    int threads;          /* 0 = the cores available (or EMD_THREADS from the environment), 1 = the calling thread alone */
+} emd_hht_options;
+
+/* Fills options with the defaults: EMD_HHT_HILBERT, threads 0. */
+EMD_ENGINE_API void emd_hht_options_init(emd_hht_options *options) EMD_ENGINE_NOEXCEPT;
+
+/* The method named "hilbert", "nht", "dq" or "zc", or -1 for any other name. */
+EMD_ENGINE_API int emd_hht_method_from_name(const char *name) EMD_ENGINE_NOEXCEPT;
+
+/* The fewest samples a row needs for the method: 1 for EMD_HHT_HILBERT, 3 for
+ * the others (an extremum needs two neighbours); -1 for an unknown method. */
+EMD_ENGINE_API int emd_hht_method_min_samples(int method) EMD_ENGINE_NOEXCEPT;
+
+/* emd_hht with options (null: the defaults). The rows are worked on
+ * options->threads threads, side by side or, for fewer rows than threads,
+ * each in blocks fixed by n; the results are the same bits for any count.
+ * Status as emd_hht, EMD_ERR_ARGUMENT also for an unknown method, and
+ * EMD_ERR_SIZE for real rows shorter than emd_hht_method_min_samples. */
+EMD_ENGINE_API int emd_hht_with(const double *t, const double *rows, size_t n, int nrows, int is_complex,
+                                const emd_hht_options *options, double *amplitude,
+                                double *frequency) EMD_ENGINE_NOEXCEPT;
+
 typedef struct emd_spectrum_options {
     int nb_time_bins;     /* 0: one per sample, at most 1024 */
     int nb_freq_bins;     /* 0: 128 */
     double fmin, fmax;    /* both 0: chosen (see emd_hilbert_spectrum); else fmin < fmax */
     int log_frequency;    /* frequency bins equal in log f (then fmin > 0) */
     int energy;           /* accumulate the squared amplitude instead of the amplitude */
+    emd_hht_options hht;  /* how the amplitudes and frequencies are found */
 } emd_spectrum_options;
 
 /* Fills options with the defaults above. */
