@@ -11,6 +11,8 @@ import math
 
 import numpy as np
 
+from . import _native
+
 INT_MAX = 2147483647
 _REAL_KINDS = "iuf"
 
@@ -355,6 +357,19 @@ def frequency_range(reject, fmin, fmax):
     if not low < high:
         raise reject.value("fmin must be lower than fmax.")
     return low, high
+
+
+def hht_method(reject, value, rows):
+    """The engine's code of method ("hilbert", "nht", "dq" or "zc"); real
+    rows must have the samples it needs."""
+    code = _native.hht_method_from_name(value) if isinstance(value, str) else -1
+    if code < 0:
+        text = f"method must be 'hilbert', 'nht', 'dq' or 'zc', got {value!r}"
+        raise reject.type(text) if not isinstance(value, str) else reject.value(text)
+    need = _native.hht_method_min_samples(code)
+    if rows.dtype.kind != "c" and rows.shape[1] < need:
+        raise reject.value(f"method {value!r} needs rows of at least {need} samples, got {rows.shape[1]}")
+    return code
 
 
 def nb_time(reject, value):
