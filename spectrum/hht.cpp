@@ -66,16 +66,19 @@ void hht_rows(const double *t, const double *rows, std::size_t n, int nrows, boo
     const int threads = resolve_threads(o.threads);
     const int side = std::min(threads, nrows);
     const std::size_t stride = complex_rows ? 2 * n : n;
-    std::vector<std::unique_ptr<Instantaneous>> workers;
-    for (int w = 0; w < std::max(side, 1); ++w) workers.push_back(std::make_unique<Instantaneous>(t, n, o.method));
+    // Each worker makes its own arrays, so that their pages are first
+    // touched (and zeroed) on its thread, side by side with the others.
+    std::vector<std::unique_ptr<Instantaneous>> workers(static_cast<std::size_t>(std::max(side, 1)));
     const int within = side > 1 ? 1 : threads;
     auto row = [&](std::size_t r, int worker) {
+        auto &mine = workers[static_cast<std::size_t>(worker)];
+        if (!mine) mine = std::make_unique<Instantaneous>(t, n, o.method);
         const std::size_t at = r * n;
         const double *values = rows + r * stride;
         if (complex_rows)
-            workers[static_cast<std::size_t>(worker)]->complex_row(values, amplitude + at, frequency + at, within);
+            mine->complex_row(values, amplitude + at, frequency + at, within);
         else
-            workers[static_cast<std::size_t>(worker)]->real_row(values, amplitude + at, frequency + at, within);
+            mine->real_row(values, amplitude + at, frequency + at, within);
     };
     parallel_for(static_cast<std::size_t>(nrows), side, row);
 }
