@@ -331,6 +331,32 @@ EMD_ENGINE_API void emd_spectrum_free(emd_spectrum *spectrum) EMD_ENGINE_NOEXCEP
 
 /* ---- end of Hilbert spectrum ---- */
 
+/* ---- Significance of IMFs against white noise ---- */
+
+typedef struct emd_significance {
+    double energy;        /* the IMF's mean square */
+    double period;        /* its mean period in samples: 2n over its zero crossings (2n for none or one) */
+    double bound;         /* the energy white noise stays below at that period but with chance alpha */
+    int significant;      /* 1: energy above bound (never for the first IMF, the reference) */
+} emd_significance;
+
+/* EMD splits white noise into IMFs whose energy E and mean period T keep
+ * ln E + ln T nearly constant, with a spread of ln E that narrows as the
+ * signal lengthens. The first IMF, which holds the highest frequencies and
+ * so mostly noise, sets the constant; IMF k is significant at level alpha
+ * when ln E_k > ln E_1 + ln T_1 - ln T_k + z(1 - alpha) s_k, with
+ * s_k^2 = 1.25^2 * 2 T_k / n + 0.06^2 (the terms measured on the library's
+ * own decompositions of white noise; see docs/hilbert-analysis.md).
+ * rows: nrows real IMFs of n samples, row-major, without the residue.
+ * OUT: out[k] for k < nrows.
+ * Status: EMD_ERR_ARGUMENT (a null array, nrows < 1, alpha outside (0, 1),
+ * a sample that is not finite, a first IMF with no energy), EMD_ERR_SIZE
+ * (n below 3 or above 2^30). */
+EMD_ENGINE_API int emd_imf_significance(const double *rows, size_t n, int nrows, double alpha,
+                                        emd_significance *out) EMD_ENGINE_NOEXCEPT;
+
+/* ---- end of Significance ---- */
+
 #ifdef __cplusplus
 }
 #endif

@@ -372,6 +372,15 @@ def hht_method(reject, value, rows):
     return code
 
 
+def probability(reject, name, value):
+    """A level strictly between 0 and 1."""
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise reject.type(f"{name} must be a number between 0 and 1, got {value!r}")
+    if not 0 < value < 1:
+        raise reject.value(f"{name} must be between 0 and 1 (both excluded), got {value!r}")
+    return float(value)
+
+
 def nb_time(reject, value):
     """Time bins: 0 for one per sample (at most 1024), else that many."""
     text = "nb_time must be a whole number from 0 (one bin per sample, at most 1024)"
