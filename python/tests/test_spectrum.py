@@ -166,3 +166,24 @@ def test_method_errors(kwargs, error, message):
         with pytest.raises(error) as raised:
             getattr(emd_c, fname)(**{"imfs": ROWS, **kwargs})
         assert str(raised.value) == f"{fname}: {message}"
+
+
+def test_plot_spectrum_draws_into_a_new_figure_or_the_one_given():
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    t, x = emd_c.example_signal()
+    imfs = emd_c.emd(x, t)[0]
+    figure = emd_c.plot_spectrum(imfs, t, time_unit="s", unit="V", title="example")
+    assert isinstance(figure, matplotlib.figure.Figure)
+    ax = figure.axes[0]
+    assert ax.get_title() == "example" and ax.get_ylabel() == "frequency (Hz)"
+    # The axis ends a little above the chirp's 50 Hz, not at half the rate (500 Hz).
+    assert 50 < ax.get_ylim()[1] < 80
+    given = plt.figure()
+    assert emd_c.plot_spectrum(imfs, t, figure=given, method="dq", log_frequency=True, marginal=False) is given
+    assert given.axes[0].get_yscale() == "log"
+    plt.close("all")
+    with pytest.raises(ValueError, match="plot_spectrum: db_range must be a positive number of decibels, got 0"):
+        emd_c.plot_spectrum(imfs, t, db_range=0)
