@@ -125,31 +125,11 @@ std::unique_ptr<cairo_surface_t, SurfaceDeleter> spectrum_image(const emd_spectr
 
 }  // namespace
 
-void spectrum_frequency_range(const Signal &signal, const Instantaneous &hht, bool complex, double &fmin,
-                              double &fmax) {
-    const size_t n = signal.size();
-    const double nyquist = n > 1 ? 0.5 * static_cast<double>(n - 1) / (signal.t.back() - signal.t.front()) : 0.5;
-    double strongest = 0.0;
-    for (const auto &row : hht.amplitude)
-        for (const double a : row)
-            if (std::isfinite(a)) strongest = std::max(strongest, a);
-    std::vector<double> carried;
-    for (size_t r = 0; r < hht.amplitude.size(); ++r)
-        for (size_t j = 0; j < n; ++j) {
-            const double f = std::fabs(hht.frequency[r][j]);
-            if (hht.amplitude[r][j] >= 0.05 * strongest && std::isfinite(f)) carried.push_back(f);
-        }
-    fmax = nyquist;
-    if (!carried.empty()) {
-        const size_t at = static_cast<size_t>(0.995 * static_cast<double>(carried.size() - 1));
-        std::nth_element(carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(at), carried.end());
-        const double high = 1.2 * carried[at];
-        if (high > 0 && high < nyquist) fmax = high;
-    }
-    fmin = complex ? -fmax : 0.0;
-}
+namespace {
 
-double spectrum_lowest_frequency(const Instantaneous &hht, double fmax) {
+// |f| of the samples that carry a twentieth of the largest amplitude or
+// more (only the positive ones when asked).
+std::vector<double> carried_frequencies(const Instantaneous &hht, bool positive_only) {
     double strongest = 0.0;
     for (const auto &row : hht.amplitude)
         for (const double a : row)
@@ -158,14 +138,38 @@ double spectrum_lowest_frequency(const Instantaneous &hht, double fmax) {
     for (size_t r = 0; r < hht.amplitude.size(); ++r)
         for (size_t j = 0; j < hht.amplitude[r].size(); ++j) {
             const double f = std::fabs(hht.frequency[r][j]);
-            if (hht.amplitude[r][j] >= 0.05 * strongest && f > 0 && std::isfinite(f)) carried.push_back(f);
+            if (hht.amplitude[r][j] >= 0.05 * strongest && std::isfinite(f) && (!positive_only || f > 0))
+                carried.push_back(f);
         }
-    double low = fmax / 1000;
+    return carried;
+}
+
+// The value at the share `at` of the sorted values (which it reorders).
+double share_of(std::vector<double> &values, double at) {
+    const size_t k = static_cast<size_t>(at * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+}  // namespace
+
+void spectrum_frequency_range(const Signal &signal, const Instantaneous &hht, bool complex, double &fmin,
+                              double &fmax) {
+    const size_t n = signal.size();
+    const double nyquist = n > 1 ? 0.5 * static_cast<double>(n - 1) / (signal.t.back() - signal.t.front()) : 0.5;
+    std::vector<double> carried = carried_frequencies(hht, false);
+    fmax = nyquist;
     if (!carried.empty()) {
-        const size_t at = static_cast<size_t>(0.005 * static_cast<double>(carried.size() - 1));
-        std::nth_element(carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(at), carried.end());
-        low = std::max(low, carried[at] / 1.2);
+        const double high = 1.2 * share_of(carried, 0.995);
+        if (high > 0 && high < nyquist) fmax = high;
     }
+    fmin = complex ? -fmax : 0.0;
+}
+
+double spectrum_lowest_frequency(const Instantaneous &hht, double fmax) {
+    std::vector<double> carried = carried_frequencies(hht, true);
+    double low = fmax / 1000;
+    if (!carried.empty()) low = std::max(low, share_of(carried, 0.005) / 1.2);
     return std::min(low, fmax / 2);
 }
 
