@@ -241,7 +241,9 @@ EMD_ENGINE_API int emd_ensemble_complex(const double *t, const double *z, size_t
  *   - complex rows (is_complex 1; nrows x 2n doubles): amplitude |z| and the
  *     derivative of the unwrapped phase of z itself, signed: a row turning
  *     counter-clockwise has a positive frequency, clockwise a negative one.
- * Pass only the rows wanted (an IMF matrix without its residue row).
+ * Pass only the rows wanted (an IMF matrix without its residue row). Runs
+ * on the cores available, by the method EMD_HHT_HILBERT (emd_hht_with
+ * chooses both).
  * OUT: amplitude, frequency: nrows x n doubles each, row-major.
  * Status: EMD_ERR_ARGUMENT (a null array, nrows < 0), EMD_ERR_SIZE (n is 0
  * or above 2^30), EMD_ERR_INSTANTS, EMD_ERR_NO_MEMORY. */
@@ -278,7 +280,8 @@ EMD_ENGINE_API int emd_hht_method_min_samples(int method) EMD_ENGINE_NOEXCEPT;
 /* emd_hht with options (null: the defaults). The rows are worked on
  * options->threads threads, side by side or, for fewer rows than threads,
  * each in blocks fixed by n; the results are the same bits for any count.
- * Status as emd_hht, EMD_ERR_ARGUMENT also for an unknown method, and
+ * Status as emd_hht, EMD_ERR_ARGUMENT also for an unknown method or a
+ * negative thread count, and
  * EMD_ERR_SIZE for real rows shorter than emd_hht_method_min_samples. */
 EMD_ENGINE_API int emd_hht_with(const double *t, const double *rows, size_t n, int nrows, int is_complex,
                                 const emd_hht_options *options, double *amplitude,
