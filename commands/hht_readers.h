@@ -37,7 +37,7 @@ struct SignificanceInput {
     int n = 0;                  // samples per row
     int imfs = 0;               // rows of IMF but the residue
     HeapArray<double> values;   // imfs x n doubles row-major
-    double alpha = 0.05;
+    double alpha = 0;           // the rule's default when not given
 };
 
 // Reads the arguments of imf_significance (positions 1 to nb_args), with

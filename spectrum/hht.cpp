@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "driver/option_records.h"
 #include "emd.h"
+#include "options/argument_rules.h"
 #include "parallel/pool.h"
 #include "spectrum/instantaneous.h"
 #include "spectrum/spectrum_grid.h"
@@ -52,6 +54,7 @@ const MethodName *method_entry(int method) noexcept {
 
 // The options' method applies to real rows and needs that many samples.
 int check_hht_options(const emd_hht_options &o, std::size_t n, bool complex_rows) noexcept {
+    if (!record_known(o)) return EMD_ERR_OPTIONS;
     const MethodName *m = method_entry(o.method);
     if (m == nullptr || o.threads < 0) return EMD_ERR_ARGUMENT;
     if (!complex_rows && n < static_cast<std::size_t>(m->min_samples)) return EMD_ERR_SIZE;
@@ -84,9 +87,13 @@ void hht_rows(const double *t, const double *rows, std::size_t n, int nrows, boo
 }
 
 bool options_in_range(const emd_spectrum_options &o) noexcept {
-    if (o.nb_time_bins < 0 || o.nb_freq_bins < 0) return false;
+    using options::accepts, options::rule, options::Argument;
+    // 0 frequency bins stand for the default.
+    if (!accepts(rule(Argument::nb_time), o.nb_time_bins)) return false;
+    if (o.nb_freq_bins != 0 && !accepts(rule(Argument::nb_freq), o.nb_freq_bins)) return false;
     if (o.fmin == 0.0 && o.fmax == 0.0) return true;
-    if (!std::isfinite(o.fmin) || !std::isfinite(o.fmax) || !(o.fmin < o.fmax)) return false;
+    if (!accepts(rule(Argument::fmin), o.fmin) || !accepts(rule(Argument::fmax), o.fmax) || !(o.fmin < o.fmax))
+        return false;
     return o.log_frequency == 0 || o.fmin > 0.0;
 }
 
@@ -103,7 +110,7 @@ int spectrum_of(const double *t_in, const double *rows, std::size_t n, int nrows
 
     SpectrumGrid grid;
     grid.log_frequency = o.log_frequency != 0;
-    grid.nf = o.nb_freq_bins > 0 ? o.nb_freq_bins : kDefaultFrequencyBins;
+    grid.nf = o.nb_freq_bins > 0 ? o.nb_freq_bins : options::default_count(options::Argument::nb_freq);
     choose_time_bins(t, n, o.nb_time_bins, grid);
     if (o.fmin == 0.0 && o.fmax == 0.0) {
         choose_frequency_range(t, n, amplitude.data(), frequency.data(), values, complex_rows, grid);
@@ -143,6 +150,7 @@ extern "C" {
 EMD_ENGINE_API void emd_hht_options_init(emd_hht_options *options) noexcept {
     if (options == nullptr) return;
     *options = emd_hht_options{};
+    options->size = sizeof(emd_hht_options);
     options->method = EMD_HHT_HILBERT;
 }
 
@@ -188,6 +196,7 @@ EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nr
 EMD_ENGINE_API void emd_spectrum_options_init(emd_spectrum_options *options) noexcept {
     if (options == nullptr) return;
     *options = emd_spectrum_options{};
+    options->size = sizeof(emd_spectrum_options);
     emd_hht_options_init(&options->hht);
 }
 
@@ -196,8 +205,12 @@ EMD_ENGINE_API int emd_hilbert_spectrum(const double *t, const double *rows, siz
     if (spectrum == nullptr) return EMD_ERR_ARGUMENT;
     *spectrum = emd_spectrum{};
     if (rows == nullptr || nrows < 1) return EMD_ERR_ARGUMENT;
-    emd_spectrum_options o{};
-    if (options != nullptr) o = *options;
+    emd_spectrum_options o;
+    emd_spectrum_options_init(&o);
+    if (options != nullptr) {
+        if (!emd::detail::record_known(*options)) return EMD_ERR_OPTIONS;
+        o = *options;
+    }
     if (!emd::detail::options_in_range(o)) return EMD_ERR_ARGUMENT;
     try {
         return emd::detail::spectrum_of(t, rows, n, nrows, is_complex != 0, o, *spectrum);

@@ -4,6 +4,7 @@
 
 #include "emd.h"
 #include "ensemble/normal_quantile.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
 namespace {
@@ -39,7 +40,9 @@ Point energy_and_period(const double *x, std::size_t n) noexcept {
 extern "C" EMD_ENGINE_API int emd_imf_significance(const double *rows, size_t n, int nrows, double alpha,
                                                    emd_significance *out) noexcept {
     using namespace emd::detail;
-    if (rows == nullptr || out == nullptr || nrows < 1 || !(alpha > 0.0 && alpha < 1.0)) return EMD_ERR_ARGUMENT;
+    if (rows == nullptr || out == nullptr || nrows < 1 ||
+        !emd::options::accepts(emd::options::rule(emd::options::Argument::alpha), alpha))
+        return EMD_ERR_ARGUMENT;
     if (n < 3 || n > kMostSamples) return EMD_ERR_SIZE;
     for (std::size_t i = 0; i < static_cast<std::size_t>(nrows) * n; ++i)
         if (!std::isfinite(rows[i])) return EMD_ERR_ARGUMENT;

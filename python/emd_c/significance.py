@@ -25,14 +25,14 @@ alpha) and significant (energy above bound; never the first IMF, the
 reference)."""
 
 
-def white_noise_test(imfs, alpha=0.05):
+def white_noise_test(imfs, alpha=check.ALPHA):
     """WhiteNoiseTest of every row of imfs but the last (the residue), as
     the decompositions return them; real rows of at least 3 samples."""
     reject = check.Rejection("white_noise_test")
     rows = check.imf_rows(reject, imfs)
     if rows.dtype.kind == "c":
         raise reject.type("imfs must be real: the test compares the energies of real IMFs")
-    level = check.probability(reject, "alpha", alpha)
+    level = check.alpha(reject, alpha)
     if rows.shape[0] < 2:
         raise reject.value(f"imfs must hold at least one IMF and the residue, got {rows.shape[0]} row")
     if rows.shape[1] < 3:

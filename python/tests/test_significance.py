@@ -37,9 +37,9 @@ def test_level_over_many_noise_draws():
 
 
 @pytest.mark.parametrize("kwargs,error,message", [
-    (dict(alpha=0), ValueError, "alpha must be between 0 and 1 (both excluded), got 0"),
-    (dict(alpha=1.5), ValueError, "alpha must be between 0 and 1 (both excluded), got 1.5"),
-    (dict(alpha="5%"), TypeError, "alpha must be a number between 0 and 1, got '5%'"),
+    (dict(alpha=0), ValueError, "alpha must be greater than 0, got 0"),
+    (dict(alpha=1.5), ValueError, "alpha must be less than 1, got 1.5"),
+    (dict(alpha="5%"), TypeError, "alpha must be a number, got str"),
     (dict(imfs=np.ones((1, 10))), ValueError, "imfs must hold at least one IMF and the residue, got 1 row"),
     (dict(imfs=np.ones((2, 2))), ValueError, "imfs must have rows of at least 3 samples, got 2"),
     (dict(imfs=np.zeros((3, 10))), ValueError, "the first IMF has no energy to set the noise level"),

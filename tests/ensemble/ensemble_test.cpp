@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emd.h"
+#include "thread_table.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST(Ensemble, SameBitsForEveryThreadCountAndRun) {
         for (bool complex : {false, true}) {
             const Rows reference = ensemble(complex ? z : x, options(method, 11, 5, 1), complex);
             ASSERT_EQ(reference.status, EMD_OK);
-            for (int threads : {1, 2, 3, 8, 15}) {
+            // Three threads share the eleven members unevenly.
+            for (int threads : emdtest::thread_table({1, 2, 3, 8, 15}, {3})) {
                 const Rows r = ensemble(complex ? z : x, options(method, 11, 5, threads), complex);
                 ASSERT_EQ(r.rows, reference.rows);
                 EXPECT_EQ(std::memcmp(r.values.data(), reference.values.data(), r.values.size() * sizeof(double)),
@@ -278,6 +280,29 @@ TEST(Ensemble, ProgressCountsMembersAndMayStop) {
     }
 }
 
+// A stop asked at the first call comes from within the calling thread's
+// first member, after one iteration: every member, on every thread, gives
+// up at its next iteration, none is kept, and nothing calls again. Members
+// of many iterations leave the helpers no time to finish one meanwhile.
+TEST(Ensemble, StopReachesRunningMembersWithinAnIteration) {
+    const Vec x = standard(4000);
+    for (int method : {EMD_EEMD, EMD_CEEMDAN})
+        for (int threads : {1, 4}) {
+            Counter first;
+            first.stop_at = 0;
+            auto o = options(method, 16, 4, threads);
+            o.iterations = 200;
+            o.progress = count_progress;
+            o.progress_user = &first;
+            const Rows r = ensemble(x, o);
+            EXPECT_EQ(r.status, EMD_STOPPED) << method << " " << threads;
+            EXPECT_EQ(first.calls, 1) << method << " " << threads;
+            EXPECT_EQ(first.last, 0);
+            ASSERT_EQ(r.rows, 1) << method << " " << threads;
+            EXPECT_EQ(r.values, x);
+        }
+}
+
 TEST(Ensemble, Refusals) {
     const Vec x = standard(100);
     const Vec bad_t = {0, 1, 1};
@@ -292,6 +317,7 @@ TEST(Ensemble, Refusals) {
         {"nb_imfs -1", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.nb_imfs = -1; }},
         {"threads -1", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.threads = -1; }},
         {"seed past 2^53", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.seed = (1ULL << 53) + 2; }},
+        {"no size (not made by its init)", EMD_ERR_OPTIONS, [](emd_ensemble_options &o) { o.size = 0; }},
     };
     for (const Case &c : cases) {
         auto o = options(EMD_EEMD, 2, 2);
