@@ -145,6 +145,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.max_imfs = limit;
     plan.nbphases = options->nbphases;
     plan.index_instants = index_instants;
+    plan.unsifted_ends = options->unsifted_ends != 0;
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 

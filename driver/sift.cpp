@@ -221,10 +221,14 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
             status = SiftStatus::stopped;
             break;
         }
-        // No sifting at all, or an IMF that would leave the residue as it
-        // is, exactly or to its last bit (it would be found again and
-        // again): the decomposition is over and the candidate is dropped.
-        if (j == 0 || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
+        // No sifting asked for (a fixed ending of 0 iterations), or an IMF
+        // that would leave the residue as it is, exactly or to its last bit
+        // (it would be found again and again): the decomposition is over and
+        // the candidate is dropped. A residue that passes the stopping test
+        // as it is, is already an IMF (a tone): it is kept with 0 iterations,
+        // unless the plan asks for the earlier rule that ends there.
+        const bool unsifted_ends = plan.ending == Ending::fixed_iterations || plan.unsifted_ends;
+        if ((j == 0 && unsifted_ends) || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
             !imf_changes_residue(values, mean.candidate(), doubles, plan.threads))
             break;
         double *const imf = mean.candidate_to_hand_over();

@@ -96,6 +96,13 @@ typedef struct emd_options {
     int nbphases;                /* complex kinds: directions, at least 1 (default 4) */
     emd_progress_fn progress;    /* may be null */
     void *progress_user;         /* handed to progress */
+    /* EMD_STOPPING_TEST: what a residue that passes the test before any
+     * sifting is. 0 (default): already an IMF (a tone, an AM tone, a
+     * rotating phasor), kept as one with 0 iterations; the decomposition
+     * still ends when the residue has too few extrema. 1: the end of the
+     * decomposition, the candidate dropped and the residue kept whole (the
+     * rule of earlier versions, for callers who compare with their rows). */
+    int unsifted_ends;
 } emd_options;
 
 /* Fills options with the defaults of the given ending. */
