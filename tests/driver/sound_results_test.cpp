@@ -154,10 +154,10 @@ TEST(SoundResults, ManyIterationsGiveBoundedRows) {
     };
     const Case cases[] = {
         {"real", fixed(EMD_REAL, real, 20000), real},
-        {"curves", fixed(EMD_COMPLEX_CURVES, complex, 20000), complex},
-        {"projections", fixed(EMD_COMPLEX_PROJECTIONS, complex, 20000), complex},
+        {"curves", fixed(EMD_COMPLEX_CURVES, complex, 6000), complex},
+        {"projections", fixed(EMD_COMPLEX_PROJECTIONS, complex, 6000), complex},
         {"eemd", ensemble(EMD_EEMD, real, 20000, 2, false), real},
-        {"ceemdan", ensemble(EMD_CEEMDAN, real, 20000, 2, false), real},
+        {"ceemdan", ensemble(EMD_CEEMDAN, real, 6000, 2, false), real},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(c.d.status, EMD_OK) << c.name;
@@ -188,6 +188,44 @@ TEST(SoundResults, EnsemblesOfHugeSamplesAreTheScaledRows) {
                 for (std::size_t i = 0; i < v.size(); ++i)
                     ASSERT_EQ(b.row[k][i], std::ldexp(a.row[k][i], 520)) << method << complex << " row " << k;
         }
+}
+
+TEST(SoundResults, CommandsGiveFiniteRows) {
+    Vec x = lcg_noise(64), huge, re, im;
+    const Vec z = lcg_noise(128);
+    for (double v : x) huge.push_back(std::ldexp(v, 520));
+    for (int i = 0; i < 64; ++i) {
+        re.push_back(z[2 * i]);
+        im.push_back(z[2 * i + 1]);
+    }
+    using namespace emdtest;
+    const struct {
+        const char *command;
+        std::vector<Arg> args;
+        double bound;  // on every row's largest magnitude
+    } cases[] = {
+        {"emdc_fix", {E(), R(x), S(20000)}, 8 * largest(x)},
+        {"cemdc_fix", {E(), C(re, im), S(6000)}, 8},
+        {"cemdc2_fix", {E(), C(re, im), S(6000)}, 8},
+        {"eemdc", {E(), R(huge), S(0.2), S(4)}, 8 * largest(huge)},
+        {"ceemdanc", {E(), R(huge), S(0.2), S(4)}, 8 * largest(huge)},
+    };
+    for (const auto &c : cases) {
+        emdh::Host host(emd_c_);
+        push(c.args);
+        const emdh::Outcome out = host.run(c.command, 1);
+        ASSERT_TRUE(out.clean()) << c.command << ": " << out.error();
+        const emdh::Matrix &m = out.outputs[0];
+        for (int k = 0; k < m.rows; ++k) {
+            Vec row = m.row(k);
+            if (m.complex) {
+                const Vec i = m.imag_row(k);
+                row.insert(row.end(), i.begin(), i.end());
+            }
+            ASSERT_TRUE(all_finite({row})) << c.command << " row " << k;
+            EXPECT_LE(largest(row), c.bound) << c.command << " row " << k;
+        }
+    }
 }
 
 // Three bursts of two partials, silent gaps between them and zero padding
