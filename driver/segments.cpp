@@ -86,18 +86,53 @@ bool is_silence(const Sample *x, int n, Run r, int spacing) noexcept {
     return r.hi == n - 1 || around(x, r.hi + 1, std::min(n, r.hi + 1 + beside), v);
 }
 
+// The IMF rows of the whole signal, each taken (zeroed) when a segment
+// first reaches it, and given back as soon as it is handed over.
+class RowStore {
+public:
+    RowStore(int capacity, std::size_t row_doubles) noexcept
+        : rows_(static_cast<std::size_t>(capacity)), capacity_(capacity), row_doubles_(row_doubles) {
+        if (rows_)
+            for (int k = 0; k < capacity_; ++k) rows_[static_cast<std::size_t>(k)] = nullptr;
+    }
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+    ~RowStore() {
+        if (rows_)
+            for (int k = 0; k < capacity_; ++k) release(rows_[static_cast<std::size_t>(k)]);
+    }
+    bool ok() const noexcept { return static_cast<bool>(rows_); }
+    int capacity() const noexcept { return capacity_; }
+    std::size_t row_doubles() const noexcept { return row_doubles_; }
+    // Null when it could not be had.
+    double *row(int k) noexcept {
+        double *&r = rows_[static_cast<std::size_t>(k)];
+        if (r == nullptr) r = allocate_zeroed<double>(row_doubles_);
+        return r;
+    }
+    void give_back(int k) noexcept {
+        release(rows_[static_cast<std::size_t>(k)]);
+        rows_[static_cast<std::size_t>(k)] = nullptr;
+    }
+
+private:
+    HeapArray<double *> rows_;
+    int capacity_;
+    std::size_t row_doubles_;
+};
+
 // A segment's rows into the rows of the whole signal, at the segment's
 // samples: the k-th row handed over into row k, the most iterations kept.
 class SegmentRows final : public RowSink {
 public:
-    SegmentRows(double *rows, int *iterations, int capacity, std::size_t row_doubles, std::size_t offset,
-                std::size_t doubles) noexcept
-        : rows_(rows), iterations_(iterations), capacity_(capacity), row_doubles_(row_doubles), offset_(offset),
-          doubles_(doubles) {}
+    SegmentRows(RowStore &store, int *iterations, std::size_t offset, std::size_t doubles) noexcept
+        : store_(store), iterations_(iterations), offset_(offset), doubles_(doubles) {}
 
     bool add(const double *row, int iterations) noexcept override {
-        if (added_ >= capacity_) return false;  // defensive: the capacity covers the bound
-        std::memcpy(at(added_), row, doubles_ * sizeof(double));
+        if (added_ >= store_.capacity()) return false;  // defensive: the capacity covers the bound
+        double *to = store_.row(added_);
+        if (to == nullptr) return false;
+        std::memcpy(to + offset_, row, doubles_ * sizeof(double));
         iterations_[added_] = std::max(iterations_[added_], iterations);
         ++added_;
         return true;
@@ -108,17 +143,14 @@ public:
     // again. Returns the segment's IMF count.
     int imfs() noexcept {
         if (added_ == 0) return 0;
-        std::memset(at(added_ - 1), 0, doubles_ * sizeof(double));
+        std::memset(store_.row(added_ - 1) + offset_, 0, doubles_ * sizeof(double));
         return added_ - 1;
     }
 
 private:
-    double *at(int row) const noexcept { return rows_ + static_cast<std::size_t>(row) * row_doubles_ + offset_; }
-
-    double *rows_;
+    RowStore &store_;
     int *iterations_;
-    int capacity_;
-    std::size_t row_doubles_, offset_, doubles_;
+    std::size_t offset_, doubles_;
     int added_ = 0;
 };
 
@@ -142,12 +174,10 @@ SiftStatus sift_segments(Workspace &whole, const double *t, Sample *residue, con
     }
     if (silences == 0) return sift(whole, t, residue, plan, sink);
 
-    const std::size_t per = kParts<Sample>, row_doubles = per * static_cast<std::size_t>(n);
-    const int capacity = plan.max_imfs + 1;
-    HeapArray<double> rows =
-        HeapArray<double>::adopt(allocate_zeroed<double>(static_cast<std::size_t>(capacity) * row_doubles));
-    HeapArray<int> iterations = HeapArray<int>::adopt(allocate_zeroed<int>(static_cast<std::size_t>(capacity)));
-    if (!rows || !iterations) return SiftStatus::no_memory;
+    const std::size_t per = kParts<Sample>;
+    RowStore rows(plan.max_imfs + 1, per * static_cast<std::size_t>(n));
+    HeapArray<int> iterations = HeapArray<int>::adopt(allocate_zeroed<int>(static_cast<std::size_t>(rows.capacity())));
+    if (!rows.ok() || !iterations) return SiftStatus::no_memory;
 
     int imf_rows = 0;
     SiftStatus status = SiftStatus::done;
@@ -160,7 +190,7 @@ SiftStatus sift_segments(Workspace &whole, const double *t, Sample *residue, con
             Plan own = plan;
             own.index_instants = false;
             own.max_imfs = std::min(plan.max_imfs, imf_limit(static_cast<std::size_t>(m), plan.nb_imfs));
-            SegmentRows into(rows.get(), iterations.get(), capacity, row_doubles, per * static_cast<std::size_t>(begin),
+            SegmentRows into(rows, iterations.get(), per * static_cast<std::size_t>(begin),
                              per * static_cast<std::size_t>(m));
             status = sift(w, t + begin, residue + begin, own, into);
             imf_rows = std::max(imf_rows, into.imfs());
@@ -168,9 +198,10 @@ SiftStatus sift_segments(Workspace &whole, const double *t, Sample *residue, con
         if (s < silences) begin = runs[s].hi + 1;
     }
     if (status == SiftStatus::no_memory) return status;
-    for (int k = 0; k < imf_rows; ++k)
-        if (!sink.add(rows.get() + static_cast<std::size_t>(k) * row_doubles, iterations[k]))
-            return SiftStatus::no_memory;
+    for (int k = 0; k < imf_rows; ++k) {
+        if (!sink.add(rows.row(k), iterations[k])) return SiftStatus::no_memory;
+        rows.give_back(k);
+    }
     if (!sink.add(reinterpret_cast<const double *>(residue), 0)) return SiftStatus::no_memory;
     return status;
 }
