@@ -42,7 +42,7 @@ class CMakeBuild(build_ext):
         configure = ["cmake", "-S", str(source_root()), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
                      "-DEMD_BUILD_PYTHON=ON", f"-DEMD_PYTHON_DIR={HERE}", "-DEMD_BUILD_TESTS=OFF",
                      "-DEMD_BUILD_BENCH=OFF", "-DEMD_BUILD_TOOLS=OFF", "-DEMD_BUILD_DLL_CASES=OFF",
-                     "-DEMD_BUILD_TOOLBOX=OFF", f"-DPython_EXECUTABLE={sys.executable}",
+                     "-DEMD_BUILD_TOOLBOX=OFF", "--no-warn-unused-cli", f"-DPython_EXECUTABLE={sys.executable}",
                      f"-DPYTHON_EXECUTABLE={sys.executable}"]
         subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", str(build), "--target", "emd_python_native", "-j", jobs], check=True)

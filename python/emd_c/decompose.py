@@ -8,47 +8,69 @@ entry fewer than the rows, as the commands' second result. The interpreter's loc
 Ctrl-C stops it with KeyboardInterrupt.
 """
 import warnings
+from typing import NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _arguments as check
 from . import _native
 
 __all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix"]
 
+Rows = Tuple[np.ndarray, np.ndarray]
 
-def _run(reject, kind, t, x, ending, threshold=0.05, tolerance=0.05, iterations=10, nb_imfs=0, nbphases=4,
-         threads=0):
+
+class Plan(NamedTuple):
+    """The checked options of one decomposition, as the engine takes them."""
+    kind: int
+    ending: int
+    threshold: float = 0.05
+    tolerance: float = 0.05
+    iterations: int = 10
+    nb_imfs: int = 0
+    nbphases: int = 4
+    threads: int = 0
+
+
+class Checked(NamedTuple):
+    """A signal and its instants checked for one function, and its plan
+    (None: no sifting, the signal is the residue)."""
+    reject: check.Rejection
+    t: Optional[np.ndarray]
+    x: np.ndarray
+    plan: Optional[Plan]
+
+
+def finish(reject, rows, counts, too_many, stacklevel=3) -> Rows:
+    """The engine's tuple as the functions return it."""
+    if too_many:
+        warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=stacklevel)
+    # The engine counts the residue's row too (0): the commands do not.
+    return rows, counts[:-1].copy()
+
+
+def run(checked: Checked, stacklevel: int = 3) -> Rows:
+    """The decomposition of one checked signal."""
+    reject, t, x, plan = checked
+    if plan is None:
+        return x.copy().reshape(1, -1), np.zeros(0, dtype=np.int32)
     try:
-        imfs, counts, too_many = _native.decompose(kind, t, x, ending, threshold, tolerance, iterations, nb_imfs,
-                                                   nbphases, threads)
+        rows, counts, too_many = _native.decompose(plan.kind, t, x, plan.ending, plan.threshold, plan.tolerance,
+                                                   plan.iterations, plan.nb_imfs, plan.nbphases, plan.threads)
     except ValueError as e:
         # What the engine refuses beyond the commands' checks (instants that
         # are not finite, a signal too long for the records).
         raise reject.value(str(e)) from None
-    if too_many:
-        warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
-    # The engine counts the residue's row too (0): the commands do not.
-    return imfs, counts[:-1].copy()
-
-
-def _unsifted(x):
-    """What the _fix commands give for no iterations: the signal as the residue."""
-    return x.copy().reshape(1, -1), np.zeros(0, dtype=np.int32)
+    return finish(reject, rows, counts, too_many, stacklevel + 1)
 
 
 def _is_zero(value):
     return isinstance(value, (int, float, np.integer, np.floating)) and value == 0
 
 
-def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
-    """EMD of a real signal, each IMF sifted until the stopping test is met
-    (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
-    each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
-    instants, strictly increasing (None: 0, 1, ..., n - 1). As with emdc, a
-    stop of one whole number from 1 up, with nb_imfs 0, is the number of
-    IMFs."""
-    reject = check.Rejection("emd")
+def check_emd(fname, x, t, stop, nb_imfs, threads) -> Checked:
+    reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
@@ -56,14 +78,12 @@ def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
     if most is None:
         most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
-    return _run(reject, _native.REAL, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
-                nb_imfs=most, threads=check.threads(reject, threads))
+    return Checked(reject, t, x, Plan(_native.REAL, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
+                                      nb_imfs=most, threads=check.threads(reject, threads)))
 
 
-def emd_fix(x, t=None, iterations=10, nb_imfs=0, *, threads=0):
-    """EMD of a real signal with a fixed number of sifting iterations per
-    IMF (fewer when the extrema run out; 0 or less: no sifting)."""
-    reject = check.Rejection("emd_fix")
+def check_emd_fix(fname, x, t, iterations, nb_imfs, threads) -> Checked:
+    reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
@@ -71,12 +91,11 @@ def emd_fix(x, t=None, iterations=10, nb_imfs=0, *, threads=0):
     most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    if count <= 0:
-        return _unsifted(x)
-    return _run(reject, _native.REAL, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, threads=workers)
+    plan = Plan(_native.REAL, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, threads=workers)
+    return Checked(reject, t, x, plan if count > 0 else None)
 
 
-def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
+def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
@@ -85,11 +104,11 @@ def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
-    return _run(reject, kind, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance, nb_imfs=most,
-                nbphases=phases, threads=check.threads(reject, threads))
+    return Checked(reject, t, x, Plan(kind, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
+                                      nb_imfs=most, nbphases=phases, threads=check.threads(reject, threads)))
 
 
-def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
+def check_complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
@@ -99,31 +118,56 @@ def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    if count <= 0:
-        return _unsifted(x)
-    return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, nbphases=phases,
-                threads=workers)
+    plan = Plan(kind, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, nbphases=phases, threads=workers)
+    return Checked(reject, t, x, plan if count > 0 else None)
 
 
-def cemd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, nbphases=4, *, threads=0):
+Stop = Union[float, Sequence[float], None]
+Count = Union[int, float, None]
+
+
+def emd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = (0.05, 0.05), nb_imfs: Count = 0, *,
+        threads: int = 0) -> Rows:
+    """EMD of a real signal, each IMF sifted until the stopping test is met
+    (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
+    each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
+    instants, strictly increasing (None: 0, 1, ..., n - 1). As with emdc, a
+    stop of one whole number from 1 up, with nb_imfs 0, is the number of
+    IMFs."""
+    return run(check_emd("emd", x, t, stop, nb_imfs, threads))
+
+
+def emd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = 10, nb_imfs: Count = 0, *,
+            threads: int = 0) -> Rows:
+    """EMD of a real signal with a fixed number of sifting iterations per
+    IMF (fewer when the extrema run out; 0 or less: no sifting)."""
+    return run(check_emd_fix("emd_fix", x, t, iterations, nb_imfs, threads))
+
+
+def cemd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = (0.05, 0.05), nb_imfs: Count = 0,
+         nbphases: Count = 4, *, threads: int = 0) -> Rows:
     """EMD of a complex signal (a curve in the plane), the local mean taken
     from envelope curves on nbphases directions, each IMF sifted until the
     stopping test is met. A real x is taken as a complex one."""
-    return _complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads)
+    return run(check_complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads))
 
 
-def cemd_fix(x, t=None, iterations=10, nb_imfs=0, nbphases=4, *, threads=0):
+def cemd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = 10, nb_imfs: Count = 0,
+             nbphases: Count = 4, *, threads: int = 0) -> Rows:
     """cemd with a fixed number of sifting iterations per IMF."""
-    return _complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases, threads)
+    return run(check_complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases,
+                                   threads))
 
 
-def cemd2(x, t=None, stop=(0.05, 0.05), nb_imfs=0, nbphases=4, *, threads=0):
+def cemd2(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = (0.05, 0.05), nb_imfs: Count = 0,
+          nbphases: Count = 4, *, threads: int = 0) -> Rows:
     """EMD of a complex signal, the local mean taken from the real envelopes
     of its projections on nbphases directions."""
-    return _complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads)
+    return run(check_complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads))
 
 
-def cemd2_fix(x, t=None, iterations=10, nb_imfs=0, nbphases=4, *, threads=0):
+def cemd2_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = 10, nb_imfs: Count = 0,
+              nbphases: Count = 4, *, threads: int = 0) -> Rows:
     """cemd2 with a fixed number of sifting iterations per IMF."""
-    return _complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs, nbphases,
-                          threads)
+    return run(check_complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs,
+                                   nbphases, threads))
