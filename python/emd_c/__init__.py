@@ -1,17 +1,28 @@
 """Empirical Mode Decomposition of real and complex signals.
 
     import emd_c
-    imfs, iterations = emd_c.emd(x)            # rows: the IMFs, then the residue
+    d = emd_c.EMD().decompose(x, fs=1000.0)    # d.imfs, d.residue, d.iterations
+    d.plot(); d.plot_spectrum()
+    amplitude, frequency = d.hht()             # in Hz, the IMFs only
+    many = emd_c.EEMD(seed=1).decompose_many(X, progress=True)
+
+The functions named after the host commands stay, and return the rows with
+the residue last:
+
+    imfs, iterations = emd_c.emd(x)
     imfs, iterations = emd_c.cemd2(z, nbphases=8)
     imfs, iterations = emd_c.ceemdan(x, ensemble=50, seed=1)
-    amplitude, frequency = emd_c.hht(imfs)
-    S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs)
+    amplitude, frequency = emd_c.hht(imfs[:-1])
+    S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs[:-1])
 """
 from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
+from .decomposition import Decomposition
 from .ensemble import ceemdan, eemd
+from .methods import CEEMDAN, EEMD, EMD, ComplexEMD, decompose_many
 from .signals import example_signal, read_signal
 from .spectrum import hht, hilbert_spectrum
 
-__all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht",
-           "hilbert_spectrum", "read_signal", "example_signal"]
+__all__ = ["EMD", "EEMD", "CEEMDAN", "ComplexEMD", "Decomposition", "decompose_many", "emd", "emd_fix", "cemd",
+           "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht", "hilbert_spectrum", "read_signal",
+           "example_signal"]
 __version__ = "0.1.0"

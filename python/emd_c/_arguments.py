@@ -366,3 +366,15 @@ def nb_time(reject, value):
     if not _whole_in(v, 0.0, INT_MAX):
         raise reject.value(text)
     return int(v)
+
+
+def sampling_rate(reject, fs, t):
+    """The sampling rate in samples per second, or None; never with t."""
+    if fs is None:
+        return None
+    if t is not None:
+        raise reject.value("give t or fs, not both")
+    if isinstance(fs, bool) or not isinstance(fs, (int, float, np.integer, np.floating)) \
+            or not math.isfinite(fs) or fs <= 0:
+        raise reject.value(f"fs must be a positive number of samples per second, got {fs!r}")
+    return float(fs)

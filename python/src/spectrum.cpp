@@ -1,7 +1,7 @@
 // hht() and hilbert_spectrum(): instantaneous amplitude and frequency, and
 // their accumulation on a time-frequency grid, by the engine on rows the
 // Python half has already checked (a C-contiguous float64 or complex128
-// matrix, one row per IMF and the residue last).
+// matrix, one row per IMF; the spectrum leaves the last row out, a residue).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -37,17 +37,17 @@ Rows checked_rows(const char *fname, const py::array &imfs) {
             static_cast<int>(imfs.shape(0)), complex};
 }
 
-// (amplitude, frequency) of every row but the last, each (rows - 1) x n.
+// (amplitude, frequency) of every row, each rows x n.
 py::tuple hht(py::object t, py::array imfs) {
     const Rows rows = checked_rows("hht", imfs);
     const double *instants = instants_or_null("hht", t, rows.n);
-    const auto shown = static_cast<py::ssize_t>(rows.count - 1), width = static_cast<py::ssize_t>(rows.n);
+    const auto shown = static_cast<py::ssize_t>(rows.count), width = static_cast<py::ssize_t>(rows.n);
     py::array_t<double> amplitude({shown, width}), frequency({shown, width});
     double *amp = amplitude.mutable_data(), *freq = frequency.mutable_data();
     int status;
     {
         py::gil_scoped_release unlocked;
-        status = emd_hht(instants, rows.values, rows.n, rows.count - 1, rows.complex ? 1 : 0, amp, freq);
+        status = emd_hht(instants, rows.values, rows.n, rows.count, rows.complex ? 1 : 0, amp, freq);
     }
     if (status != EMD_OK) raise_status(status);
     return py::make_tuple(amplitude, frequency);
@@ -101,7 +101,7 @@ py::tuple hilbert_spectrum(py::object t, py::array imfs, int nb_freq, double fmi
 
 void bind_spectrum(py::module_ &m) {
     m.def("hht", &hht, py::arg("t"), py::arg("imfs"),
-          "Amplitude and frequency of every row of checked rows but the last.");
+          "Amplitude and frequency of every row of checked rows.");
     m.def("hilbert_spectrum", &hilbert_spectrum, py::arg("t"), py::arg("imfs"), py::arg("nb_freq"),
           py::arg("fmin"), py::arg("fmax"), py::arg("nb_time"), py::arg("log_frequency"), py::arg("energy"),
           "The Hilbert spectrum of checked rows: (S, taxis, faxis, marginal).");
