@@ -1,9 +1,12 @@
 """The result of a decomposition: its IMFs, its residue and how they were
 found, with the analyses and pictures one makes of them."""
 from dataclasses import dataclass, field
-from typing import Any, Dict, Optional, Sequence, Tuple, Union
+from typing import TYPE_CHECKING, Any, Dict, Optional, Sequence, Tuple, Union
 
 import numpy as np
+
+if TYPE_CHECKING:
+    from matplotlib.figure import Figure
 
 __all__ = ["Decomposition"]
 
@@ -78,14 +81,14 @@ class Decomposition:
         from .spectrum import hht
         return hht(self, **options)
 
-    def spectrum(self, **options: Any):
+    def spectrum(self, **options: Any) -> Tuple[np.ndarray, np.ndarray, np.ndarray, np.ndarray]:
         """The Hilbert spectrum of the IMFs (S, taxis, faxis, marginal),
         in seconds and Hz when fs was given; options as
         emd_c.hilbert_spectrum's."""
         from .spectrum import hilbert_spectrum
         return hilbert_spectrum(self, **options)
 
-    def plot(self, signal: bool = True, **figure: Any):
+    def plot(self, signal: bool = True, **figure: Any) -> "Figure":
         """A matplotlib Figure: the signal (when signal is true), then one
         panel per IMF and the residue, on a shared time axis (seconds when
         fs was given). A complex decomposition shows the real part solid and
@@ -96,7 +99,7 @@ class Decomposition:
             rows.insert(0, ("signal", self.reconstruct() if self.signal is None else self.signal))
         return plot_rows(self.time, rows, self._time_label(), f"{self.method}: {self.n_imfs} IMFs", **figure)
 
-    def plot_spectrum(self, **options: Any):
+    def plot_spectrum(self, **options: Any) -> "Figure":
         """A matplotlib Figure of the Hilbert spectrum of the IMFs, and its
         marginal; options as spectrum()'s."""
         from .plotting import plot_spectrum

@@ -86,7 +86,7 @@ class _reporter:
     """progress as the compiled batch calls it: None, the callable given, or
     a tqdm bar's update when progress is True (and tqdm is installed)."""
 
-    def __init__(self, progress: Progress, total: int):
+    def __init__(self, progress: Progress, total: int) -> None:
         self.bar = None
         self.call = None
         if progress is True:
@@ -136,7 +136,7 @@ class EMD(_Method):
     name = "EMD"
 
     def __init__(self, stop: Stop = (0.05, 0.05), iterations: Optional[int] = None, nb_imfs: Count = 0, *,
-                 threads: int = 0):
+                 threads: int = 0) -> None:
         self._options = dict(stop=stop, iterations=iterations, nb_imfs=nb_imfs, threads=threads)
 
     def _check(self, x, t, threads=None):
@@ -163,7 +163,7 @@ class ComplexEMD(_Method):
     KINDS = {"projections": _native.COMPLEX_PROJECTIONS, "curves": _native.COMPLEX_CURVES}
 
     def __init__(self, kind: str = "projections", stop: Stop = (0.05, 0.05), iterations: Optional[int] = None,
-                 nb_imfs: Count = 0, nbphases: Count = 4, *, threads: int = 0):
+                 nb_imfs: Count = 0, nbphases: Count = 4, *, threads: int = 0) -> None:
         if kind not in self.KINDS:
             raise ValueError(f"ComplexEMD: kind must be 'projections' or 'curves', got {kind!r}")
         self._options = dict(kind=kind, stop=stop, iterations=iterations, nb_imfs=nb_imfs, nbphases=nbphases,
@@ -184,7 +184,7 @@ class _Ensemble(_Method):
     method = 0
 
     def __init__(self, noise: float = 0.2, ensemble: Count = 100, iterations: Count = 10, nb_imfs: Count = 0,
-                 seed: int = 0, nbphases: Optional[int] = None, *, threads: int = 0):
+                 seed: int = 0, nbphases: Optional[int] = None, *, threads: int = 0) -> None:
         self._options = dict(noise=noise, ensemble=ensemble, iterations=iterations, nb_imfs=nb_imfs, seed=seed,
                              nbphases=nbphases, threads=threads)
 

@@ -1,14 +1,17 @@
 """Pictures of decompositions and spectra, with matplotlib (imported only
 when a picture is asked for, so that the package needs it only then)."""
-from typing import Any, Sequence, Tuple
+from typing import TYPE_CHECKING, Any, Sequence, Tuple
 
 import numpy as np
+
+if TYPE_CHECKING:
+    from matplotlib.figure import Figure
 
 __all__ = ["plot_rows", "plot_spectrum"]
 
 
 def plot_rows(time: np.ndarray, rows: Sequence[Tuple[str, np.ndarray]], time_label: str, title: str,
-              **figure: Any):
+              **figure: Any) -> "Figure":
     """One panel per (label, row), on a shared time axis; a complex row's
     real part solid and its imaginary part dashed."""
     import matplotlib.pyplot as plt
@@ -26,7 +29,7 @@ def plot_rows(time: np.ndarray, rows: Sequence[Tuple[str, np.ndarray]], time_lab
 
 
 def plot_spectrum(S: np.ndarray, taxis: np.ndarray, faxis: np.ndarray, marginal: np.ndarray, time_label: str,
-                  frequency_label: str, **figure: Any):
+                  frequency_label: str, **figure: Any) -> "Figure":
     """The spectrum as an image, amplitudes on a log scale so that the weak
     tail of each ridge shows, and its marginal beside it."""
     import matplotlib.pyplot as plt
