@@ -59,7 +59,7 @@ class Decomposition:
         return np.concatenate([self.imfs, self.residue[np.newaxis]])
 
     def energies(self) -> np.ndarray:
-        """The energy of each IMF: the sum of |imf|^2 over its samples."""
+        """The energy of each IMF: the sum of ``abs(imf) ** 2`` over its samples."""
         return np.sum(np.abs(self.imfs) ** 2, axis=-1)
 
     def reconstruct(self, select: Select = None, residue: bool = True) -> np.ndarray:
