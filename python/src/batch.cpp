@@ -27,6 +27,7 @@
 #include "bindings.h"
 #include "checked_arrays.h"
 #include "emd.h"
+#include "engine_options.h"
 #include "engine_result.h"
 #include "parallel/pool.h"
 
@@ -160,13 +161,7 @@ py::list decompose_many(const py::list &xs, const py::list &ts, int kind, int en
     const bool complex = kind != EMD_REAL;
     const std::vector<Signal> signals = checked_signals(xs, ts, complex);
     Batch batch;
-    emd_options options;
-    emd_options_init(&options, ending);
-    options.threshold = threshold;
-    options.tolerance = tolerance;
-    options.iterations = iterations;
-    options.nb_imfs = nb_imfs;
-    options.nbphases = nbphases;
+    emd_options options = decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases);
     options.progress = stop_asked;
     options.progress_user = &batch;
     // One workspace per worker, made again only when the length changes.
@@ -192,15 +187,8 @@ py::list ensemble_many(const py::list &xs, const py::list &ts, bool complex, int
                        const py::object &progress) {
     const std::vector<Signal> signals = checked_signals(xs, ts, complex);
     Batch batch;
-    emd_ensemble_options options;
-    emd_ensemble_options_init(&options, method);
-    options.noise = noise;
-    options.ensemble = members;
-    options.iterations = iterations;
-    options.nb_imfs = nb_imfs;
-    options.seed = seed;
-    options.nbphases = nbphases;
-    options.threads = 1;
+    // One thread per signal: the batch spreads the signals instead.
+    emd_ensemble_options options = ensemble_options(method, noise, members, iterations, nb_imfs, seed, nbphases, 1);
     options.progress = stop_asked_ensemble;
     options.progress_user = &batch;
 

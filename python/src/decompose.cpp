@@ -12,6 +12,7 @@
 #include "bindings.h"
 #include "checked_arrays.h"
 #include "emd.h"
+#include "engine_options.h"
 #include "engine_result.h"
 #include "interrupt.h"
 
@@ -36,13 +37,7 @@ py::tuple decompose(int kind, py::object t, py::array x, int ending, double thre
     const auto n = static_cast<std::size_t>(x.size());
     const double *instants = instants_or_null("decompose", t, n);
 
-    emd_options options;
-    emd_options_init(&options, ending);
-    options.threshold = threshold;
-    options.tolerance = tolerance;
-    options.iterations = iterations;
-    options.nb_imfs = nb_imfs;
-    options.nbphases = nbphases;
+    emd_options options = decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases);
     InterruptCheck interrupt;
     options.progress = InterruptCheck::progress;
     options.progress_user = &interrupt;
