@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
@@ -65,8 +66,16 @@ using Job = std::function<int(std::size_t i, int worker, emd_result *result)>;
 
 // Runs job over every signal on `threads` threads (0: the cores available),
 // and returns each signal's (imfs, iterations, too_many_extrema). progress,
-// when not None, is called as progress(done, total).
-py::list run_batch(Batch &batch, std::size_t count, int threads, const py::object &progress, const Job &job) {
+// when not None, is called as progress(done, total). The longest signals
+// are handed out first, so that a short one ends the batch rather than a
+// long one started last.
+py::list run_batch(Batch &batch, const std::vector<Signal> &signals, int threads, const py::object &progress,
+                   const Job &job) {
+    const std::size_t count = signals.size();
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return signals[a].n > signals[b].n; });
     std::vector<std::unique_ptr<OwnedResult>> results(count);
     for (auto &r : results) r = std::make_unique<OwnedResult>();
     std::vector<int> statuses(count, EMD_OK);
@@ -79,7 +88,8 @@ py::list run_batch(Batch &batch, std::size_t count, int threads, const py::objec
         pool.reserve(static_cast<std::size_t>(workers));
         for (int w = 0; w < workers; ++w) {
             pool.emplace_back([&, w] {
-                for (std::size_t i; !batch.stop.load() && (i = batch.next.fetch_add(1)) < count;) {
+                for (std::size_t k; !batch.stop.load() && (k = batch.next.fetch_add(1)) < count;) {
+                    const std::size_t i = order[k];
                     statuses[i] = job(i, w, &results[i]->result);
                     if (statuses[i] != EMD_OK) batch.stop.store(true);
                     std::lock_guard<std::mutex> hold(batch.mutex);
@@ -167,7 +177,7 @@ py::list decompose_many(const py::list &xs, const py::list &ts, int kind, int en
     // One workspace per worker, made again only when the length changes.
     std::vector<Workspace> workspaces(static_cast<std::size_t>(detail::kMaxThreads));
 
-    return run_batch(batch, signals.size(), threads, progress, [&](std::size_t i, int worker, emd_result *result) {
+    return run_batch(batch, signals, threads, progress, [&](std::size_t i, int worker, emd_result *result) {
         const Signal &s = signals[i];
         Workspace &workspace = workspaces[static_cast<std::size_t>(worker)];
         if (workspace.raw == nullptr || workspace.n != s.n) {
@@ -192,7 +202,7 @@ py::list ensemble_many(const py::list &xs, const py::list &ts, bool complex, int
     options.progress = stop_asked_ensemble;
     options.progress_user = &batch;
 
-    return run_batch(batch, signals.size(), threads, progress, [&](std::size_t i, int, emd_result *result) {
+    return run_batch(batch, signals, threads, progress, [&](std::size_t i, int, emd_result *result) {
         const Signal &s = signals[i];
         return complex ? emd_ensemble_complex(s.t, s.x, s.n, &options, result)
                        : emd_ensemble(s.t, s.x, s.n, &options, result);
