@@ -1,6 +1,7 @@
 """The decompositions as objects: each made once with its options, then
 applied to any number of signals, one at a time (decompose) or many at once
 across the cores (decompose_many)."""
+from abc import ABC, abstractmethod
 from typing import Any, Callable, Dict, List, Optional, Sequence, Union
 
 import numpy as np
@@ -19,20 +20,25 @@ Progress = Union[bool, Callable[[int, int], Any], None]
 Signals = Union[np.ndarray, Sequence[ArrayLike]]
 
 
-class _Method:
+class _Method(ABC):
     """What the four classes share: decompose() and decompose_many() over
     a function's checks."""
 
     name = ""
+    # Warnings are raised from the engine's results, three calls below the
+    # caller of decompose() and decompose_many().
+    _caller = 4
 
+    @abstractmethod
     def _check(self, x: ArrayLike, t: Optional[ArrayLike], threads: Optional[int] = None) -> Checked:
-        raise NotImplementedError
+        """x and t checked with the options, for `threads` (None: the object's)."""
 
     def _run(self, checked: Checked):
-        return run(checked, stacklevel=5)
+        return run(checked, stacklevel=self._caller)
 
+    @abstractmethod
     def _run_many(self, checked: List[Checked], threads: int, progress: Optional[Callable[[int, int], Any]]):
-        raise NotImplementedError
+        """The rows of every checked signal, on `threads` threads."""
 
     @property
     def options(self) -> Dict[str, Any]:
@@ -59,6 +65,7 @@ class _Method:
         callable taking (done, total), or True for a tqdm bar. The
         interpreter's lock is released throughout; Ctrl-C stops the batch
         with KeyboardInterrupt."""
+        _time("decompose_many", None, fs)
         signals = list(X) if not isinstance(X, np.ndarray) or X.ndim != 1 else [X]
         checked = []
         for i, x in enumerate(signals):
@@ -119,7 +126,7 @@ def _plain_many(checked: List[Checked], threads: int, progress) -> list:
     raw = _native.decompose_many([c.x for c in checked], [c.t for c in checked], plan.kind, plan.ending,
                                  plan.threshold, plan.tolerance, plan.iterations, plan.nb_imfs, plan.nbphases,
                                  threads, progress)
-    return [finish(c.reject, *r, stacklevel=6) for c, r in zip(checked, raw)]
+    return [finish(c.reject, *r, stacklevel=_Method._caller) for c, r in zip(checked, raw)]
 
 
 class EMD(_Method):
@@ -195,7 +202,7 @@ class _Ensemble(_Method):
                               o["nb_imfs"], o["seed"], o["nbphases"], workers)
 
     def _run(self, checked):
-        return run_ensemble(checked, stacklevel=5)
+        return run_ensemble(checked, stacklevel=self._caller)
 
     @staticmethod
     def _run_many(checked, threads, progress):
@@ -211,7 +218,7 @@ class _Ensemble(_Method):
                                         plan.nb_imfs, plan.seed, plan.nbphases, threads,
                                         progress if len(groups) == 1 else None)
             for k, r in zip(members, raw):
-                results[k] = finish(checked[k].reject, *r, stacklevel=6)
+                results[k] = finish(checked[k].reject, *r, stacklevel=_Method._caller)
         return results
 
 
