@@ -3,7 +3,10 @@
 samples (two tones and noise on a slow trend), EMD with the stopping test,
 on 1, 2, 4, 8 and all the cores. The thread counts are run in turns, ROUNDS
 times, and each count keeps its best time, so that a machine busy with other
-work shows in every column alike; the figures are ratios to threads=1.
+work shows in every column alike; the figures are ratios to threads=1. The
+last column is the processor time the batch had over its wall time, the
+cores it was given: on a machine shared with other work, a speed-up below
+the thread count with fewer cores given is the machine's, not the batch's.
 
     python3 bench/python_many.py [SIGNALS [SAMPLES [ROUNDS]]]
 
@@ -25,19 +28,21 @@ def main(signals: int, samples: int, rounds: int) -> int:
                   + 0.1 * rng.standard_normal(samples) + i / samples for _ in range(signals)])
     cores = len(os.sched_getaffinity(0))
     counts = sorted({c for c in [1, 2, 4, 8, cores] if c <= cores})
-    best = {c: float("inf") for c in counts}
+    best = {c: (float("inf"), 0.0) for c in counts}
     reference = [d.rows.tobytes() for d in emd_c.decompose_many(X, threads=1)]
     for _ in range(rounds):
         for c in counts:
-            start = time.perf_counter()
+            start, processor = time.perf_counter(), time.process_time()
             result = emd_c.decompose_many(X, threads=c)
-            best[c] = min(best[c], time.perf_counter() - start)
+            wall = time.perf_counter() - start
+            best[c] = min(best[c], (wall, (time.process_time() - processor) / wall))
             assert [d.rows.tobytes() for d in result] == reference, "the rows depend on the thread count"
     print(f"decompose_many: {signals} signals of {samples} samples, EMD, best of {rounds}, {cores} cores")
-    print("threads  signals/s  speed-up  per core")
+    print("threads  signals/s  speed-up  per thread  cores given")
     for c in counts:
-        speed_up = best[1] / best[c]
-        print(f"{c:7d}  {signals / best[c]:9.1f}  {speed_up:8.2f}  {speed_up / c:8.2f}")
+        wall, given = best[c]
+        speed_up = best[1][0] / wall
+        print(f"{c:7d}  {signals / wall:9.1f}  {speed_up:8.2f}  {speed_up / c:10.2f}  {given:11.1f}")
     return 0
 
 
