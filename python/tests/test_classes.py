@@ -61,6 +61,8 @@ def test_spectra_and_pictures_of_the_result(method, function, x):
     plain = emd_c.hht(d.imfs) if d.n_imfs else (np.zeros((0, x.size)),) * 2
     assert amplitude.shape == frequency.shape == d.imfs.shape
     assert same_bits(amplitude, plain[0]) and np.array_equal(frequency, plain[1] * 250.0)
+    if d.n_imfs:
+        assert same_bits(emd_c.hht(d.imfs, fs=250.0)[1], frequency)
     S, taxis, faxis, _ = d.spectrum(nb_freq=32)
     assert S.shape == (32, 1024) and taxis[-1] < x.size / 250.0 and abs(faxis).max() < 125.0
     if d.n_imfs:
@@ -88,6 +90,8 @@ def test_decompose_many_of_a_matrix_with_progress():
     many = emd_c.decompose_many(X, threads=2, progress=lambda done, total: seen.append((done, total)), fs=100.0)
     assert [same_bits(d.rows, emd_c.emd(x)[0]) for d, x in zip(many, X)] == [True] * 3
     assert seen[-1] == (3, 3) and all(t == 3 for _, t in seen) and many[0].fs == 100.0
+    with_bar = emd_c.decompose_many(X, progress=True)
+    assert [same_bits(a.rows, b.rows) for a, b in zip(with_bar, many)] == [True] * 3
 
     def stop(done, total):
         raise RuntimeError("enough")
