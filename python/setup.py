@@ -8,6 +8,7 @@ repository around this folder, or _sources/ inside a source distribution,
 which carries them.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,6 +32,14 @@ def source_root() -> Path:
         if (root / "include" / "emd.h").is_file() and (root / "CMakeLists.txt").is_file():
             return root
     raise SystemExit("emd_c: the project's sources (CMakeLists.txt, include/, core/) are not beside python/")
+
+
+def project_version(root: Path) -> str:
+    # The package's version is the project's: the one of project() in CMake.
+    found = re.search(r"project\(\s*emd_c\s+VERSION\s+([0-9.]+)", (root / "CMakeLists.txt").read_text())
+    if found is None:
+        raise SystemExit("emd_c: no project(emd_c VERSION ...) in CMakeLists.txt")
+    return found.group(1)
 
 
 class CMakeBuild(build_ext):
@@ -67,5 +76,5 @@ class SelfContainedSdist(sdist):
         for name in TOOL_FILES:
             shutil.copy2(root / "tools" / "emd" / name, into / "tools" / "emd" / name)
 
-setup(ext_modules=[Extension("emd_c._native", sources=[])],
+setup(version=project_version(source_root()), ext_modules=[Extension("emd_c._native", sources=[])],
       cmdclass={"build_ext": CMakeBuild, "sdist": SelfContainedSdist})

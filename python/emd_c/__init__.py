@@ -15,6 +15,7 @@ the residue last:
     amplitude, frequency = emd_c.hht(imfs[:-1])
     S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs[:-1])
 """
+from ._native import __version__
 from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
 from .decomposition import Decomposition
 from .ensemble import ceemdan, eemd
@@ -25,4 +26,3 @@ from .spectrum import hht, hilbert_spectrum
 __all__ = ["EMD", "EEMD", "CEEMDAN", "ComplexEMD", "Decomposition", "decompose_many", "emd", "emd_fix", "cemd",
            "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht", "hilbert_spectrum", "read_signal",
            "example_signal"]
-__version__ = "0.1.0"

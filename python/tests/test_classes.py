@@ -113,7 +113,7 @@ def test_bad_arguments(call, error, message):
         call()
 
 
-def test_ctrl_c_stops_a_batch():
+def test_ctrl_c_stops_a_batch(watchdog):
     script = textwrap.dedent("""
         import sys, time, numpy as np, emd_c
         X = [np.random.default_rng(1).standard_normal(20000)] * 4000
