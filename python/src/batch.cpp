@@ -21,6 +21,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -81,45 +82,58 @@ py::list run_batch(Batch &batch, const std::vector<Signal> &signals, int threads
     std::vector<int> statuses(count, EMD_OK);
     const auto workers = static_cast<int>(std::min<std::size_t>(
         static_cast<std::size_t>(detail::resolve_threads(threads)), std::max<std::size_t>(count, 1)));
+    auto work = [&](int worker) {
+        for (std::size_t k; !batch.stop.load() && (k = batch.next.fetch_add(1)) < count;) {
+            const std::size_t i = order[k];
+            statuses[i] = job(i, worker, &results[i]->result);
+            if (statuses[i] != EMD_OK) batch.stop.store(true);
+            std::lock_guard<std::mutex> hold(batch.mutex);
+            ++batch.done;
+            batch.changed.notify_one();
+        }
+    };
     bool raised = false;
     {
         py::gil_scoped_release unlocked;
         std::vector<std::thread> pool;
         pool.reserve(static_cast<std::size_t>(workers));
         for (int w = 0; w < workers; ++w) {
-            pool.emplace_back([&, w] {
-                for (std::size_t k; !batch.stop.load() && (k = batch.next.fetch_add(1)) < count;) {
-                    const std::size_t i = order[k];
-                    statuses[i] = job(i, w, &results[i]->result);
-                    if (statuses[i] != EMD_OK) batch.stop.store(true);
-                    std::lock_guard<std::mutex> hold(batch.mutex);
-                    ++batch.done;
-                    batch.changed.notify_one();
-                }
-            });
+            try {
+                pool.emplace_back(work, w);
+            } catch (const std::system_error &) {
+                break;  // fewer threads than asked: the same rows
+            }
         }
+        // Defensive: not one thread could be had; the calling thread does the work.
+        if (pool.empty()) work(0);
         std::size_t reported = 0;
         bool finished = false;
-        while (!finished && !raised) {
-            std::size_t done;
-            {
-                std::unique_lock<std::mutex> hold(batch.mutex);
-                batch.changed.wait_for(hold, std::chrono::milliseconds(50));
-                done = batch.done;
-            }
-            finished = done == count || batch.stop.load();
-            py::gil_scoped_acquire locked;
-            if (PyErr_CheckSignals() != 0) {
-                raised = true;
-            } else if (!progress.is_none() && (done != reported || finished)) {
-                try {
-                    progress(done, count);
-                } catch (py::error_already_set &e) {
-                    e.restore();
-                    raised = true;
+        try {
+            while (!finished && !raised) {
+                std::size_t done;
+                {
+                    std::unique_lock<std::mutex> hold(batch.mutex);
+                    batch.changed.wait_for(hold, std::chrono::milliseconds(50));
+                    done = batch.done;
                 }
+                finished = done == count || batch.stop.load();
+                py::gil_scoped_acquire locked;
+                if (PyErr_CheckSignals() != 0) {
+                    raised = true;
+                } else if (!progress.is_none() && (done != reported || finished)) {
+                    try {
+                        progress(done, count);
+                    } catch (py::error_already_set &e) {
+                        e.restore();
+                        raised = true;
+                    }
+                }
+                reported = done;
             }
-            reported = done;
+        } catch (...) {
+            batch.stop.store(true);
+            for (auto &thread : pool) thread.join();
+            throw;
         }
         batch.stop.store(batch.stop.load() || raised);
         for (auto &thread : pool) thread.join();
