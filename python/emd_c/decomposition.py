@@ -19,9 +19,9 @@ class Decomposition:
 
     imfs is (k, n), complex128 for a complex signal; residue (n,);
     iterations (k,) the sifting iterations of each IMF (summed over the
-    members for an ensemble); signal the samples decomposed. t holds the instants given, fs the sampling
-    rate given (at most one of them); method and options say how the rows
-    were found. The signal decomposed is ``imfs.sum(axis=0) + residue`` to
+    members for an ensemble); signal the samples decomposed. t holds the
+    instants given, fs the sampling rate given (at most one of them); method
+    and options say how the rows were found. The signal decomposed is ``imfs.sum(axis=0) + residue`` to
     rounding (exactly, for the ensembles' pairs of noises, when even).
     """
 
@@ -38,6 +38,11 @@ class Decomposition:
     def from_rows(cls, rows: np.ndarray, iterations: np.ndarray, **fields: Any) -> "Decomposition":
         """A decomposition from the functions' rows, the residue last."""
         return cls(imfs=rows[:-1], residue=rows[-1], iterations=iterations, **fields)
+
+    def __repr__(self) -> str:
+        timing = f", fs={self.fs}" if self.fs is not None else (", t given" if self.t is not None else "")
+        kind = "complex " if np.iscomplexobj(self.residue) else ""
+        return f"<Decomposition {self.method}: {self.n_imfs} {kind}IMFs of {self.residue.shape[-1]} samples{timing}>"
 
     @property
     def n_imfs(self) -> int:

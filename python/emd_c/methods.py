@@ -59,12 +59,12 @@ class _Method(ABC):
     def decompose_many(self, X: Signals, threads: int = 0, progress: Progress = None, fs: Optional[float] = None
                        ) -> List[Decomposition]:
         """The decompositions of many signals: the rows of a (signals, n)
-        array, or a list of arrays of any lengths. The signals run side by
-        side on `threads` threads (0: the cores available), each whole on
-        one thread, so that each gives the bits of decompose(). progress: a
-        callable taking (done, total), or True for a tqdm bar. The
-        interpreter's lock is released throughout; Ctrl-C stops the batch
-        with KeyboardInterrupt."""
+        array, or a list of arrays of any lengths (a 1-D array is one
+        signal). The signals run side by side on `threads` threads (0: the
+        cores available), each whole on one thread, so that each gives the
+        bits of decompose(). progress: a callable taking (done, total), or
+        True for a tqdm bar. The interpreter's lock is released throughout;
+        Ctrl-C stops the batch with KeyboardInterrupt."""
         _time("decompose_many", None, fs)
         signals = list(X) if not isinstance(X, np.ndarray) or X.ndim != 1 else [X]
         checked = []
