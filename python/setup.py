@@ -23,7 +23,7 @@ HERE = Path(__file__).resolve().parent
 # CMake files, the headers, the engine's folders, the simulated host the
 # project always configures, and the shell tool's reader of signal files.
 PROJECT_FILES = ["CMakeLists.txt", "LICENSE"]
-PROJECT_DIRS = ["cmake", "include", "core", "driver", "parallel", "ensemble", "spectrum", "host/sim"]
+PROJECT_DIRS = ["cmake", "include", "core", "driver", "parallel", "ensemble", "spectrum", "options", "host/sim"]
 TOOL_FILES = ["input.cpp", "input.h", "text.cpp", "text.h", "signal.h"]
 
 

@@ -8,7 +8,7 @@ entry fewer than the rows, as the commands' second result. The interpreter's loc
 Ctrl-C stops it with KeyboardInterrupt.
 """
 import warnings
-from typing import NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 from numpy.typing import ArrayLike
@@ -22,24 +22,25 @@ Rows = Tuple[np.ndarray, np.ndarray]
 
 
 class Plan(NamedTuple):
-    """The checked options of one decomposition, as the engine takes them."""
+    """The checked options of one decomposition, as the engine takes them;
+    what the ending or the kind does not read (iterations of a stopping
+    test, nbphases of a real signal) is 0."""
     kind: int
     ending: int
-    threshold: float = 0.05
-    tolerance: float = 0.05
-    iterations: int = 10
-    nb_imfs: int = 0
-    nbphases: int = 4
-    threads: int = 0
+    threshold: float
+    tolerance: float
+    iterations: int
+    nb_imfs: int
+    nbphases: int
+    threads: int
 
 
 class Checked(NamedTuple):
-    """A signal and its instants checked for one function, and its plan
-    (None: no sifting, the signal is the residue)."""
+    """A signal and its instants checked for one function, and its plan."""
     reject: check.Rejection
     t: Optional[np.ndarray]
     x: np.ndarray
-    plan: Optional[Plan]
+    plan: Any
 
 
 def finish(reject, rows, counts, too_many, stacklevel=3) -> Rows:
@@ -53,14 +54,12 @@ def finish(reject, rows, counts, too_many, stacklevel=3) -> Rows:
 def run(checked: Checked, stacklevel: int = 3) -> Rows:
     """The decomposition of one checked signal."""
     reject, t, x, plan = checked
-    if plan is None:
-        return x.copy().reshape(1, -1), np.zeros(0, dtype=np.int32)
     try:
         rows, counts, too_many = _native.decompose(plan.kind, t, x, plan.ending, plan.threshold, plan.tolerance,
                                                    plan.iterations, plan.nb_imfs, plan.nbphases, plan.threads)
     except ValueError as e:
-        # What the engine refuses beyond the commands' checks (instants that
-        # are not finite, a signal too long for the records).
+        # What the engine refuses beyond these checks (a signal too long
+        # for the records).
         raise reject.value(str(e)) from None
     return finish(reject, rows, counts, too_many, stacklevel + 1)
 
@@ -78,8 +77,8 @@ def check_emd(fname, x, t, stop, nb_imfs, threads) -> Checked:
     if most is None:
         most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
-    return Checked(reject, t, x, Plan(_native.REAL, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
-                                      nb_imfs=most, threads=check.threads(reject, threads)))
+    return Checked(reject, t, x, Plan(_native.REAL, _native.STOPPING_TEST, threshold, tolerance, 0, most, 0,
+                                      check.threads(reject, threads)))
 
 
 def check_emd_fix(fname, x, t, iterations, nb_imfs, threads) -> Checked:
@@ -87,12 +86,11 @@ def check_emd_fix(fname, x, t, iterations, nb_imfs, threads) -> Checked:
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
-    count = check.real_iterations(reject, iterations)
+    count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    plan = Plan(_native.REAL, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, threads=workers)
-    return Checked(reject, t, x, plan if count > 0 else None)
+    return Checked(reject, t, x, Plan(_native.REAL, _native.FIXED_ITERATIONS, 0, 0, count, most, 0, workers))
 
 
 def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads) -> Checked:
@@ -104,8 +102,8 @@ def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads) -> C
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
-    return Checked(reject, t, x, Plan(kind, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
-                                      nb_imfs=most, nbphases=phases, threads=check.threads(reject, threads)))
+    return Checked(reject, t, x, Plan(kind, _native.STOPPING_TEST, threshold, tolerance, 0, most, phases,
+                                      check.threads(reject, threads)))
 
 
 def check_complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads) -> Checked:
@@ -113,21 +111,20 @@ def check_complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, thread
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
     check.same_length(reject, t, x)
-    count = check.complex_iterations(reject, iterations)
+    count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    plan = Plan(kind, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, nbphases=phases, threads=workers)
-    return Checked(reject, t, x, plan if count > 0 else None)
+    return Checked(reject, t, x, Plan(kind, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers))
 
 
 Stop = Union[float, Sequence[float], None]
 Count = Union[int, float, None]
 
 
-def emd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = (0.05, 0.05), nb_imfs: Count = 0, *,
-        threads: int = 0) -> Rows:
+def emd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS, *,
+        threads: int = check.THREADS) -> Rows:
     """EMD of a real signal, each IMF sifted until the stopping test is met
     (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
     each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
@@ -137,37 +134,38 @@ def emd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = (0.05, 0.05), 
     return run(check_emd("emd", x, t, stop, nb_imfs, threads))
 
 
-def emd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = 10, nb_imfs: Count = 0, *,
-            threads: int = 0) -> Rows:
+def emd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
+            nb_imfs: Count = check.NB_IMFS, *, threads: int = check.THREADS) -> Rows:
     """EMD of a real signal with a fixed number of sifting iterations per
-    IMF (fewer when the extrema run out; 0 or less: no sifting)."""
+    IMF, at least 1 (fewer when the extrema run out)."""
     return run(check_emd_fix("emd_fix", x, t, iterations, nb_imfs, threads))
 
 
-def cemd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = (0.05, 0.05), nb_imfs: Count = 0,
-         nbphases: Count = 4, *, threads: int = 0) -> Rows:
+def cemd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS,
+         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """EMD of a complex signal (a curve in the plane), the local mean taken
     from envelope curves on nbphases directions, each IMF sifted until the
     stopping test is met. A real x is taken as a complex one."""
     return run(check_complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads))
 
 
-def cemd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = 10, nb_imfs: Count = 0,
-             nbphases: Count = 4, *, threads: int = 0) -> Rows:
+def cemd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
+             nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """cemd with a fixed number of sifting iterations per IMF."""
     return run(check_complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases,
                                    threads))
 
 
-def cemd2(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = (0.05, 0.05), nb_imfs: Count = 0,
-          nbphases: Count = 4, *, threads: int = 0) -> Rows:
+def cemd2(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS,
+          nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """EMD of a complex signal, the local mean taken from the real envelopes
     of its projections on nbphases directions."""
     return run(check_complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads))
 
 
-def cemd2_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = 10, nb_imfs: Count = 0,
-              nbphases: Count = 4, *, threads: int = 0) -> Rows:
+def cemd2_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
+              nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *,
+              threads: int = check.THREADS) -> Rows:
     """cemd2 with a fixed number of sifting iterations per IMF."""
     return run(check_complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs,
                                    nbphases, threads))

@@ -38,8 +38,8 @@ def check_ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, se
     x = check.real_or_complex_signal(reject, x)
     check.same_length(reject, t, x)
     amplitude = check.noise(reject, noise)
-    members = check.positive_count(reject, ensemble, "ensemble must be a positive integer", 100)
-    count = check.positive_count(reject, iterations, "The number of iterations must be a positive integer", 10)
+    members = check.ensemble(reject, ensemble)
+    count = check.iterations(reject, iterations)
     most = check.ensemble_imfs(reject, nb_imfs)
     start = check.seed(reject, seed)
     phases = check.ensemble_nbphases(reject, nbphases, x.dtype.kind == "c")
@@ -55,15 +55,15 @@ def run_ensemble(checked: Checked, stacklevel: int = 3) -> Rows:
         rows, counts, too_many = _native.ensemble(plan.method, t, x, plan.noise, plan.ensemble, plan.iterations,
                                                   plan.nb_imfs, plan.seed, plan.nbphases, plan.threads)
     except ValueError as e:
-        # What the engine refuses beyond the commands' checks (instants that
-        # are not finite).
+        # What the engine refuses beyond these checks (a signal too long
+        # for the records).
         raise reject.value(str(e)) from None
     return finish(reject, rows, counts, too_many, stacklevel + 1)
 
 
-def eemd(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = 0.2, ensemble: Count = 100,
-         iterations: Count = 10, nb_imfs: Count = 0, seed: int = 0, nbphases: Count = 4, *,
-         threads: int = 0) -> Rows:
+def eemd(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
+         iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
+         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """Ensemble EMD: the mean over `ensemble` members of the decompositions
     of x + noise * sd(x) * w into nb_imfs IMFs (0: floor(log2 n) - 1) with
     `iterations` sifting iterations each, the noises w in pairs (+w, -w).
@@ -73,9 +73,9 @@ def eemd(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = 0.2, ensemb
                                        nbphases, threads))
 
 
-def ceemdan(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = 0.2, ensemble: Count = 100,
-            iterations: Count = 10, nb_imfs: Count = 0, seed: int = 0, nbphases: Count = 4, *,
-            threads: int = 0) -> Rows:
+def ceemdan(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
+            iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
+            nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """Improved complete EEMD with adaptive noise: each IMF the residue
     less the members' mean local mean of the residue with the noises' own
     IMF of that order added; the rows add up to x. Arguments as eemd."""

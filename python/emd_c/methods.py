@@ -118,11 +118,10 @@ class _reporter:
 
 
 def _plain_many(checked: List[Checked], threads: int, progress) -> list:
-    """The batch of the six decompositions: every signal has the same plan
-    (or none, no sifting)."""
-    plan = checked[0].plan if checked else None
-    if plan is None:
-        return [run(c) for c in checked]
+    """The batch of the six decompositions: every signal has the same plan."""
+    if not checked:
+        return []
+    plan = checked[0].plan
     raw = _native.decompose_many([c.x for c in checked], [c.t for c in checked], plan.kind, plan.ending,
                                  plan.threshold, plan.tolerance, plan.iterations, plan.nb_imfs, plan.nbphases,
                                  threads, progress)
@@ -134,16 +133,16 @@ class EMD(_Method):
 
     stop: the stopping test's threshold, or (threshold, tolerance), each in
     [0, 1); iterations: instead of the stopping test, a fixed number of
-    sifting iterations per IMF (fewer when the extrema run out; 0: no
-    sifting); nb_imfs: most IMFs, 0 for no limit; threads: the engine's
+    sifting iterations per IMF, at least 1 (fewer when the extrema run
+    out); nb_imfs: most IMFs, 0 for no limit; threads: the engine's
     threads for one decomposition (0: the cores available; the rows are the
     same for any count).
     """
 
     name = "EMD"
 
-    def __init__(self, stop: Stop = (0.05, 0.05), iterations: Optional[int] = None, nb_imfs: Count = 0, *,
-                 threads: int = 0) -> None:
+    def __init__(self, stop: Stop = check.STOP, iterations: Optional[int] = None, nb_imfs: Count = check.NB_IMFS, *,
+                 threads: int = check.THREADS) -> None:
         self._options = dict(stop=stop, iterations=iterations, nb_imfs=nb_imfs, threads=threads)
 
     def _check(self, x, t, threads=None):
@@ -169,8 +168,9 @@ class ComplexEMD(_Method):
     name = "ComplexEMD"
     KINDS = {"projections": _native.COMPLEX_PROJECTIONS, "curves": _native.COMPLEX_CURVES}
 
-    def __init__(self, kind: str = "projections", stop: Stop = (0.05, 0.05), iterations: Optional[int] = None,
-                 nb_imfs: Count = 0, nbphases: Count = 4, *, threads: int = 0) -> None:
+    def __init__(self, kind: str = "projections", stop: Stop = check.STOP, iterations: Optional[int] = None,
+                 nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *,
+                 threads: int = check.THREADS) -> None:
         if kind not in self.KINDS:
             raise ValueError(f"ComplexEMD: kind must be 'projections' or 'curves', got {kind!r}")
         self._options = dict(kind=kind, stop=stop, iterations=iterations, nb_imfs=nb_imfs, nbphases=nbphases,
@@ -190,8 +190,9 @@ class ComplexEMD(_Method):
 class _Ensemble(_Method):
     method = 0
 
-    def __init__(self, noise: float = 0.2, ensemble: Count = 100, iterations: Count = 10, nb_imfs: Count = 0,
-                 seed: int = 0, nbphases: Optional[int] = None, *, threads: int = 0) -> None:
+    def __init__(self, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
+                 iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
+                 nbphases: Optional[int] = None, *, threads: int = check.THREADS) -> None:
         self._options = dict(noise=noise, ensemble=ensemble, iterations=iterations, nb_imfs=nb_imfs, seed=seed,
                              nbphases=nbphases, threads=threads)
 

@@ -50,16 +50,16 @@ def hht(imfs: Rows, t: Optional[ArrayLike] = None, fs: Optional[float] = None) -
     t, rows, fs = _rows(reject, imfs, t, fs)
     if rows.shape[0] == 0:
         return np.zeros(rows.shape), np.zeros(rows.shape)
-    t = check.finite_increasing(reject, t)
+    t = check.increasing(reject, t)
     amplitude, frequency = _engine(reject, _native.hht, t, rows)
     if fs is not None:
         frequency *= fs
     return amplitude, frequency
 
 
-def hilbert_spectrum(imfs: Rows, t: Optional[ArrayLike] = None, nb_freq: int = 128, fmin: Optional[float] = None,
-                     fmax: Optional[float] = None, nb_time: int = 0, log_frequency: bool = False,
-                     energy: bool = False, fs: Optional[float] = None
+def hilbert_spectrum(imfs: Rows, t: Optional[ArrayLike] = None, nb_freq: int = check.NB_FREQ,
+                     fmin: Optional[float] = None, fmax: Optional[float] = None, nb_time: int = check.NB_TIME,
+                     log_frequency: bool = False, energy: bool = False, fs: Optional[float] = None
                      ) -> Tuple[np.ndarray, np.ndarray, np.ndarray, np.ndarray]:
     """(S, taxis, faxis, marginal): every sample of every row adds its
     amplitude (energy: its square) to the cell of its instant and frequency.
@@ -73,7 +73,7 @@ def hilbert_spectrum(imfs: Rows, t: Optional[ArrayLike] = None, nb_freq: int = 1
     t, rows, fs = _rows(reject, imfs, t, fs)
     bins = check.nb_freq(reject, nb_freq)
     low, high = check.frequency_range(reject, fmin, fmax)
-    t = check.finite_increasing(reject, t)
+    t = check.increasing(reject, t)
     columns = check.nb_time(reject, nb_time)
     if log_frequency and high != 0 and low <= 0:
         raise reject.value("fmin must be positive on a logarithmic frequency axis")

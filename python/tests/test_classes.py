@@ -23,7 +23,6 @@ PLANE = np.exp(1j * i / 9) + 0.4 * np.exp(-2j * i / 5) + i / 1200
 METHODS = [
     (emd_c.EMD(), lambda x: emd_c.emd(x), REAL),
     (emd_c.EMD(iterations=6, nb_imfs=3), lambda x: emd_c.emd_fix(x, iterations=6, nb_imfs=3), REAL),
-    (emd_c.EMD(iterations=0), lambda x: emd_c.emd_fix(x, iterations=0), REAL),
     (emd_c.ComplexEMD(), lambda x: emd_c.cemd2(x), PLANE),
     (emd_c.ComplexEMD("curves", iterations=4, nbphases=6), lambda x: emd_c.cemd_fix(x, iterations=4, nbphases=6),
      PLANE),
@@ -101,12 +100,12 @@ def test_decompose_many_of_a_matrix_with_progress():
 
 @pytest.mark.parametrize("call,error,message", [
     (lambda: emd_c.decompose_many([REAL, np.zeros((2, 3))]), ValueError, "decompose_many: signal 1: EMD: "),
-    (lambda: emd_c.decompose_many([REAL], threads=-1), ValueError, "threads must be a whole number"),
+    (lambda: emd_c.decompose_many([REAL], threads=-1), ValueError, "decompose_many: threads must be at least 0"),
     (lambda: emd_c.decompose_many([REAL], progress="yes"), TypeError, "progress must be a callable"),
-    (lambda: emd_c.EMD().decompose(REAL, t=i, fs=10.0), ValueError, "give t or fs, not both"),
+    (lambda: emd_c.EMD().decompose(REAL, t=i, fs=10.0), ValueError, "t and fs must not be given together"),
     (lambda: emd_c.EMD().decompose(REAL, fs=0), ValueError, "fs must be a positive number"),
     (lambda: emd_c.ComplexEMD("circles"), ValueError, "kind must be 'projections' or 'curves'"),
-    (lambda: emd_c.hht(REAL, t=i, fs=1.0), ValueError, "give t or fs, not both"),
+    (lambda: emd_c.hht(REAL, t=i, fs=1.0), ValueError, "t and fs must not be given together"),
 ])
 def test_bad_arguments(call, error, message):
     with pytest.raises(error, match=message):

@@ -15,6 +15,7 @@ struct Signal {
     bool t_given = false;    // false: the commands get an empty T and make 0, 1, ..., n - 1
     std::string source;      // what messages and the picture call it
     std::string time_label;  // the name of the time axis ("t", "t (s)", "sample", a header name)
+    std::vector<std::string> warnings;  // what the reader noticed and the user should hear, whole lines
 
     size_t size() const { return re.size(); }
 };
