@@ -27,8 +27,7 @@ def main(picture: str, spectrum_picture: str) -> int:
     figure.suptitle("EMD of the built-in example: a chirp, a 4 Hz tone and a slow trend")
     figure.savefig(picture, dpi=100)
     print(f"wrote {picture}")
-    figure = d.plot_spectrum(nb_freq=200, fmin=0.0, fmax=80.0, nb_time=600)
-    figure.axes[0].set_title("Hilbert spectrum: the chirp from 20 to 50 Hz and the 4 Hz tone")
+    figure = d.plot_spectrum(title="Hilbert spectrum: the chirp from 20 to 50 Hz and the 4 Hz tone")
     figure.savefig(spectrum_picture, dpi=100)
     print(f"wrote {spectrum_picture}")
     return 0 if error < 1e-12 and d.n_imfs >= 2 else 1

@@ -28,6 +28,7 @@ const CommandRow kCommands[] = {
     // Hilbert spectral analysis of a decomposition's rows.
     {sci_gateway_without_putlhsvar, int_hhtc, "hhtc"},
     {sci_gateway_without_putlhsvar, int_hhspectrumc, "hhspectrumc"},
+    {sci_gateway_without_putlhsvar, int_imf_significance, "imf_significance"},
 };
 constexpr int kCommandCount = static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
 

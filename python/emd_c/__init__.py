@@ -14,6 +14,7 @@ the residue last:
     imfs, iterations = emd_c.ceemdan(x, ensemble=50, seed=1)
     amplitude, frequency = emd_c.hht(imfs[:-1])
     S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs[:-1])
+    emd_c.white_noise_test(imfs).significant    # which IMFs are more than noise
 """
 from ._native import __version__
 from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
@@ -21,8 +22,10 @@ from .decomposition import Decomposition
 from .ensemble import ceemdan, eemd
 from .methods import CEEMDAN, EEMD, EMD, ComplexEMD, decompose_many
 from .signals import example_signal, read_signal
+from .plotting import plot_spectrum
+from .significance import WhiteNoiseTest, white_noise_test
 from .spectrum import hht, hilbert_spectrum
 
 __all__ = ["EMD", "EEMD", "CEEMDAN", "ComplexEMD", "Decomposition", "decompose_many", "emd", "emd_fix", "cemd",
-           "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht", "hilbert_spectrum", "read_signal",
-           "example_signal"]
+           "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht", "hilbert_spectrum", "plot_spectrum",
+           "white_noise_test", "WhiteNoiseTest", "read_signal", "example_signal"]

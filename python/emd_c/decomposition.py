@@ -105,12 +105,14 @@ class Decomposition:
         return plot_rows(self.time, rows, self._time_label(), f"{self.method}: {self.n_imfs} IMFs", **figure)
 
     def plot_spectrum(self, **options: Any) -> "Figure":
-        """A matplotlib Figure of the Hilbert spectrum of the IMFs, and its
-        marginal; options as spectrum()'s."""
+        """A matplotlib Figure of the Hilbert spectrum of the IMFs in dB,
+        in seconds and Hz when fs was given; options as
+        emd_c.plot_spectrum's."""
         from .plotting import plot_spectrum
-        S, taxis, faxis, marginal = self.spectrum(**options)
-        frequency = "frequency (Hz)" if self.fs is not None else "frequency (cycles per unit of t)"
-        return plot_spectrum(S, taxis, faxis, marginal, self._time_label(), frequency)
+        timed = self.t is not None or self.fs is not None
+        if self.fs is not None:
+            options.setdefault("time_unit", "s")
+        return plot_spectrum(self.rows, self.time if timed else None, **options)
 
     def _time_label(self) -> str:
         return "t (s)" if self.fs is not None else ("t" if self.t is not None else "sample")

@@ -19,6 +19,9 @@ void bind_batch(pybind11::module_ &m);
 // hht() and hilbert_spectrum(): the Hilbert spectrum over the engine.
 void bind_spectrum(pybind11::module_ &m);
 
+// imf_significance(): the white-noise test of IMFs over the engine.
+void bind_significance(pybind11::module_ &m);
+
 // parse_signal(): the shell tool's reader of tables and sound files.
 void bind_input(pybind11::module_ &m);
 

@@ -11,4 +11,4 @@ t = np.arange(2000) / fs
 z = np.exp(2j * np.pi * 5 * t) + 0.5 * np.exp(-2j * np.pi * 15 * t) + t / 20
 
 d = emd_c.ComplexEMD(nbphases=8).decompose(z, fs=fs)
-d.plot_spectrum(nb_freq=80, fmin=-25.0, fmax=25.0, nb_time=200)
+d.plot_spectrum(nb_freq=80, fmin=-25.0, fmax=25.0)
