@@ -23,6 +23,7 @@ struct Plan {
     int nbphases = options::default_count(options::Argument::nbphases);  // complex means
     int threads = 1;                // at most this many threads, the calling one among them
     bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)
+    bool unsifted_ends = false;     // a residue passing the stopping test unsifted ends the decomposition
     emd_progress_fn progress = nullptr;
     void *progress_user = nullptr;
 };

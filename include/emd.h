@@ -42,6 +42,21 @@
  * extrema inside. For the complex kinds the same holds for the projections
  * on each direction. A signal without runs is decomposed as if the rule
  * did not exist.
+ *
+ * Silence is a boundary instead (emd_decompose, emd_decompose_complex): a
+ * run of at least 16 equal samples (complex: equal in both parts), at least
+ * twice the median gap between neighbouring extrema of the signal, with
+ * samples both above and below its value (in the real or the imaginary
+ * part) within half its length on each side that is not an end of the
+ * signal. A clipped top (sound on one side of it) and a quantisation step
+ * (short beside the extrema's spacing, or sound on one side next to it)
+ * are runs of the rule above. The sound between silences is decomposed
+ * segment by segment, each with the ends extended at its own edges and its
+ * own ending (stopping tests over its own samples); a silence is zero in
+ * every IMF and keeps its value in the residue. IMF k of every segment is
+ * in row k, zeros where a segment has fewer IMFs; a row's iterations are
+ * the most a segment spent on its IMF. The ensembles' members are not
+ * split: their noise fills every silence.
  */
 #ifndef EMD_H
 #define EMD_H
@@ -129,6 +144,13 @@ typedef struct emd_options {
     int nbphases;                /* complex kinds: directions, at least 1 (default 4) */
     emd_progress_fn progress;    /* may be null */
     void *progress_user;         /* handed to progress */
+    /* EMD_STOPPING_TEST: what a residue that passes the test before any
+     * sifting is. 0 (default): already an IMF (a tone, an AM tone, a
+     * rotating phasor), kept as one with 0 iterations; the decomposition
+     * still ends when the residue has too few extrema. 1: the end of the
+     * decomposition, the candidate dropped and the residue kept whole (the
+     * rule of earlier versions, for callers who compare with their rows). */
+    int unsifted_ends;
 } emd_options;
 
 /* Fills options with the defaults of the given ending and its size: the
