@@ -33,6 +33,9 @@ class Plan(NamedTuple):
     nb_imfs: int
     nbphases: int
     threads: int
+    # A residue that passes the stopping test before any sifting ends the
+    # decomposition, as in earlier versions (else it is an IMF).
+    unsifted_ends: bool = False
 
 
 class Checked(NamedTuple):
@@ -56,7 +59,8 @@ def run(checked: Checked, stacklevel: int = 3) -> Rows:
     reject, t, x, plan = checked
     try:
         rows, counts, too_many = _native.decompose(plan.kind, t, x, plan.ending, plan.threshold, plan.tolerance,
-                                                   plan.iterations, plan.nb_imfs, plan.nbphases, plan.threads)
+                                                   plan.iterations, plan.nb_imfs, plan.nbphases, plan.threads,
+                                                   plan.unsifted_ends)
     except ValueError as e:
         # What the engine refuses beyond these checks (a signal too long
         # for the records).

@@ -124,8 +124,14 @@ def _plain_many(checked: List[Checked], threads: int, progress) -> list:
     plan = checked[0].plan
     raw = _native.decompose_many([c.x for c in checked], [c.t for c in checked], plan.kind, plan.ending,
                                  plan.threshold, plan.tolerance, plan.iterations, plan.nb_imfs, plan.nbphases,
-                                 threads, progress)
+                                 plan.unsifted_ends, threads, progress)
     return [finish(c.reject, *r, stacklevel=_Method._caller) for c, r in zip(checked, raw)]
+
+
+def _unsifted_ends(checked: Checked, ends: bool) -> Checked:
+    """checked with its plan ending the decomposition at a residue that
+    passes the stopping test unsifted, when ends is true."""
+    return checked._replace(plan=checked.plan._replace(unsifted_ends=bool(ends)))
 
 
 class EMD(_Method):
@@ -134,22 +140,26 @@ class EMD(_Method):
     stop: the stopping test's threshold, or (threshold, tolerance), each in
     [0, 1); iterations: instead of the stopping test, a fixed number of
     sifting iterations per IMF, at least 1 (fewer when the extrema run
-    out); nb_imfs: most IMFs, 0 for no limit; threads: the engine's
-    threads for one decomposition (0: the cores available; the rows are the
-    same for any count).
+    out); nb_imfs: most IMFs, 0 for no limit; unsifted_ends: with the
+    stopping test, a residue that already passes it before any sifting ends
+    the decomposition, as in earlier versions (by default it is kept as an
+    IMF with 0 iterations, a tone being one); threads: the engine's threads
+    for one decomposition (0: the cores available; the rows are the same for
+    any count).
     """
 
     name = "EMD"
 
     def __init__(self, stop: Stop = check.STOP, iterations: Optional[int] = None, nb_imfs: Count = check.NB_IMFS, *,
-                 threads: int = check.THREADS) -> None:
-        self._options = dict(stop=stop, iterations=iterations, nb_imfs=nb_imfs, threads=threads)
+                 unsifted_ends: bool = False, threads: int = check.THREADS) -> None:
+        self._options = dict(stop=stop, iterations=iterations, nb_imfs=nb_imfs, unsifted_ends=unsifted_ends,
+                             threads=threads)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         if o["iterations"] is None:
-            return check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers)
+            return _unsifted_ends(check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers), o["unsifted_ends"])
         return check_emd_fix("EMD", x, t, o["iterations"], o["nb_imfs"], workers)
 
     _run_many = staticmethod(_plain_many)
@@ -169,19 +179,20 @@ class ComplexEMD(_Method):
     KINDS = {"projections": _native.COMPLEX_PROJECTIONS, "curves": _native.COMPLEX_CURVES}
 
     def __init__(self, kind: str = "projections", stop: Stop = check.STOP, iterations: Optional[int] = None,
-                 nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *,
+                 nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *, unsifted_ends: bool = False,
                  threads: int = check.THREADS) -> None:
         if kind not in self.KINDS:
             raise ValueError(f"ComplexEMD: kind must be 'projections' or 'curves', got {kind!r}")
         self._options = dict(kind=kind, stop=stop, iterations=iterations, nb_imfs=nb_imfs, nbphases=nbphases,
-                             threads=threads)
+                             unsifted_ends=unsifted_ends, threads=threads)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         kind = self.KINDS[o["kind"]]
         if o["iterations"] is None:
-            return check_complex_stop("ComplexEMD", kind, x, t, o["stop"], o["nb_imfs"], o["nbphases"], workers)
+            checked = check_complex_stop("ComplexEMD", kind, x, t, o["stop"], o["nb_imfs"], o["nbphases"], workers)
+            return _unsifted_ends(checked, o["unsifted_ends"])
         return check_complex_fixed("ComplexEMD", kind, x, t, o["iterations"], o["nb_imfs"], o["nbphases"], workers)
 
     _run_many = staticmethod(_plain_many)

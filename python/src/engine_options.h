@@ -9,7 +9,7 @@ namespace emd::python {
 
 // A decomposition's options, without a progress callback.
 inline emd_options decompose_options(int ending, double threshold, double tolerance, int iterations, int nb_imfs,
-                                     int nbphases) noexcept {
+                                     int nbphases, bool unsifted_ends) noexcept {
     emd_options options;
     emd_options_init(&options, ending);
     options.threshold = threshold;
@@ -17,6 +17,7 @@ inline emd_options decompose_options(int ending, double threshold, double tolera
     options.iterations = iterations;
     options.nb_imfs = nb_imfs;
     options.nbphases = nbphases;
+    options.unsifted_ends = unsifted_ends ? 1 : 0;
     return options;
 }
 

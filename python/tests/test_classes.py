@@ -83,6 +83,15 @@ def test_decompose_many_is_decompose_for_any_threads(method, function, x):
                    for a, b in zip(many, one_by_one)), threads
 
 
+@pytest.mark.parametrize("method,x", [(emd_c.EMD, np.sin(2 * np.pi * i / 40)),
+                                      (emd_c.ComplexEMD, np.exp(2j * np.pi * i / 40))], ids=["EMD", "ComplexEMD"])
+def test_a_tone_is_an_imf_unless_unsifted_residues_end(method, x):
+    kept, ended = method().decompose(x), method(unsifted_ends=True).decompose(x)
+    assert kept.n_imfs == 1 and kept.iterations[0] == 0 and same_bits(kept.imfs[0], x)
+    assert ended.n_imfs == 0 and same_bits(ended.residue, x)
+    assert same_bits(method(unsifted_ends=True).decompose_many([x])[0].rows, ended.rows)
+
+
 def test_decompose_many_of_a_matrix_with_progress():
     X = np.vstack([REAL, REAL[::-1], 2 * REAL])
     seen = []
