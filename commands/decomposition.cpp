@@ -53,6 +53,7 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
                         int lhs) noexcept {
     if (!fits_record_size(fname, in.n)) return false;
     ListGuard rows(in.n);
+    const int threads = resolve_threads(0);  // EMD_THREADS, or the cores this process may use
     {
         // The working arrays go before the results are written, so that
         // the rows are written with no more memory held than they need.
@@ -69,7 +70,7 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         plan.nb_imfs = in.nb_imfs;
         plan.max_imfs = imf_limit(static_cast<std::size_t>(in.n), in.nb_imfs);
         plan.nbphases = in.nbphases;
-        plan.threads = resolve_threads(0);  // EMD_THREADS, or the cores this process may use
+        plan.threads = threads;
         plan.progress = stop_at_host_interrupt;
         Diagnostics diagnostics;
         ListRows sink(rows.list, is_complex(kind) ? 2 : 1, plan.threads);
@@ -88,8 +89,8 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         }
     }
     give_back_freed_memory();
-    return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs, true)
-                            : write_real_results(rows.list, pvApiCtx, rhs, lhs, true);
+    return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs, true, threads)
+                            : write_real_results(rows.list, pvApiCtx, rhs, lhs, true, threads);
 }
 
 }  // namespace emd::detail

@@ -9,10 +9,9 @@
 // between them (texts, how STOP is read, the rule of the iteration count,
 // the record) is in the two Kind tables below, the rules themselves in the
 // options' table.
-#include <cstring>
-
 #include "commands/arguments.h"
 #include "emd_c.h"
+#include "parallel/array_passes.h"
 
 namespace emd::detail {
 namespace {
@@ -67,7 +66,7 @@ struct RealKind {
 
     static double *copy_signal(const HostMatrix &x, int n) noexcept {
         double *signal = allocate<double>(static_cast<std::size_t>(n));
-        if (signal != nullptr) std::memcpy(signal, x.real, static_cast<std::size_t>(n) * sizeof(double));
+        if (signal != nullptr) copy_doubles(signal, x.real, static_cast<std::size_t>(n), resolve_threads(0));
         return signal;
     }
 };
@@ -106,10 +105,8 @@ struct ComplexKind {
     static emd_complex *copy_signal(const HostMatrix &x, int n) noexcept {
         auto *signal = allocate<emd_complex>(static_cast<std::size_t>(n));
         if (signal == nullptr) return nullptr;
-        for (int i = 0; i < n; ++i) {
-            signal[i].re = x.real[i];
-            signal[i].im = x.imag[i];
-        }
+        interleave_doubles(reinterpret_cast<double *>(signal), x.real, x.imag, static_cast<std::size_t>(n),
+                           resolve_threads(0));
         return signal;
     }
 };

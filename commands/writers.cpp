@@ -8,6 +8,7 @@
 
 #include "core/alloc.h"
 #include "gateway/host.h"
+#include "parallel/array_passes.h"
 
 namespace emd::detail {
 namespace {
@@ -51,12 +52,14 @@ namespace {
 
 // Rows taken a group at a time, all columns: each column then gets the
 // group's values side by side (a cache line of the column-major result),
-// while the rows are read in order. The group's rows are released once
-// copied when the list may give them up.
+// while the rows are read in order. A group's columns are written in blocks
+// on the pool (each block's elements are its own, so the bytes do not depend
+// on the threads); its rows are released once copied when the list may give
+// them up.
 constexpr std::size_t kRowGroup = 8;
 
 void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool complex, double *real, double *imag,
-               bool release_rows) noexcept {
+               bool release_rows, int threads) noexcept {
     imf_node *node = list.first;
     for (std::size_t first = 0; first < rows && node != nullptr; first += kRowGroup) {
         const double *group[kRowGroup];
@@ -66,18 +69,21 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
             group[count] = node->values;
             nodes[count] = node;
         }
-        for (std::size_t j = 0; j < columns; ++j) {
-            double *re = real + j * rows + first;
-            if (complex) {
-                double *im = imag + j * rows + first;
-                for (std::size_t r = 0; r < count; ++r) {
-                    re[r] = group[r][2 * j];
-                    im[r] = group[r][2 * j + 1];
+        auto columns_of_group = [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                double *re = real + j * rows + first;
+                if (complex) {
+                    double *im = imag + j * rows + first;
+                    for (std::size_t r = 0; r < count; ++r) {
+                        re[r] = group[r][2 * j];
+                        im[r] = group[r][2 * j + 1];
+                    }
+                } else {
+                    for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
                 }
-            } else {
-                for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
             }
-        }
+        };
+        blocks_in_chunks(columns, threads, columns_of_group, [](std::size_t) {});
         if (release_rows) {
             for (std::size_t r = 0; r < count; ++r) {
                 release(nodes[r]->values);
@@ -88,7 +94,8 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
     }
 }
 
-bool write_results(imf_list &list, void *context, int rhs, int lhs, bool complex, bool release_rows) noexcept {
+bool write_results(imf_list &list, void *context, int rhs, int lhs, bool complex, bool release_rows,
+                   int threads) noexcept {
     std::size_t elements = 0;
     if (!result_size(list, elements)) return false;
     HeapArray<double> real(elements);
@@ -104,7 +111,7 @@ bool write_results(imf_list &list, void *context, int rhs, int lhs, bool complex
 
     const std::size_t rows = list.count > 0 ? static_cast<std::size_t>(list.count) : 0;
     const std::size_t columns = elements != 0 ? elements / rows : 0;
-    transpose(list, rows, columns, complex, real.get(), imag.get(), release_rows);
+    transpose(list, rows, columns, complex, real.get(), imag.get(), release_rows, threads);
 
     const int host_rows = list.count > 0 ? list.count : 0;
     const int host_columns = list.length > 0 ? list.length : 0;
@@ -118,12 +125,13 @@ bool write_results(imf_list &list, void *context, int rhs, int lhs, bool complex
 
 }  // namespace
 
-bool write_real_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows) noexcept {
-    return write_results(list, context, rhs, lhs, false, release_rows);
+bool write_real_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows, int threads) noexcept {
+    return write_results(list, context, rhs, lhs, false, release_rows, threads);
 }
 
-bool write_complex_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows) noexcept {
-    return write_results(list, context, rhs, lhs, true, release_rows);
+bool write_complex_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows,
+                           int threads) noexcept {
+    return write_results(list, context, rhs, lhs, true, release_rows, threads);
 }
 
 }  // namespace emd::detail
@@ -132,11 +140,11 @@ extern "C" {
 
 // The caller's list keeps its rows.
 EMD_API void write_output(imf_list list, void *context, int rhs, int lhs) noexcept {
-    emd::detail::write_real_results(list, context, rhs, lhs, false);
+    emd::detail::write_real_results(list, context, rhs, lhs, false, emd::detail::resolve_threads(0));
 }
 
 EMD_API void c_write_output(imf_list list, void *context, int rhs, int lhs) noexcept {
-    emd::detail::write_complex_results(list, context, rhs, lhs, false);
+    emd::detail::write_complex_results(list, context, rhs, lhs, false, emd::detail::resolve_threads(0));
 }
 
 }  // extern "C"

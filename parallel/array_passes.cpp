@@ -40,4 +40,16 @@ void copy_doubles(double *to, const double *from, std::size_t count, int threads
     blocks_in_chunks(count, threads, copy, [](std::size_t) {});
 }
 
+void interleave_doubles(double *to, const double *re, const double *im, std::size_t count, int threads) noexcept {
+    if (count == 0) return;
+    auto interleave = [=](std::size_t, std::size_t begin, std::size_t end) {
+        map_for_writing(to + 2 * begin, 2 * (end - begin));
+        for (std::size_t i = begin; i < end; ++i) {
+            to[2 * i] = re[i];
+            to[2 * i + 1] = im[i];
+        }
+    };
+    blocks_in_chunks(count, threads, interleave, [](std::size_t) {});
+}
+
 }  // namespace emd::detail

@@ -52,6 +52,10 @@ void blocks_in_chunks(std::size_t count, int threads, Body &&body, Join &&join) 
 // pages spread over the threads too.
 void copy_doubles(double *to, const double *from, std::size_t count, int threads) noexcept;
 
+// to[2i] = re[i], to[2i + 1] = im[i] for i < count: two arrays into one of
+// pairs.
+void interleave_doubles(double *to, const double *re, const double *im, std::size_t count, int threads) noexcept;
+
 }  // namespace emd::detail
 
 #endif  // EMD_PARALLEL_ARRAY_PASSES_H
