@@ -66,9 +66,20 @@ bool loop_runs_alone() noexcept;
 
 constexpr int kMaxThreads = 256;
 
-// The threads for a loop over `blocks` blocks of a pass: fewer than three
-// blocks stay on the calling thread, too few to pay for waking workers.
-inline int threads_for_blocks(std::size_t blocks, int threads) noexcept { return blocks < 3 ? 1 : threads; }
+// Blocks each thread of a loop is given at the least: a single block is too
+// little work to pay for waking a worker and waiting for it at the loop's
+// end. A loop over few blocks therefore uses fewer threads, and one over
+// fewer than twice this stays on the calling thread (so a call that small
+// never starts the pool's workers).
+constexpr std::size_t kBlocksPerThread = 2;
+
+// The threads for a loop over `blocks` blocks of a pass, when `threads` may
+// be used: chosen from the work, never more than it keeps busy.
+inline int threads_for_blocks(std::size_t blocks, int threads) noexcept {
+    const std::size_t useful = blocks / kBlocksPerThread;
+    if (useful <= 1 || threads <= 1) return 1;
+    return useful < static_cast<std::size_t>(threads) ? static_cast<int>(useful) : threads;
+}
 
 }  // namespace emd::detail
 

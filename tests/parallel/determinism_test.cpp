@@ -29,7 +29,7 @@ struct Signal {
 };
 
 std::vector<Signal> signals() {
-    const int n = 3 * 16384 + 3;
+    const int n = 6 * 16384 + 3;
     const Vec x = emdtest::standard_signal(n);
     Vec plateaus(n), spikes(n), cosines(n);
     for (int i = 0; i < n; ++i) {
@@ -50,8 +50,8 @@ std::vector<Signal> signals() {
 }
 
 const char *const kCommands[] = {"emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix"};
-// Three threads share the four blocks of a signal, and the four directions
-// of a complex one, unevenly.
+// Three threads share the seven blocks of a signal, and the four directions
+// of a complex one, unevenly (a loop gives each thread two blocks at least).
 const std::vector<int> kThreads = emdtest::thread_table({1, 2, 3, 8, 15}, {3});
 
 bool is_complex(const std::string &command) { return command[0] == 'c'; }
