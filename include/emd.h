@@ -23,14 +23,14 @@
  * emd_rows_bound may be called from any thread at any time. A workspace is
  * used by one call at a time; two decompositions may run at once from two
  * threads on different workspaces, as may the ensembles and the spectrum
- * routines, which need no workspace. The library has one worker pool,
- * which serves one parallel loop at a time: a loop that finds it busy with
- * another call's loop runs on its calling thread alone. Two calls at once
- * therefore take the pool in turn, loop by loop, rather than splitting it:
- * the one that started second runs mostly on its own thread (an ensemble
- * holds the pool for its whole loop over members, so a second ensemble
- * beside it runs its members on its calling thread). The rows are the same
- * bits either way. Progress callbacks run on the thread that made the call.
+ * routines, which need no workspace. Each parallel loop runs on a worker
+ * pool of its own: when another call's loop holds every pool the library
+ * has, a new one is made (and kept), so two calls at once each get the
+ * threads their workspace asks for, the machine's cores then shared by the
+ * system between them (an ensemble holds its pool for its whole loop over
+ * members). Only when no further pool can be made does a loop run on its
+ * calling thread alone. The rows are the same bits either way. Progress
+ * callbacks run on the thread that made the call.
  *
  * A decomposition of n samples gives at most emd_rows_bound(n, nb_imfs)
  * rows, however it is asked: see that routine.

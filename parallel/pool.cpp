@@ -38,10 +38,8 @@ public:
         for (std::thread &t : workers_) t.join();
     }
 
-    // False when another thread's loop holds the pool: the caller runs inline.
-    bool run(std::size_t count, int threads, const BlockBody &body) {
-        std::unique_lock<std::mutex> owner(run_mutex_, std::try_to_lock);
-        if (!owner.owns_lock()) return false;
+    // One loop at a time: the caller holds the pool (see Pools::claim).
+    void run(std::size_t count, int threads, const BlockBody &body) {
         const int helpers = start_workers(threads - 1);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -72,7 +70,6 @@ public:
             error_ = nullptr;
         }
         if (error) std::rethrow_exception(error);
-        return true;
     }
 
 private:
@@ -140,8 +137,7 @@ private:
         }
     }
 
-    std::mutex run_mutex_;  // one loop at a time
-    std::mutex mutex_;      // the fields below, up to error_mutex_
+    std::mutex mutex_;  // the fields below, up to error_mutex_
     std::vector<std::unique_ptr<std::condition_variable>> wakes_;  // one per worker
     std::condition_variable done_;
     std::vector<std::thread> workers_;
@@ -159,15 +155,67 @@ private:
     std::size_t error_block_ = 0;
 };
 
-Pool &pool() {
+// The library's pools: one per loop running at the same time, each with
+// workers of its own, made when every pool is held by another thread's loop
+// and kept for the life of the library. Concurrent calls thus each get the
+// threads they ask for rather than one thread beside a call that holds the
+// only pool; the blocks, hence the bits, are the same either way.
+class Pools {
+public:
+    // A pool no other loop holds, now the caller's; null when none could be
+    // made (the caller then runs its loop inline).
+    Pool *claim() noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Held &h : pools_)
+            if (!h.busy) {
+                h.busy = true;
+                return h.pool.get();
+            }
+        try {
+            pools_.push_back(Held{std::make_unique<Pool>(), true});
+        } catch (...) {
+            return nullptr;
+        }
+        return pools_.back().pool.get();
+    }
+
+    void give_back(const Pool *pool) noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Held &h : pools_)
+            if (h.pool.get() == pool) h.busy = false;
+    }
+
+private:
+    struct Held {
+        std::unique_ptr<Pool> pool;
+        bool busy;
+    };
+    std::mutex mutex_;
+    std::vector<Held> pools_;
+};
+
+Pools &pools() {
 #if defined(_WIN32)
     // Never destroyed: a DLL must not join threads while it is unloaded.
-    static Pool *p = new Pool;
+    static Pools *p = new Pools;
     return *p;
 #else
-    static Pool p;
+    static Pools p;
     return p;
 #endif
+}
+
+// Runs the loop on a pool of its own, given back however the loop ends.
+// False when no pool could be had.
+bool run_on_a_pool(std::size_t count, int threads, const BlockBody &body) {
+    Pool *pool = pools().claim();
+    if (pool == nullptr) return false;
+    struct GiveBack {
+        Pool *pool;
+        ~GiveBack() { pools().give_back(pool); }
+    } give_back{pool};
+    pool->run(count, threads, body);
+    return true;
 }
 
 void run_inline(std::size_t count, const BlockBody &body) {
@@ -218,7 +266,7 @@ void parallel_for(std::size_t count, int threads, BlockBody body) {
     if (count == 0) return;
     if (threads > kMaxThreads) threads = kMaxThreads;
     if (static_cast<std::size_t>(threads) > count) threads = static_cast<int>(count);
-    if (threads <= 1 || t_in_loop || !pool().run(count, threads, body)) run_inline(count, body);
+    if (threads <= 1 || t_in_loop || !run_on_a_pool(count, threads, body)) run_inline(count, body);
 }
 
 bool loop_runs_alone() noexcept { return t_alone; }

@@ -1,6 +1,6 @@
-// The library's worker pool: a few std::thread workers, started on first
-// use and kept for the life of the library, that run a loop over fixed
-// blocks.
+// The library's worker pools: a few std::thread workers each, started on
+// first use and kept for the life of the library, that run a loop over
+// fixed blocks; one pool per loop running at the same time.
 //
 // Work is split by the caller into blocks fixed by the data's size, never by
 // the thread count; a block is handed to whichever worker is free, so a
@@ -50,8 +50,10 @@ private:
 // handing out of further blocks and is rethrown here, on the calling thread,
 // once every worker has left the loop.
 //
-// threads <= 1, a call from inside a body, or a call while another thread's
-// loop holds the pool all run every block on the calling thread, in order.
+// Loops of different threads at the same time each run on a pool of their
+// own (one is made when all are held), so none is left to its calling thread
+// by another. threads <= 1, a call from inside a body, or a pool that cannot
+// be had run every block on the calling thread, in order.
 void parallel_for(std::size_t count, int threads, BlockBody body);
 
 // The number of threads to use when the caller asks for `requested`: itself
@@ -61,7 +63,7 @@ void parallel_for(std::size_t count, int threads, BlockBody body);
 int resolve_threads(int requested) noexcept;
 
 // Inside a body: true when its loop runs every block on this thread, in
-// order (one thread, a nested loop, or the pool held by another loop).
+// order (one thread, a nested loop, or no pool to be had).
 bool loop_runs_alone() noexcept;
 
 constexpr int kMaxThreads = 256;

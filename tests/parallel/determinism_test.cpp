@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bits.h"
@@ -130,6 +131,23 @@ TEST(Threads, EngineRowsAreTheSameBitsForAnyThreadCount) {
                     << command << " " << s.name << " on " << threads << " threads";
             }
         }
+    }
+}
+
+// Two decompositions at once, from two threads, each on threads of its own:
+// the rows are those of each alone.
+TEST(Threads, ConcurrentDecompositionsGiveTheirRowsAlone) {
+    const std::vector<Signal> all = signals();
+    const Signal &s = all[0];
+    const int threads = emdtest::thread_table({4}, {3})[0];
+    for (const char *pair : {"emdc_fix", "cemdc2_fix"}) {
+        const Vec alone_a = engine_rows(pair, s, threads), alone_b = engine_rows("cemdc_fix", s, threads);
+        Vec a, b;
+        std::thread other([&] { b = engine_rows("cemdc_fix", s, threads); });
+        a = engine_rows(pair, s, threads);
+        other.join();
+        EXPECT_TRUE(emdtest::same_bits(a, alone_a)) << pair;
+        EXPECT_TRUE(emdtest::same_bits(b, alone_b)) << pair;
     }
 }
 

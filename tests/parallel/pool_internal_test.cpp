@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -105,6 +106,30 @@ TEST(Pool, NestedAndConcurrentLoopsComplete) {
     other.join();
     EXPECT_EQ(a.load(), 50L * 4950);
     EXPECT_EQ(b.load(), 50L * 4950);
+}
+
+// A loop started while another thread's loop holds a pool gets a pool of its
+// own: it runs on workers, not alone on its caller.
+TEST(Pool, ALoopBesideAnotherThreadsLoopRunsOnWorkersOfItsOwn) {
+    std::atomic<bool> holding{false}, release{false};
+    auto hold = [&](std::size_t, int) {
+        holding.store(true);
+        while (!release.load()) std::this_thread::yield();
+    };
+    std::thread other([&] { parallel_for(4, 4, hold); });
+    while (!holding.load()) std::this_thread::yield();
+    std::atomic<int> alone{0}, on_workers{0};
+    auto body = [&](std::size_t, int worker) {
+        alone.fetch_add(emd::detail::loop_runs_alone());
+        if (worker > 0) on_workers.fetch_add(1);
+        // Long enough that the caller cannot take every block before a worker wakes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    parallel_for(64, 4, body);
+    release.store(true);
+    other.join();
+    EXPECT_EQ(alone.load(), 0);
+    EXPECT_GT(on_workers.load(), 0);
 }
 
 TEST(Pool, ThreadCountFromTheCallerTheEnvironmentOrTheMachine) {
