@@ -4,7 +4,9 @@
 //
 //   x[i] = sin(2 pi i / 50) + 0.5 sin(2 pi i / 7.3) + 0.25 sin(2 pi i / 400) + 1e-4 i
 //
-// Counters as in emdc_bench: ns per sample per sifting iteration, and the
+// Both take their threads as the host commands do: EMD_THREADS from the
+// environment, or the cores this process may use (EMD_THREADS=1 for one
+// thread). Counters as in emdc_bench: ns per sample per sifting iteration, and the
 // same time in triads over n doubles measured in this run.
 #include <benchmark/benchmark.h>
 
@@ -37,7 +39,7 @@ void engine_direct(benchmark::State &state) {
     const double triad = emdbench::best_triad_seconds(n);
     const std::vector<double> x = standard_signal(n);
     emd_workspace *ws = nullptr;
-    if (emd_workspace_create(&ws, n, EMD_REAL, 0, 1) != EMD_OK) {
+    if (emd_workspace_create(&ws, n, EMD_REAL, 0, 0) != EMD_OK) {
         state.SkipWithError("no workspace");
         return;
     }
