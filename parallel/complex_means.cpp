@@ -15,7 +15,7 @@ std::size_t blocks_of(int n) noexcept { return static_cast<std::size_t>(pass_blo
 // Directions 0 .. nbphases - 1 in groups of group_size(records.more), in
 // `group`: the records of a group's directions taken, then
 // work(group[g], k0 + g) for each of them side by side (on one thread for
-// a signal of fewer than three blocks). Then
+// a signal of fewer than four blocks, see threads_for_blocks). Then
 //   on_short(done, k0) when only its first done directions had extrema
 //   enough: the walk ends and returns 1;
 //   on_group(count, k0, is_last) otherwise, and the walk goes on.
