@@ -102,6 +102,9 @@ bool options_valid(const emd_options &o, bool complex) noexcept {
         return false;
     }
     if (!accepts(rule(Argument::nb_imfs), o.nb_imfs)) return false;
+    if (!accepts(rule(Argument::spline), o.spline)) return false;
+    // The complex means keep the natural spline's kernels alone.
+    if (complex && o.spline != EMD_SPLINE_NATURAL) return false;
     return !complex || accepts(rule(Argument::nbphases), o.nbphases);
 }
 
@@ -150,6 +153,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.nbphases = options->nbphases;
     plan.index_instants = index_instants;
     plan.unsifted_ends = options->unsifted_ends != 0;
+    plan.spline = static_cast<SplineKind>(options->spline);
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 
@@ -210,6 +214,12 @@ EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) noexcept 
     options->iterations = default_count(Argument::sifting_iterations);
     options->nb_imfs = default_count(Argument::nb_imfs);
     options->nbphases = default_count(Argument::nbphases);
+    options->spline = default_count(Argument::spline);
+}
+
+EMD_ENGINE_API int emd_spline_from_name(const char *name) noexcept {
+    emd::detail::SplineKind kind;
+    return emd::detail::spline_kind_from_name(name, kind) ? static_cast<int>(kind) : -1;
 }
 
 EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int kind, int nbphases,

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -85,6 +86,80 @@ private:
     Workspace &w_;
     const double *t_;
     int n_;
+    Context context_;
+};
+
+// The real local mean with another spline than the natural one: the same
+// extrema and stopping test, the envelopes formed whole on the calling
+// thread by shaped_envelope and the mean subtracted in a pass of its own.
+class ShapedMean {
+public:
+    ShapedMean(Workspace &w, const double *t, const Plan &plan) noexcept
+        : w_(w), t_(t), n_(w.n()), kind_(plan.spline), context_{plan.threads, nullptr} {}
+
+    bool start(const double *residue, bool has_residue) noexcept {
+        if (has_residue)
+            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        else
+            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        return knots_ready();
+    }
+
+    bool converged(const double *stop, int j) noexcept {
+        envelopes();
+        const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
+        double *mean = w_.m.get();
+        long long outside = 0;
+        for (int i = 0; i < n_; ++i) {
+            mean[i] = (lower[i] + upper[i]) * 0.5;
+            outside += std::fabs(mean[i]) > stop[0] * std::fabs((upper[i] - lower[i]) * 0.5) ? 1 : 0;
+        }
+        if (j >= 1000) return true;
+        const extr_record &r = w_.extrema;
+        for (int k = 0; k < r.min_count; ++k)
+            if (r.min_value[k] > 0) return false;
+        for (int k = 0; k < r.max_count; ++k)
+            if (r.max_value[k] < 0) return false;
+        return !(static_cast<double>(outside) > static_cast<double>(n_) * stop[1]);
+    }
+
+    bool sift_after_test() noexcept {
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        return knots_ready();
+    }
+
+    bool sift_fixed(bool last) noexcept {
+        envelopes();
+        double *z = w_.z.get();
+        const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
+        for (int i = 0; i < n_; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
+        find_extrema(t_, z, n_, w_.extrema, w_.samples, w_.pass, context_);
+        return last || knots_ready();
+    }
+
+    const double *candidate() const noexcept { return w_.z.get(); }
+    double *candidate_to_hand_over() noexcept { return w_.z.get(); }
+
+private:
+    bool knots_ready() noexcept {
+        if (too_few_extrema(w_.extrema)) return false;
+        boundary_conditions(t_, w_.z.get(), n_, &w_.extrema);
+        return true;
+    }
+
+    void envelopes() noexcept {
+        const extr_record &r = w_.extrema;
+        local_mean_record &e = w_.envelopes;
+        shaped_envelope(kind_, r.max_time, r.max_value, usable_knots(r, r.max_count), t_, n_, e.upper, e.spline_d2,
+                        e.spline_sweep);
+        shaped_envelope(kind_, r.min_time, r.min_value, usable_knots(r, r.min_count), t_, n_, e.lower, e.spline_d2,
+                        e.spline_sweep);
+    }
+
+    Workspace &w_;
+    const double *t_;
+    int n_;
+    SplineKind kind_;
     Context context_;
 };
 
@@ -277,8 +352,13 @@ SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, con
     // Indices are on a safe scale.
     if (!plan.index_instants) t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants, plan.threads);
     if (t == nullptr) return SiftStatus::no_memory;
+    const auto n = static_cast<std::size_t>(workspace.n());
+    if (plan.spline != SplineKind::natural) {
+        ShapedMean mean(workspace, t, plan);
+        return decompose(mean, residue, n, plan, sink);
+    }
     RealMean mean(workspace, t, plan);
-    return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
+    return decompose(mean, residue, n, plan, sink);
 }
 
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,

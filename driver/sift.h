@@ -8,6 +8,7 @@
 #include "driver/workspace.h"
 #include "emd.h"
 #include "emd_core.h"
+#include "core/spline/shaped.h"
 #include "options/argument_rules.h"
 
 namespace emd::detail {
@@ -24,6 +25,7 @@ struct Plan {
     int threads = 1;                // at most this many threads, the calling one among them
     bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)
     bool unsifted_ends = false;     // a residue passing the stopping test unsifted ends the decomposition
+    SplineKind spline = SplineKind::natural;  // the real envelopes' curve
     emd_progress_fn progress = nullptr;
     void *progress_user = nullptr;
 };

@@ -128,6 +128,22 @@ typedef enum emd_ending {
     EMD_FIXED_ITERATIONS = 1     /* a fixed number of iterations, fewer when the extrema run out (the _fix commands) */
 } emd_ending;
 
+/* The curve of the envelopes through the extrema (mirrored past the ends
+ * as always). The natural cubic spline is the commands' and the fastest;
+ * the others are piecewise cubic Hermite curves: not-a-knot the C2 spline
+ * whose first two and last two intervals are one cubic each (it bends the
+ * ends less), pchip monotone between knots (Fritsch-Carlson slopes: never
+ * past the knots' range), akima slopes blended from neighbouring secants. */
+typedef enum emd_spline {
+    EMD_SPLINE_NATURAL = 0,
+    EMD_SPLINE_NOT_A_KNOT = 1,
+    EMD_SPLINE_PCHIP = 2,
+    EMD_SPLINE_AKIMA = 3
+} emd_spline;
+
+/* The spline named "natural", "not-a-knot", "pchip" or "akima", or -1 for any other name. */
+EMD_ENGINE_API int emd_spline_from_name(const char *name) EMD_ENGINE_NOEXCEPT;
+
 /* Called after each sifting iteration: imf counts from 1, iterations are
  * those of the IMF being sifted so far. A nonzero return stops the
  * decomposition: the IMFs finished so far and the residue left by them are
@@ -151,11 +167,22 @@ typedef struct emd_options {
      * decomposition, the candidate dropped and the residue kept whole (the
      * rule of earlier versions, for callers who compare with their rows). */
     int unsifted_ends;
+    int spline;                  /* emd_spline of the envelopes (default EMD_SPLINE_NATURAL); EMD_REAL only */
 } emd_options;
 
 /* Fills options with the defaults of the given ending and its size: the
  * only supported way to make an emd_options. */
 EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) EMD_ENGINE_NOEXCEPT;
+
+/* The upper and lower envelopes of n real samples x on instants t (null:
+ * 0, 1, ..., n - 1) with the given emd_spline, as one sifting iteration
+ * forms them: through the extrema, mirrored past the ends.
+ * OUT: upper, lower: n doubles each.
+ * Status: EMD_ERR_ARGUMENT (a null array, an unknown spline, fewer extrema
+ * than a local mean needs), EMD_ERR_SIZE (n is 0 or past 2^31 - 5),
+ * EMD_ERR_INSTANTS, EMD_ERR_NO_MEMORY. */
+EMD_ENGINE_API int emd_envelopes(const double *t, const double *x, size_t n, int spline, double *upper,
+                                 double *lower) EMD_ENGINE_NOEXCEPT;
 
 /* ---- Workspace ---------------------------------------------------------- */
 
@@ -261,6 +288,8 @@ typedef struct emd_ensemble_options {
     int threads;                 /* 0 = the cores available (or EMD_THREADS from the environment), 1 = the calling thread alone */
     emd_ensemble_progress_fn progress;  /* may be null */
     void *progress_user;
+    int spline;                  /* emd_spline of the members' envelopes (default EMD_SPLINE_NOT_A_KNOT, which bends slow modes' ends
+                                    least; EMD_SPLINE_NATURAL gives earlier versions' rows); complex signals: natural */
 } emd_ensemble_options;
 
 /* Fills options with the defaults of the method and its size: the only

@@ -70,6 +70,10 @@ constexpr Rule kRules[] = {
      EMD_FMAX_TEXT, nullptr, EMD_FMAX_TEXT, nullptr, false},
     {Argument::alpha, "alpha", "alpha", real, 0.0, 1.0, true, true, 0.05,
      EMD_ALPHA_TEXT, nullptr, EMD_ALPHA_TEXT, nullptr, false},
+    {Argument::spline, "spline", "spline", whole, 0.0, 3.0, false, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::ensemble_spline, "ensemble_spline", "spline", whole, 0.0, 3.0, false, false, 1.0,
+     nullptr, nullptr, nullptr, nullptr, false},
 };
 
 #undef EMD_ITERATIONS_TEXT

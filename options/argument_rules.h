@@ -39,6 +39,8 @@ enum class Argument {
     fmin,                        // Hilbert spectrum: lowest frequency
     fmax,                        // Hilbert spectrum: highest frequency
     alpha,                       // the white-noise test of IMFs: its level
+    spline,                      // the envelopes' curve, an emd_spline (by name in the tool and Python)
+    ensemble_spline,             // the same for the ensembles' members: not-a-knot, which keeps slow modes' ends
     count_
 };
 

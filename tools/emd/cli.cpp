@@ -38,6 +38,9 @@ const char usage_text[] =
     "                     (default 10)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
+    "  --spline S         real signals: the envelopes' curve, natural (the default of\n"
+    "                     emd), not-a-knot (the default of eemd and ceemdan), pchip\n"
+    "                     or akima\n"
     "  --method M         emd (the commands above, the default), eemd (ensemble EMD,\n"
     "                     the command eemdc) or ceemdan (improved CEEMDAN, ceemdanc):\n"
     "                     the mean of many decompositions of the signal with white\n"
@@ -156,7 +159,7 @@ Options parse_options(const std::vector<std::string> &args) {
     };
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
          nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
-         spectrum_seen = false, plot_format_seen = false;
+         spectrum_seen = false, plot_format_seen = false, spline_seen = false;
     bool picture_seen[8] = {};
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -203,7 +206,8 @@ Options parse_options(const std::vector<std::string> &args) {
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
                            name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
-                           name == "--threads" || name == "--spectrum" || name == "--plot-format";
+                           name == "--threads" || name == "--spectrum" || name == "--plot-format" ||
+                           name == "--spline";
         static const char *const picture_names[] = {"--if-method", "--fmin", "--fmax", "--nb-freq", "--db-range",
                                                     "--title", "--time-unit", "--unit"};
         const auto picture = std::find(std::begin(picture_names), std::end(picture_names), name);
@@ -234,6 +238,12 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--nbphases") {
             once(nbphases_seen, name);
             o.parameters.nbphases = number_option(name, value);
+        } else if (name == "--spline") {
+            once(spline_seen, name);
+            const int spline = emd_spline_from_name(value.c_str());
+            if (spline < 0)
+                usage_error("--spline: '" + printable(value) + "' is none of natural, not-a-knot, pchip, akima");
+            o.parameters.spline = spline;
         } else if (name == "--method") {
             once(method_seen, name);
             const auto method = parse_method(value);
@@ -303,6 +313,8 @@ void check_options(const Options &o) {
         if (!sifts_fixed(*o.command) && p.iterations)
             usage_error(std::string("--iterations does not apply to ") + name +
                         ", which sifts until the stopping test is met");
+        if (takes_complex(*o.command) && p.spline && *p.spline != EMD_SPLINE_NATURAL)
+            usage_error(std::string("--spline applies to real signals, not to ") + name);
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }

@@ -33,6 +33,7 @@ struct Parameters {
     std::optional<double> iterations; // the fixed commands' iteration count
     std::optional<double> nb_imfs;
     std::optional<double> nbphases;   // complex commands
+    std::optional<int> spline;        // an emd_spline, real signals
     int threads = 0;                  // 0: EMD_THREADS, or the cores this process may use
 };
 
