@@ -17,7 +17,7 @@ the residue last:
     emd_c.white_noise_test(imfs).significant    # which IMFs are more than noise
 """
 from ._native import __version__
-from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
+from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix, envelopes
 from .decomposition import Decomposition
 from .ensemble import ceemdan, eemd
 from .methods import CEEMDAN, EEMD, EMD, ComplexEMD, decompose_many
@@ -27,5 +27,5 @@ from .significance import WhiteNoiseTest, white_noise_test
 from .spectrum import hht, hilbert_spectrum
 
 __all__ = ["EMD", "EEMD", "CEEMDAN", "ComplexEMD", "Decomposition", "decompose_many", "emd", "emd_fix", "cemd",
-           "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht", "hilbert_spectrum", "plot_spectrum",
+           "cemd_fix", "cemd2", "cemd2_fix", "envelopes", "eemd", "ceemdan", "hht", "hilbert_spectrum", "plot_spectrum",
            "white_noise_test", "WhiteNoiseTest", "read_signal", "example_signal"]

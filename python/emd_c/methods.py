@@ -124,7 +124,7 @@ def _plain_many(checked: List[Checked], threads: int, progress) -> list:
     plan = checked[0].plan
     raw = _native.decompose_many([c.x for c in checked], [c.t for c in checked], plan.kind, plan.ending,
                                  plan.threshold, plan.tolerance, plan.iterations, plan.nb_imfs, plan.nbphases,
-                                 plan.unsifted_ends, threads, progress)
+                                 plan.unsifted_ends, plan.spline, threads, progress)
     return [finish(c.reject, *r, stacklevel=_Method._caller) for c, r in zip(checked, raw)]
 
 
@@ -145,22 +145,24 @@ class EMD(_Method):
     the decomposition, as in earlier versions (by default it is kept as an
     IMF with 0 iterations, a tone being one); threads: the engine's threads
     for one decomposition (0: the cores available; the rows are the same for
-    any count).
+    any count); spline: the envelopes' curve, "natural" (emdc's),
+    "not-a-knot", "pchip" or "akima".
     """
 
     name = "EMD"
 
     def __init__(self, stop: Stop = check.STOP, iterations: Optional[int] = None, nb_imfs: Count = check.NB_IMFS, *,
-                 unsifted_ends: bool = False, threads: int = check.THREADS) -> None:
+                 unsifted_ends: bool = False, threads: int = check.THREADS, spline: str = check.SPLINE) -> None:
         self._options = dict(stop=stop, iterations=iterations, nb_imfs=nb_imfs, unsifted_ends=unsifted_ends,
-                             threads=threads)
+                             threads=threads, spline=spline)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         if o["iterations"] is None:
-            return _unsifted_ends(check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers), o["unsifted_ends"])
-        return check_emd_fix("EMD", x, t, o["iterations"], o["nb_imfs"], workers)
+            checked = check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers, o["spline"])
+            return _unsifted_ends(checked, o["unsifted_ends"])
+        return check_emd_fix("EMD", x, t, o["iterations"], o["nb_imfs"], workers, o["spline"])
 
     _run_many = staticmethod(_plain_many)
 
@@ -203,15 +205,16 @@ class _Ensemble(_Method):
 
     def __init__(self, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
                  iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
-                 nbphases: Optional[int] = None, *, threads: int = check.THREADS) -> None:
+                 nbphases: Optional[int] = None, *, threads: int = check.THREADS,
+                 spline: str = check.ENSEMBLE_SPLINE) -> None:
         self._options = dict(noise=noise, ensemble=ensemble, iterations=iterations, nb_imfs=nb_imfs, seed=seed,
-                             nbphases=nbphases, threads=threads)
+                             nbphases=nbphases, threads=threads, spline=spline)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         return check_ensemble(self.name, self.method, x, t, o["noise"], o["ensemble"], o["iterations"],
-                              o["nb_imfs"], o["seed"], o["nbphases"], workers)
+                              o["nb_imfs"], o["seed"], o["nbphases"], workers, o["spline"])
 
     def _run(self, checked):
         return run_ensemble(checked, stacklevel=self._caller)
@@ -227,7 +230,7 @@ class _Ensemble(_Method):
             plan = checked[members[0]].plan
             raw = _native.ensemble_many([checked[k].x for k in members], [checked[k].t for k in members],
                                         is_complex, plan.method, plan.noise, plan.ensemble, plan.iterations,
-                                        plan.nb_imfs, plan.seed, plan.nbphases, threads,
+                                        plan.nb_imfs, plan.seed, plan.nbphases, plan.spline, threads,
                                         progress if len(groups) == 1 else None)
             for k, r in zip(members, raw):
                 results[k] = finish(checked[k].reject, *r, stacklevel=_Method._caller)
