@@ -7,6 +7,8 @@
 
 #include "core/alloc.h"
 #include "core/diagnostics.h"
+#include "driver/engine_rows.h"
+#include "driver/engine_workspace.h"
 #include "driver/instants.h"
 #include "driver/row_bound.h"
 #include "driver/sift.h"
@@ -15,13 +17,6 @@
 #include "parallel/array_passes.h"
 #include "parallel/pool.h"
 
-struct emd_workspace {
-    emd::detail::Workspace arrays;
-    std::size_t n = 0;
-    int kind = EMD_REAL;
-    int nbphases = 0;
-    int threads = 1;
-};
 
 namespace emd::detail {
 namespace {
@@ -33,60 +28,6 @@ MeanKind mean_kind(int kind) noexcept {
         default: return MeanKind::real_envelopes;
     }
 }
-
-// Rows into caller-owned arrays of a checked capacity.
-class CallerRows final : public RowSink {
-public:
-    CallerRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
-        : result_(result), doubles_(row_doubles), threads_(threads) {}
-    bool add(const double *row, int iterations) noexcept override {
-        if (result_.rows >= result_.capacity) return false;  // defensive: the capacity covers the bound
-        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
-        result_.iterations[result_.rows] = iterations;
-        ++result_.rows;
-        return true;
-    }
-
-private:
-    emd_result &result_;
-    std::size_t doubles_;
-    int threads_;
-};
-
-// Rows into arrays the library grows as they come (doubling, so that each
-// row is moved a bounded number of times on average).
-class LibraryRows final : public RowSink {
-public:
-    LibraryRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
-        : result_(result), doubles_(row_doubles), threads_(threads) {}
-    bool add(const double *row, int iterations) noexcept override {
-        if (result_.rows == result_.capacity && !grow()) return false;
-        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
-        result_.iterations[result_.rows] = iterations;
-        ++result_.rows;
-        return true;
-    }
-
-private:
-    bool grow() noexcept {
-        const int capacity = result_.capacity == 0 ? 4 : 2 * result_.capacity;
-        auto *counts = static_cast<int *>(
-            reallocate_bytes(result_.iterations, static_cast<std::size_t>(capacity), sizeof(int)));
-        if (counts == nullptr) return false;
-        result_.iterations = counts;
-        const std::size_t doubles = static_cast<std::size_t>(capacity) * doubles_;
-        if (doubles / doubles_ != static_cast<std::size_t>(capacity)) return false;
-        auto *rows = static_cast<double *>(reallocate_bytes(result_.imfs, doubles, sizeof(double)));
-        if (rows == nullptr) return false;
-        result_.imfs = rows;
-        result_.capacity = capacity;
-        return true;
-    }
-
-    emd_result &result_;
-    std::size_t doubles_;
-    int threads_;
-};
 
 bool options_valid(const emd_options &o, bool complex) noexcept {
     if (o.ending == EMD_STOPPING_TEST) {
@@ -111,7 +52,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     const int limit = imf_limit(n, options->nb_imfs);
     if (caller_owned && (result->imfs == nullptr || result->iterations == nullptr)) return EMD_ERR_ARGUMENT;
     if (!options_valid(*options, complex)) return EMD_ERR_ARGUMENT;
-    if ((ws->kind != EMD_REAL) != complex) return EMD_ERR_WORKSPACE;
+    if (ws->kind == EMD_MULTIVARIATE || (ws->kind != EMD_REAL) != complex) return EMD_ERR_WORKSPACE;
     if (complex && options->nbphases != ws->nbphases) return EMD_ERR_WORKSPACE;
     if (caller_owned && result->capacity < limit + 1) return EMD_ERR_CAPACITY;
     if (t != nullptr && !instants_valid(t, n)) return EMD_ERR_INSTANTS;
@@ -189,6 +130,7 @@ EMD_ENGINE_API const char *emd_strerror(int status) noexcept {
         case EMD_ERR_NO_MEMORY: return "not enough memory";
         case EMD_ERR_CAPACITY: return "result arrays too small for the rows a decomposition may give";
         case EMD_ERR_INTERNAL: return "internal error";
+        case EMD_ERR_SAMPLES: return "samples must be finite";
         default: return "unknown status";
     }
 }

@@ -5,6 +5,7 @@
 #define EMD_DRIVER_SIFT_H
 
 #include "core/diagnostics.h"
+#include "driver/multivariate_mean.h"
 #include "driver/workspace.h"
 #include "emd.h"
 #include "emd_c.h"
@@ -19,6 +20,7 @@ struct Plan {
     int nb_imfs = 0;                // 0 = no limit
     int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
     int nbphases = 4;               // complex means
+    int max_iterations = 1000;      // the multivariate stopping test's most siftings per IMF
     int threads = 1;                // at most this many threads, the calling one among them
     bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)
     emd_progress_fn progress = nullptr;
@@ -48,6 +50,12 @@ SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, con
                      Diagnostics &diagnostics) noexcept;
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
                         RowSink &sink, Diagnostics &diagnostics) noexcept;
+
+// The same for n samples of N channels, residue[i * N + c], with the arrays
+// prepared for n, N and the plan's ending; the rows handed over are in that
+// layout too. scaled_instants takes the instants when their scale is unsafe.
+SiftStatus sift_multivariate(MultivariateArrays &arrays, HeapArray<double> &scaled_instants, const double *t,
+                             double *residue, const Plan &plan, RowSink &sink) noexcept;
 
 }  // namespace emd::detail
 
