@@ -9,9 +9,10 @@
 """
 from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
 from .ensemble import ceemdan, eemd
+from .multivariate import memd
 from .signals import example_signal, read_signal
 from .spectrum import hht, hilbert_spectrum
 
-__all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht",
+__all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "memd", "hht",
            "hilbert_spectrum", "read_signal", "example_signal"]
 __version__ = "0.1.0"

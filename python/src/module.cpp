@@ -7,6 +7,7 @@ PYBIND11_MODULE(_native, m) {
     m.doc() = "Native calls of the emd_c package (use the functions of emd_c instead).";
     emd::python::bind_decompose(m);
     emd::python::bind_ensemble(m);
+    emd::python::bind_multivariate(m);
     emd::python::bind_spectrum(m);
     emd::python::bind_input(m);
 }
