@@ -69,8 +69,9 @@ public:
     double *candidate_to_hand_over() noexcept { return w_.z.get(); }
 
 private:
-    // The mean (and the amplitude) of the candidate; false when no
-    // direction has envelopes.
+    // The mean (and the amplitude) of the candidate, or with fixed
+    // iterations the candidate less its mean; false, with the candidate as
+    // it was, when no direction has envelopes.
     bool form_mean() noexcept;
     void subtract_mean() noexcept;
 

@@ -61,6 +61,16 @@ struct Piece {
     }
 };
 
+// The evaluation is nearly all of the work: on x86-64 Linux it is compiled
+// for the wider vector units too and the widest the processor has is
+// chosen when the library loads. Only additions and multiplications, never
+// fused, so every variant gives the same bits.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define EMD_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define EMD_WIDE_VECTORS
+#endif
+
 }  // namespace
 
 void find_direction_knots(const double *t, const double *z, int n, int N, const double *direction,
@@ -126,6 +136,7 @@ void solve_channels(const double *z, int N, KnotList &list) noexcept {
     }
 }
 
+EMD_WIDE_VECTORS
 void add_envelopes(const double *t, int n, int begin, int end, const DirectionKnots &knots, const double *z, int N,
                    double *acc, double *amplitude) noexcept {
     const KnotList &up = knots.upper;
