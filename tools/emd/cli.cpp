@@ -29,7 +29,15 @@ const char usage_text[] =
     "\n"
     "  --command NAME     emdc, emdc_fix, cemdc, cemdc_fix, cemdc2 or cemdc2_fix;\n"
     "                     by default emdc for a real signal, cemdc for a complex\n"
-    "                     one, and their _fix forms with --iterations\n"
+    "                     one, and their _fix forms with --iterations; or memd,\n"
+    "                     multivariate EMD: every column of the table (T = 0, 1,\n"
+    "                     ...) or channel of the sound file a channel, sifted\n"
+    "                     --iterations times per IMF (default 10) or with --stop\n"
+    "  --ndirs D          memd: directions (default max(64, 2 x channels))\n"
+    "  --noise-channels K memd: K channels of white noise added to the\n"
+    "                     decomposition and left out of the rows (noise-assisted\n"
+    "                     MEMD; --noise: their amplitude relative to the signal's\n"
+    "                     RMS, default 1; --seed)\n"
     "  --stop T[,TOL]     threshold and tolerance of the stopping test\n"
     "                     (default 0.05,0.05)\n"
     "  --iterations N     sifting iterations per IMF of the _fix commands (default 10)\n"
@@ -100,6 +108,7 @@ Options parse_options(const std::vector<std::string> &args) {
         if (seen) usage_error(name + " given twice");
         seen = true;
     };
+    bool ndirs_seen = false, noise_channels_seen = false;
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
          nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
          spectrum_seen = false, plot_format_seen = false;
@@ -146,7 +155,8 @@ Options parse_options(const std::vector<std::string> &args) {
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
                            name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
-                           name == "--threads" || name == "--spectrum" || name == "--plot-format";
+                           name == "--threads" || name == "--spectrum" || name == "--plot-format" ||
+                           name == "--ndirs" || name == "--noise-channels";
         if (!known) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
@@ -154,10 +164,11 @@ Options parse_options(const std::vector<std::string> &args) {
         }
         if (name == "--command") {
             once(command_given, name);
+            o.multivariate = value == "memd";
             o.command = parse_command(value);
-            if (!o.command)
+            if (!o.command && !o.multivariate)
                 usage_error("--command: '" + printable(value) +
-                            "' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix");
+                            "' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix, memd");
         } else if (name == "--stop") {
             once(stop_given, name);
             o.parameters.stop = stop_option(value);
@@ -191,6 +202,12 @@ Options parse_options(const std::vector<std::string> &args) {
                 usage_error("--threads: '" + printable(value) + "' is not a whole number from 1 to 256");
             o.ensemble.threads = static_cast<int>(v);
             o.parameters.threads = static_cast<int>(v);
+        } else if (name == "--ndirs") {
+            once(ndirs_seen, name);
+            o.multivariate_parameters.ndirs = number_option(name, value);
+        } else if (name == "--noise-channels") {
+            once(noise_channels_seen, name);
+            o.multivariate_parameters.noise_channels = number_option(name, value);
         } else if (name == "--output") {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");
@@ -217,7 +234,20 @@ namespace {
 // Conflicts that the options show by themselves, before any input is read.
 void check_options(const Options &o) {
     const Parameters &p = o.parameters;
-    if (o.method != Method::emd) {
+    const MultivariateParameters &m = o.multivariate_parameters;
+    if (!o.multivariate && (m.ndirs || m.noise_channels))
+        usage_error(std::string(m.ndirs ? "--ndirs" : "--noise-channels") + " applies to --command memd");
+    if (o.multivariate) {
+        const char *other = o.method != Method::emd ? "--method"
+                            : p.nbphases           ? "--nbphases"
+                            : o.ensemble.ensemble  ? "--ensemble"
+                            : !o.spectrum.empty()  ? "--spectrum"
+                            : o.instantaneous      ? "--instantaneous"
+                                                   : nullptr;
+        if (other != nullptr) usage_error(std::string(other) + " does not apply to --command memd");
+        if (o.ensemble.noise && !m.noise_channels)
+            usage_error("--noise is the amplitude of --noise-channels, which is not given");
+    } else if (o.method != Method::emd) {
         const std::string method = o.method == Method::eemd ? "eemd" : "ceemdan";
         if (o.command) usage_error("--command and --method " + method + " exclude each other");
         if (!p.stop.empty())
@@ -284,6 +314,52 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
     return fixed ? Command::emdc_fix : Command::emdc;
 }
 
+// --command memd: the decomposition of the channels, its table, the long
+// CSV and the picture, files written whole or not at all.
+int run_multivariate(const Options &o, const Signal &signal, std::FILE *out, std::FILE *err, bool progress_allowed) {
+    if (!o.output.empty() && o.output != "-") check_can_write(o.output);
+    if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
+    auto work = [&](Progress *progress) {
+        return decompose_channels(signal, o.parameters, o.ensemble, o.multivariate_parameters, progress);
+    };
+    Decomposition d;
+    try {
+        CooperativeStop stop;
+        if (progress_allowed && !o.quiet) {
+            ProgressLine line(err, std::chrono::seconds(1));
+            d = run_with_progress(work, line);
+        } else {
+            Progress unseen;
+            d = work(&unseen);
+        }
+    } catch (const Interrupted &) {
+        return exit_interrupted;
+    }
+    const bool data_out = o.output == "-" || o.plot == "-";
+    print_channels_table(data_out ? err : out, signal, d);
+    if (o.output == "-") write_channels_csv(out, signal, d);
+    if (o.plot == "-")
+        draw_channels_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d);
+    std::optional<OutputFile> csv, picture;
+    if (!o.output.empty() && o.output != "-") {
+        csv.emplace(o.output);
+        write_channels_csv(csv->stream(), signal, d);
+        csv->finish();
+    }
+    if (!o.plot.empty() && o.plot != "-") {
+        picture.emplace(o.plot);
+        draw_channels_picture(picture->stream(), *picture_format(o.plot), signal, d);
+        picture->finish();
+    }
+    if (interrupted()) return exit_interrupted;
+    if (csv) csv->commit();
+    if (picture) picture->commit();
+    if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
+    if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
+    std::fflush(out);
+    return exit_ok;
+}
+
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bool progress_allowed) {
     Command command = Command::emdc;
     std::string name = command_name(command);  // what the messages come from
@@ -298,10 +374,15 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             return exit_ok;
         }
         const bool example = o.input.empty();
+        if (o.multivariate && example) usage_error("--command memd needs an INPUT of several columns or channels");
         if (example && o.plot.empty()) o.plot = "emd-example.png";
         check_options(o);
 
-        const Signal signal = example ? example_signal() : read_signal(o.input);
+        const Signal signal = example ? example_signal() : read_signal(o.input, o.multivariate);
+        if (o.multivariate) {
+            name = "memd";
+            return run_multivariate(o, signal, out, err, progress_allowed);
+        }
         if (o.method == Method::emd) {
             command = choose_command(o, signal.is_complex, signal.source);
             name = command_name(command);
