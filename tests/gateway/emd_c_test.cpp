@@ -25,7 +25,7 @@ struct Row {
 const Row kRows[] = {{1, "emdc", 4},      {2, "emdc_fix", 4},   {3, "cemdc", 5},
                      {4, "cemdc_fix", 5}, {5, "cemdc2", 5},     {6, "cemdc2_fix", 5},
                      {7, "eemdc", 8},     {8, "ceemdanc", 8},   {9, "hhtc", 2, 2},
-                     {10, "hhspectrumc", 5, 3}};
+                     {10, "hhspectrumc", 5, 3}, {11, "memdc", 5},     {12, "memdc_fix", 5}};
 
 TEST(Gateway, DispatchesEachIndexToItsCommandWithItsBounds) {
     emdh::Host host(emd_c_);
