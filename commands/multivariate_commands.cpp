@@ -47,18 +47,7 @@ bool decompose(const char *fname, bool fixed, const MultivariateArguments &in, i
     const auto n = static_cast<std::size_t>(in.n);
     int status = emd_multivariate_workspace_create(&held.workspace, n, in.channels, 0);
     if (status == EMD_OK) status = emd_decompose_multivariate(held.workspace, in.t, in.x, &options, &held.result);
-    if (status == EMD_ERR_NO_MEMORY) {
-        report_out_of_memory(fname);
-        return false;
-    }
-    if (status == EMD_STOPPED) {
-        report_interrupted(fname);
-        return false;
-    }
-    if (status != EMD_OK) {
-        Scierror(999, "%s: %s.\n", fname, emd_strerror(status));
-        return false;
-    }
+    if (!engine_succeeded(fname, status)) return false;
     const emd_result &r = held.result;
     const std::size_t columns = static_cast<std::size_t>(r.rows) * static_cast<std::size_t>(in.channels);
     if (columns > static_cast<std::size_t>(INT_MAX)) {

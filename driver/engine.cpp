@@ -62,14 +62,8 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     const std::size_t row_doubles = complex ? 2 * n : n;
     if (!w.prepare(static_cast<int>(n), mean_kind(ws->kind), ending)) return EMD_ERR_NO_MEMORY;
     const bool index_instants = t == nullptr;
-    if (t == nullptr) {
-        if (!w.instants) {
-            w.instants = HeapArray<double>(n);
-            if (!w.instants) return EMD_ERR_NO_MEMORY;
-            for (std::size_t i = 0; i < n; ++i) w.instants[i] = static_cast<double>(i);
-        }
-        t = w.instants.get();
-    }
+    t = instants_or_indices(w, t, n);
+    if (t == nullptr) return EMD_ERR_NO_MEMORY;
     if (!w.residue) {
         w.residue = HeapArray<double>(row_doubles);
         if (!w.residue) return EMD_ERR_NO_MEMORY;
@@ -89,12 +83,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 
-    if (!caller_owned) *result = emd_result{};
-    result->rows = 0;
-    result->n = n;
-    result->is_complex = complex ? 1 : 0;
-    result->too_many_extrema = 0;
-    result->owned = caller_owned ? 0 : 1;
+    open_result(*result, caller_owned, n, complex);
 
     Diagnostics diagnostics;
     CallerRows to_caller(*result, row_doubles, plan.threads);
@@ -104,14 +93,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
         complex ? sift_complex(w, t, reinterpret_cast<emd_complex *>(w.residue.get()), plan, sink, diagnostics)
                 : sift_real(w, t, w.residue.get(), plan, sink, diagnostics);
     result->too_many_extrema = diagnostics.too_many_extrema;
-    if (status == SiftStatus::no_memory) {
-        if (caller_owned)
-            result->rows = 0;
-        else
-            emd_result_free(result);
-        return EMD_ERR_NO_MEMORY;
-    }
-    return status == SiftStatus::stopped ? EMD_STOPPED : EMD_OK;
+    return close_result(status, *result, caller_owned);
 }
 
 }  // namespace

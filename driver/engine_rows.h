@@ -7,6 +7,7 @@
 
 #include "core/alloc.h"
 #include "driver/sift.h"
+#include "driver/workspace.h"
 #include "emd.h"
 #include "parallel/array_passes.h"
 
@@ -65,6 +66,42 @@ private:
     std::size_t doubles_;
     int threads_;
 };
+
+// The result record before a run: emptied (and zeroed unless the caller owns
+// its arrays), n samples per row, who owns the arrays.
+inline void open_result(emd_result &result, bool caller_owned, std::size_t n, bool complex) noexcept {
+    if (!caller_owned) result = emd_result{};
+    result.rows = 0;
+    result.n = n;
+    result.is_complex = complex ? 1 : 0;
+    result.too_many_extrema = 0;
+    result.owned = caller_owned ? 0 : 1;
+}
+
+// The status of a run: a sink that ran out of memory leaves no rows (and
+// nothing the library allocated).
+inline int close_result(SiftStatus status, emd_result &result, bool caller_owned) noexcept {
+    if (status == SiftStatus::no_memory) {
+        if (caller_owned)
+            result.rows = 0;
+        else
+            emd_result_free(&result);
+        return EMD_ERR_NO_MEMORY;
+    }
+    return status == SiftStatus::stopped ? EMD_STOPPED : EMD_OK;
+}
+
+// t, or 0, 1, ..., n - 1 made once in the workspace when t is null; null
+// when they cannot be had.
+inline const double *instants_or_indices(Workspace &w, const double *t, std::size_t n) noexcept {
+    if (t != nullptr) return t;
+    if (!w.instants) {
+        w.instants = HeapArray<double>(n);
+        if (!w.instants) return nullptr;
+        for (std::size_t i = 0; i < n; ++i) w.instants[i] = static_cast<double>(i);
+    }
+    return w.instants.get();
+}
 
 }  // namespace emd::detail
 

@@ -108,14 +108,8 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
     if (!arrays.prepare(static_cast<int>(n), Nt, directions, slots, stopping_test)) return EMD_ERR_NO_MEMORY;
     Workspace &w = ws->arrays;
     const bool index_instants = t == nullptr;
-    if (t == nullptr) {
-        if (!w.instants) {
-            w.instants = HeapArray<double>(n);
-            if (!w.instants) return EMD_ERR_NO_MEMORY;
-            for (std::size_t i = 0; i < n; ++i) w.instants[i] = static_cast<double>(i);
-        }
-        t = w.instants.get();
-    }
+    t = instants_or_indices(w, t, n);
+    if (t == nullptr) return EMD_ERR_NO_MEMORY;
     const std::size_t all_doubles = n * static_cast<std::size_t>(Nt);
     if (!ws->multivariate_residue || ws->multivariate_residue_doubles != all_doubles) {
         ws->multivariate_residue = HeapArray<double>(all_doubles);
@@ -153,26 +147,13 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 
-    if (!caller_owned) *result = emd_result{};
-    result->rows = 0;
-    result->n = n;
-    result->is_complex = 0;
-    result->too_many_extrema = 0;
-    result->owned = caller_owned ? 0 : 1;
+    open_result(*result, caller_owned, n, false);
 
     CallerRows to_caller(*result, row_doubles, threads);
     LibraryRows to_library(*result, row_doubles, threads);
     RowSink &to = caller_owned ? static_cast<RowSink &>(to_caller) : static_cast<RowSink &>(to_library);
     ChannelRows sink(to, ws->multivariate_row.get(), static_cast<int>(n), N, Nt, threads);
-    const SiftStatus status = sift_multivariate(arrays, w.scaled_instants, t, residue, plan, sink);
-    if (status == SiftStatus::no_memory) {
-        if (caller_owned)
-            result->rows = 0;
-        else
-            emd_result_free(result);
-        return EMD_ERR_NO_MEMORY;
-    }
-    return status == SiftStatus::stopped ? EMD_STOPPED : EMD_OK;
+    return close_result(sift_multivariate(arrays, w.scaled_instants, t, residue, plan, sink), *result, caller_owned);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "cli.h"
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <new>
 
 #include "example.h"
@@ -314,51 +317,71 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
     return fixed ? Command::emdc_fix : Command::emdc;
 }
 
+namespace {
+
+// The decomposition `work` makes, with a progress line when someone
+// watches; nothing when a signal stopped it.
+std::optional<Decomposition> run_work(const std::function<Decomposition(Progress *)> &work, const Options &o,
+                                      std::FILE *err, bool progress_allowed) {
+    try {
+        // A first SIGINT or SIGTERM now ends the decomposition at its
+        // next iteration, and the run unwinds (see interrupt.h).
+        CooperativeStop stop;
+        if (progress_allowed && !o.quiet) {
+            ProgressLine line(err, std::chrono::seconds(1));
+            return run_with_progress(work, line);
+        }
+        Progress unseen;
+        return work(&unseen);
+    } catch (const Interrupted &) {
+        return std::nullopt;
+    }
+}
+
+// A file for path (none for an empty path or standard output), written
+// whole by write and finished, to be committed once every file is.
+template <class Write>
+void write_file(std::optional<OutputFile> &file, const std::string &path, Write write) {
+    if (path.empty() || path == "-") return;
+    file.emplace(path);
+    write(file->stream());
+    file->finish();
+}
+
+// Every finished file over its target, then their names on out.
+int commit_files(std::FILE *out, std::initializer_list<std::optional<OutputFile> *> files) {
+    if (interrupted()) return exit_interrupted;
+    for (auto *file : files)
+        if (*file) (*file)->commit();
+    for (auto *file : files)
+        if (*file) std::fprintf(out, "wrote %s\n", printable((*file)->path()).c_str());
+    std::fflush(out);
+    return exit_ok;
+}
+
 // --command memd: the decomposition of the channels, its table, the long
 // CSV and the picture, files written whole or not at all.
 int run_multivariate(const Options &o, const Signal &signal, std::FILE *out, std::FILE *err, bool progress_allowed) {
     if (!o.output.empty() && o.output != "-") check_can_write(o.output);
     if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
-    auto work = [&](Progress *progress) {
-        return decompose_channels(signal, o.parameters, o.ensemble, o.multivariate_parameters, progress);
-    };
-    Decomposition d;
-    try {
-        CooperativeStop stop;
-        if (progress_allowed && !o.quiet) {
-            ProgressLine line(err, std::chrono::seconds(1));
-            d = run_with_progress(work, line);
-        } else {
-            Progress unseen;
-            d = work(&unseen);
-        }
-    } catch (const Interrupted &) {
-        return exit_interrupted;
-    }
+    const auto d = run_work(
+        [&](Progress *progress) {
+            return decompose_channels(signal, o.parameters, o.ensemble, o.multivariate_parameters, progress);
+        },
+        o, err, progress_allowed);
+    if (!d) return exit_interrupted;
     const bool data_out = o.output == "-" || o.plot == "-";
-    print_channels_table(data_out ? err : out, signal, d);
-    if (o.output == "-") write_channels_csv(out, signal, d);
+    print_channels_table(data_out ? err : out, signal, *d);
+    if (o.output == "-") write_channels_csv(out, signal, *d);
     if (o.plot == "-")
-        draw_channels_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d);
+        draw_channels_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, *d);
     std::optional<OutputFile> csv, picture;
-    if (!o.output.empty() && o.output != "-") {
-        csv.emplace(o.output);
-        write_channels_csv(csv->stream(), signal, d);
-        csv->finish();
-    }
-    if (!o.plot.empty() && o.plot != "-") {
-        picture.emplace(o.plot);
-        draw_channels_picture(picture->stream(), *picture_format(o.plot), signal, d);
-        picture->finish();
-    }
-    if (interrupted()) return exit_interrupted;
-    if (csv) csv->commit();
-    if (picture) picture->commit();
-    if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
-    if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
-    std::fflush(out);
-    return exit_ok;
+    write_file(csv, o.output, [&](std::FILE *f) { write_channels_csv(f, signal, *d); });
+    write_file(picture, o.plot, [&](std::FILE *f) { draw_channels_picture(f, *picture_format(o.plot), signal, *d); });
+    return commit_files(out, {&csv, &picture});
 }
+
+}  // namespace
 
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bool progress_allowed) {
     Command command = Command::emdc;
@@ -391,7 +414,6 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
         if (!o.spectrum.empty()) check_can_write(o.spectrum);
 
-        Decomposition d;
         const bool ensemble = o.method != Method::emd;
         if (ensemble) {
             if (!signal.is_complex && o.parameters.nbphases)
@@ -403,20 +425,9 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             return ensemble ? decompose_ensemble(o.method, signal, o.parameters, o.ensemble, progress)
                             : decompose(command, signal, o.parameters, progress);
         };
-        try {
-            // A first SIGINT or SIGTERM now ends the decomposition at its
-            // next iteration, and the run unwinds (see interrupt.h).
-            CooperativeStop stop;
-            if (progress_allowed && !o.quiet) {
-                ProgressLine line(err, std::chrono::seconds(1));
-                d = run_with_progress(work, line);
-            } else {
-                Progress unseen;
-                d = work(&unseen);
-            }
-        } catch (const Interrupted &) {
-            return exit_interrupted;
-        }
+        const auto done = run_work(work, o, err, progress_allowed);
+        if (!done) return exit_interrupted;
+        const Decomposition &d = *done;
         for (const std::string &note : d.notes) print_line(err, std::string(d.name()) + ": " + note);
 
         std::optional<Instantaneous> hht;
@@ -435,31 +446,14 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
 
         // Every file is complete before any replaces anything.
         std::optional<OutputFile> csv, picture, spectrum;
-        if (!o.output.empty() && o.output != "-") {
-            csv.emplace(o.output);
-            write_csv(csv->stream(), signal, d,
-                      o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
-            csv->finish();
-        }
-        if (!o.plot.empty() && o.plot != "-") {
-            picture.emplace(o.plot);
-            draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary);
-            picture->finish();
-        }
-        if (!o.spectrum.empty()) {
-            spectrum.emplace(o.spectrum);
-            draw_spectrum(spectrum->stream(), *picture_format(o.spectrum), signal, d, *hht);
-            spectrum->finish();
-        }
-        if (interrupted()) return exit_interrupted;
-        if (csv) csv->commit();
-        if (picture) picture->commit();
-        if (spectrum) spectrum->commit();
-        if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
-        if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
-        if (spectrum) std::fprintf(out, "wrote %s\n", printable(spectrum->path()).c_str());
-        std::fflush(out);
-        return exit_ok;
+        write_file(csv, o.output, [&](std::FILE *f) {
+            write_csv(f, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
+        });
+        write_file(picture, o.plot, [&](std::FILE *f) { draw_picture(f, *picture_format(o.plot), signal, d, summary); });
+        write_file(spectrum, o.spectrum, [&](std::FILE *f) {
+            draw_spectrum(f, *picture_format(o.spectrum), signal, d, *hht);
+        });
+        return commit_files(out, {&csv, &picture, &spectrum});
     } catch (const UsageError &e) {
         print_line(err, e.what());
         std::fputs("Try 'emd --help' for more information.\n", err);
