@@ -31,8 +31,9 @@ def signal(n):
                      for i in range(n)])
 
 
+# The option records of include/emd.h, filled by their *_init routines only.
 class Options(ctypes.Structure):
-    _fields_ = [("ending", ctypes.c_int), ("threshold", ctypes.c_double), ("tolerance", ctypes.c_double),
+    _fields_ = [("size", ctypes.c_size_t), ("ending", ctypes.c_int), ("threshold", ctypes.c_double), ("tolerance", ctypes.c_double),
                 ("iterations", ctypes.c_int), ("nb_imfs", ctypes.c_int), ("nbphases", ctypes.c_int),
                 ("progress", ctypes.c_void_p), ("progress_user", ctypes.c_void_p)]
 
@@ -44,7 +45,7 @@ class Result(ctypes.Structure):
 
 
 class EnsembleOptions(ctypes.Structure):
-    _fields_ = [("method", ctypes.c_int), ("noise", ctypes.c_double), ("ensemble", ctypes.c_int),
+    _fields_ = [("size", ctypes.c_size_t), ("method", ctypes.c_int), ("noise", ctypes.c_double), ("ensemble", ctypes.c_int),
                 ("iterations", ctypes.c_int), ("nb_imfs", ctypes.c_int), ("nbphases", ctypes.c_int),
                 ("seed", ctypes.c_ulonglong), ("threads", ctypes.c_int), ("progress", ctypes.c_void_p),
                 ("progress_user", ctypes.c_void_p)]

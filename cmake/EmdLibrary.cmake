@@ -79,6 +79,9 @@ if(WIN32)
   target_link_libraries(emd_c PRIVATE emd_host)
   target_link_options(emd_c PRIVATE -static-libgcc -static-libstdc++)
 else()
+  # libemd_c.so.MAJOR: a program or host adapter linked today keeps loading
+  # the library of the same major version.
+  set_target_properties(emd_c PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   target_link_options(emd_c PRIVATE -Wl,--version-script=${EMD_C_VERSION_SCRIPT})
   target_link_libraries(emd_c PRIVATE m)
 endif()
@@ -90,7 +93,8 @@ if(NOT WIN32)
   add_library(emd_engine SHARED $<TARGET_OBJECTS:emd_engine_objects>)
   add_library(emd::emd ALIAS emd_engine)
   emd_c_configure(emd_engine)
-  set_target_properties(emd_engine PROPERTIES OUTPUT_NAME emd LINK_DEPENDS ${EMD_ENGINE_VERSION_SCRIPT})
+  set_target_properties(emd_engine PROPERTIES OUTPUT_NAME emd LINK_DEPENDS ${EMD_ENGINE_VERSION_SCRIPT}
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   target_link_options(emd_engine PRIVATE -Wl,--version-script=${EMD_ENGINE_VERSION_SCRIPT})
   # clang leaves a shared library's sanitizer runtime to the program that
   # loads it, so the check that every symbol resolves holds only without.

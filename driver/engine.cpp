@@ -10,6 +10,7 @@
 #include "driver/engine_rows.h"
 #include "driver/engine_workspace.h"
 #include "driver/instants.h"
+#include "driver/option_records.h"
 #include "driver/row_bound.h"
 #include "driver/sift.h"
 #include "driver/workspace.h"
@@ -51,6 +52,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     const std::size_t n = ws->n;
     const int limit = imf_limit(n, options->nb_imfs);
     if (caller_owned && (result->imfs == nullptr || result->iterations == nullptr)) return EMD_ERR_ARGUMENT;
+    if (!record_known(*options)) return EMD_ERR_OPTIONS;
     if (!options_valid(*options, complex)) return EMD_ERR_ARGUMENT;
     if (ws->kind == EMD_MULTIVARIATE || (ws->kind != EMD_REAL) != complex) return EMD_ERR_WORKSPACE;
     if (complex && options->nbphases != ws->nbphases) return EMD_ERR_WORKSPACE;
@@ -112,6 +114,7 @@ EMD_ENGINE_API const char *emd_strerror(int status) noexcept {
         case EMD_ERR_NO_MEMORY: return "not enough memory";
         case EMD_ERR_CAPACITY: return "result arrays too small for the rows a decomposition may give";
         case EMD_ERR_INTERNAL: return "internal error";
+        case EMD_ERR_OPTIONS: return "options record of an unknown size (fill it with its _init routine)";
         case EMD_ERR_SAMPLES: return "samples must be finite";
         default: return "unknown status";
     }
@@ -120,6 +123,7 @@ EMD_ENGINE_API const char *emd_strerror(int status) noexcept {
 EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) noexcept {
     if (options == nullptr) return;
     *options = emd_options{};
+    options->size = sizeof(emd_options);
     options->ending = ending == EMD_FIXED_ITERATIONS ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST;
     options->threshold = 0.05;
     options->tolerance = 0.05;

@@ -10,6 +10,7 @@
 #include "driver/engine_rows.h"
 #include "driver/engine_workspace.h"
 #include "driver/instants.h"
+#include "driver/option_records.h"
 #include "driver/row_bound.h"
 #include "driver/sift.h"
 #include "ensemble/noise.h"
@@ -85,6 +86,7 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
     const bool caller_owned = result->imfs != nullptr || result->iterations != nullptr || result->capacity != 0;
     if (caller_owned && (result->imfs == nullptr || result->iterations == nullptr)) return EMD_ERR_ARGUMENT;
     const int N = ws->channels;
+    if (!record_known(*options)) return EMD_ERR_OPTIONS;
     if (!options_valid(*options, N)) return EMD_ERR_ARGUMENT;
     const std::size_t n = ws->n;
     const int K = options->noise_channels;
@@ -164,6 +166,7 @@ extern "C" {
 EMD_ENGINE_API void emd_multivariate_options_init(emd_multivariate_options *options, int ending) noexcept {
     if (options == nullptr) return;
     *options = emd_multivariate_options{};
+    options->size = sizeof(emd_multivariate_options);
     options->ending = ending == EMD_STOPPING_TEST ? EMD_STOPPING_TEST : EMD_FIXED_ITERATIONS;
     options->threshold = 0.05;
     options->tolerance = 0.05;

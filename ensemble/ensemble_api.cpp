@@ -6,6 +6,7 @@
 
 #include "core/alloc.h"
 #include "driver/instants.h"
+#include "driver/option_records.h"
 #include "driver/row_bound.h"
 #include "ensemble/ensemble.h"
 #include "parallel/pool.h"
@@ -28,6 +29,7 @@ int run(const double *t, const double *x, std::size_t n, const emd_ensemble_opti
     if (x == nullptr || options == nullptr || result == nullptr) return EMD_ERR_ARGUMENT;
     const bool caller_owned = result->imfs != nullptr || result->iterations != nullptr || result->capacity != 0;
     if (caller_owned && (result->imfs == nullptr || result->iterations == nullptr)) return EMD_ERR_ARGUMENT;
+    if (!record_known(*options)) return EMD_ERR_OPTIONS;
     if (!options_valid(*options, complex)) return EMD_ERR_ARGUMENT;
     if (n == 0 || n > static_cast<std::size_t>(INT_MAX - 4)) return EMD_ERR_SIZE;
     if (t != nullptr && !instants_valid(t, n)) return EMD_ERR_INSTANTS;
@@ -114,6 +116,7 @@ extern "C" {
 EMD_ENGINE_API void emd_ensemble_options_init(emd_ensemble_options *options, int method) noexcept {
     if (options == nullptr) return;
     *options = emd_ensemble_options{};
+    options->size = sizeof(emd_ensemble_options);
     options->method = method == EMD_CEEMDAN ? EMD_CEEMDAN : EMD_EEMD;
     options->noise = 0.2;
     options->ensemble = 100;

@@ -11,8 +11,26 @@
  *     of C99 double complex, C++ std::complex<double> and numpy complex128;
  *   - rows are stored row-major: row r of an n-sample result starts at
  *     r * n (real) or r * 2n (complex) doubles; the residue is the last row;
- *   - a workspace is used by one call at a time; different workspaces may be
- *     used from different threads at once.
+ *   - option records (emd_options, emd_ensemble_options,
+ *     emd_multivariate_options, emd_spectrum_options) are filled by their
+ *     *_init routine and nothing else: it sets each field to its default and the record's size, which
+ *     every routine checks. A later version of the library adds fields only
+ *     at the end of a record and keeps accepting the sizes of earlier
+ *     headers; a size it does not know (a record from a newer header, or one
+ *     not passed through its *_init) is refused with EMD_ERR_OPTIONS.
+ *
+ * Threads: emd_version, emd_strerror, the *_init routines and
+ * emd_rows_bound may be called from any thread at any time. A workspace is
+ * used by one call at a time; two decompositions may run at once from two
+ * threads on different workspaces, as may the ensembles and the spectrum
+ * routines, which need no workspace. The library has one worker pool,
+ * which serves one parallel loop at a time: a loop that finds it busy with
+ * another call's loop runs on its calling thread alone. Two calls at once
+ * therefore take the pool in turn, loop by loop, rather than splitting it:
+ * the one that started second runs mostly on its own thread (an ensemble
+ * holds the pool for its whole loop over members, so a second ensemble
+ * beside it runs its members on its calling thread). The rows are the same
+ * bits either way. Progress callbacks run on the thread that made the call.
  *
  * A decomposition of n samples gives at most emd_rows_bound(n, nb_imfs)
  * rows, however it is asked: see that routine.
@@ -49,6 +67,19 @@ extern "C" {
 #  define EMD_ENGINE_NOEXCEPT
 #endif
 
+/* ---- Version ------------------------------------------------------------ */
+
+/* The version of this header. The shared libraries carry the major version
+ * in their name (libemd.so.MAJOR, libemd_c.so.MAJOR): within a major
+ * version a program built against an older header runs on a newer library. */
+#define EMD_VERSION_MAJOR 0
+#define EMD_VERSION_MINOR 1
+#define EMD_VERSION_PATCH 0
+
+/* "MAJOR.MINOR.PATCH" of the library loaded, a static string; it may be
+ * newer than the header a program was compiled against. */
+EMD_ENGINE_API const char *emd_version(void) EMD_ENGINE_NOEXCEPT;
+
 /* ---- Status ------------------------------------------------------------ */
 
 typedef enum emd_status {
@@ -61,7 +92,8 @@ typedef enum emd_status {
     EMD_ERR_NO_MEMORY = 6,      /* an array could not be had; nothing is leaked */
     EMD_ERR_CAPACITY = 7,       /* caller-owned rows too few for emd_rows_bound */
     EMD_ERR_INTERNAL = 8,       /* defensive: a fault inside the library, reported instead of crashing */
-    EMD_ERR_SAMPLES = 9         /* a sample is not finite (multivariate signals) */
+    EMD_ERR_OPTIONS = 9,        /* an option record of a size this library does not know: fill it with its *_init */
+    EMD_ERR_SAMPLES = 10        /* a sample is not finite (multivariate signals) */
 } emd_status;
 
 /* The message of a status, a static string ("not enough memory", ...). */
@@ -90,6 +122,7 @@ typedef enum emd_ending {
 typedef int (*emd_progress_fn)(void *user, int imf, int iterations);
 
 typedef struct emd_options {
+    size_t size;                 /* sizeof(emd_options), set by emd_options_init */
     int ending;                  /* emd_ending */
     double threshold;            /* EMD_STOPPING_TEST: 0 <= threshold < 1 (default 0.05) */
     double tolerance;            /* EMD_STOPPING_TEST: 0 <= tolerance < 1 (default 0.05) */
@@ -100,7 +133,8 @@ typedef struct emd_options {
     void *progress_user;         /* handed to progress */
 } emd_options;
 
-/* Fills options with the defaults of the given ending. */
+/* Fills options with the defaults of the given ending and its size: the
+ * only supported way to make an emd_options. */
 EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) EMD_ENGINE_NOEXCEPT;
 
 /* ---- Workspace ---------------------------------------------------------- */
@@ -185,6 +219,7 @@ EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double 
  * the same bits for every thread count. */
 
 typedef struct emd_multivariate_options {
+    size_t size;                 /* sizeof(emd_multivariate_options), set by emd_multivariate_options_init */
     int ending;                  /* emd_ending (default EMD_FIXED_ITERATIONS) */
     double threshold;            /* EMD_STOPPING_TEST: 0 < threshold < 1 (default 0.05); |mean| > threshold *
                                     amplitude at a sample counts it (norms over the channels) */
@@ -201,7 +236,8 @@ typedef struct emd_multivariate_options {
     void *progress_user;         /* handed to progress */
 } emd_multivariate_options;
 
-/* Fills options with the defaults of the given ending. */
+/* Fills options with the defaults of the given ending and its size: the
+ * only supported way to make an emd_multivariate_options. */
 EMD_ENGINE_API void emd_multivariate_options_init(emd_multivariate_options *options, int ending) EMD_ENGINE_NOEXCEPT;
 
 /* OUT: *workspace, a new workspace of kind EMD_MULTIVARIATE for channels >= 1
@@ -255,6 +291,7 @@ typedef enum emd_ensemble_method {
 typedef int (*emd_ensemble_progress_fn)(void *user, long long done, long long total);
 
 typedef struct emd_ensemble_options {
+    size_t size;                 /* sizeof(emd_ensemble_options), set by emd_ensemble_options_init */
     int method;                  /* emd_ensemble_method (default EMD_EEMD) */
     double noise;                /* noise amplitude relative to the signal's standard deviation: finite, > 0 (default 0.2) */
     int ensemble;                /* number of members, at least 1 (default 100) */
@@ -268,7 +305,8 @@ typedef struct emd_ensemble_options {
     void *progress_user;
 } emd_ensemble_options;
 
-/* Fills options with the defaults of the method. */
+/* Fills options with the defaults of the method and its size: the only
+ * supported way to make an emd_ensemble_options. */
 EMD_ENGINE_API void emd_ensemble_options_init(emd_ensemble_options *options, int method) EMD_ENGINE_NOEXCEPT;
 
 /* The IMF count nb_imfs = 0 stands for with n samples: floor(log2 n) - 1, at least 1. */
@@ -314,6 +352,7 @@ EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nr
                            double *amplitude, double *frequency) EMD_ENGINE_NOEXCEPT;
 
 typedef struct emd_spectrum_options {
+    size_t size;          /* sizeof(emd_spectrum_options), set by emd_spectrum_options_init */
     int nb_time_bins;     /* 0: one per sample, at most 1024 */
     int nb_freq_bins;     /* 0: 128 */
     double fmin, fmax;    /* both 0: chosen (see emd_hilbert_spectrum); else fmin < fmax */
@@ -321,7 +360,8 @@ typedef struct emd_spectrum_options {
     int energy;           /* accumulate the squared amplitude instead of the amplitude */
 } emd_spectrum_options;
 
-/* Fills options with the defaults above. */
+/* Fills options with the defaults above and its size: the only supported
+ * way to make an emd_spectrum_options. */
 EMD_ENGINE_API void emd_spectrum_options_init(emd_spectrum_options *options) EMD_ENGINE_NOEXCEPT;
 
 typedef struct emd_spectrum {
@@ -348,8 +388,9 @@ typedef struct emd_spectrum {
  * complex ones; on a log axis from the lowest positive frequency found
  * (at least a millionth of the top). Sums are formed in a fixed order.
  * OUT: *spectrum, allocated by the library (free with emd_spectrum_free);
- * zeroed on failure. Status as emd_hht, EMD_ERR_ARGUMENT also for nrows < 1
- * and options out of range. */
+ * zeroed on failure. options may be null: the defaults. Status as emd_hht,
+ * EMD_ERR_ARGUMENT also for nrows < 1 and options out of range,
+ * EMD_ERR_OPTIONS for a record not made by emd_spectrum_options_init. */
 EMD_ENGINE_API int emd_hilbert_spectrum(const double *t, const double *rows, size_t n, int nrows,
                                         int is_complex, const emd_spectrum_options *options,
                                         emd_spectrum *spectrum) EMD_ENGINE_NOEXCEPT;

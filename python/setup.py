@@ -8,6 +8,7 @@ this folder, or from python/_sources/ when a wheel-building script has
 copied them there.
 """
 import os
+import re
 import shutil
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
@@ -36,6 +37,14 @@ def source_root() -> Path:
         if (root / "include" / "emd.h").is_file():
             return root
     raise SystemExit("emd_c: the engine's sources (include/emd.h, core/, driver/) are not beside python/")
+
+
+def project_version(root: Path) -> str:
+    # The package's version is the project's: the one of project() in CMake.
+    found = re.search(r"project\(\s*emd_c\s+VERSION\s+([0-9.]+)", (root / "CMakeLists.txt").read_text())
+    if found is None:
+        raise SystemExit("emd_c: no project(emd_c VERSION ...) in CMakeLists.txt")
+    return found.group(1)
 
 
 def relative(path: Path) -> str:
@@ -131,4 +140,4 @@ native = Pybind11Extension(
     define_macros=[("NDEBUG", "1")],
 )
 
-setup(ext_modules=[native], cmdclass={"build_ext": ParallelBuildExt})
+setup(version=project_version(root), ext_modules=[native], cmdclass={"build_ext": ParallelBuildExt})

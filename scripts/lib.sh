@@ -20,6 +20,12 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The project's version: the one of project() in CMakeLists.txt, which the
+# libraries, the Python package and the toolbox take theirs from.
+project_version() {
+  sed -n 's/^project(emd_c VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
 # The packages every build needs.
 need_build_packages() {
   need_packages cmake g++ make libgtest-dev googletest libbenchmark-dev pkg-config \

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "driver/option_records.h"
 #include "emd.h"
 #include "spectrum/instantaneous.h"
 #include "spectrum/spectrum_grid.h"
@@ -121,6 +122,7 @@ EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nr
 EMD_ENGINE_API void emd_spectrum_options_init(emd_spectrum_options *options) noexcept {
     if (options == nullptr) return;
     *options = emd_spectrum_options{};
+    options->size = sizeof(emd_spectrum_options);
 }
 
 EMD_ENGINE_API int emd_hilbert_spectrum(const double *t, const double *rows, size_t n, int nrows, int is_complex,
@@ -128,8 +130,12 @@ EMD_ENGINE_API int emd_hilbert_spectrum(const double *t, const double *rows, siz
     if (spectrum == nullptr) return EMD_ERR_ARGUMENT;
     *spectrum = emd_spectrum{};
     if (rows == nullptr || nrows < 1) return EMD_ERR_ARGUMENT;
-    emd_spectrum_options o{};
-    if (options != nullptr) o = *options;
+    emd_spectrum_options o;
+    emd_spectrum_options_init(&o);
+    if (options != nullptr) {
+        if (!emd::detail::record_known(*options)) return EMD_ERR_OPTIONS;
+        o = *options;
+    }
     if (!emd::detail::options_in_range(o)) return EMD_ERR_ARGUMENT;
     try {
         return emd::detail::spectrum_of(t, rows, n, nrows, is_complex != 0, o, *spectrum);

@@ -7,6 +7,7 @@
     amplitude, frequency = emd_c.hht(imfs)
     S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs)
 """
+from ._native import __version__
 from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
 from .ensemble import ceemdan, eemd
 from .multivariate import memd
@@ -15,4 +16,3 @@ from .spectrum import hht, hilbert_spectrum
 
 __all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "memd", "hht",
            "hilbert_spectrum", "read_signal", "example_signal"]
-__version__ = "0.1.0"

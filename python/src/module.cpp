@@ -2,9 +2,11 @@
 // checks the arguments and names them in its messages; this half runs the
 // engine with the interpreter's lock released.
 #include "bindings.h"
+#include "emd.h"
 
 PYBIND11_MODULE(_native, m) {
     m.doc() = "Native calls of the emd_c package (use the functions of emd_c instead).";
+    m.attr("__version__") = emd_version();
     emd::python::bind_decompose(m);
     emd::python::bind_ensemble(m);
     emd::python::bind_multivariate(m);

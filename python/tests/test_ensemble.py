@@ -125,7 +125,7 @@ def test_whole_seeds_are_taken_exactly():
     assert same[0] == same[1] == same[2]
 
 
-def test_ctrl_c_stops_an_ensemble():
+def test_ctrl_c_stops_an_ensemble(watchdog):
     x = np.random.default_rng(2).standard_normal(20_000)
     timer = threading.Timer(0.2, _thread.interrupt_main)
     timer.start()

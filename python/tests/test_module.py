@@ -2,6 +2,8 @@
 lock, Ctrl-C, the returned arrays and the signal reader."""
 import _thread
 import gc
+import importlib.metadata
+import re
 import subprocess
 import threading
 import time
@@ -12,7 +14,7 @@ import pytest
 
 import emd_c
 from emd_c import _arguments
-from host_oracle import build_dir
+from host_oracle import REPO, build_dir
 
 N = 600
 I = np.arange(N)
@@ -103,7 +105,7 @@ def resident_bytes():
         return int(f.read().split()[1]) * 4096
 
 
-def test_ctrl_c_stops_a_long_call_and_leaks_nothing():
+def test_ctrl_c_stops_a_long_call_and_leaks_nothing(watchdog):
     x = long_signal()
 
     def interrupted():
@@ -122,6 +124,11 @@ def test_ctrl_c_stops_a_long_call_and_leaks_nothing():
     # One call holds about 10 MB of workspace and rows: six leaked calls would show.
     assert resident_bytes() - before < 20 * 2**20
     assert emd_c.emd_fix(x[:1000])[0].shape[1] == 1000  # the module still works
+
+
+def test_version_is_the_projects():
+    project = re.search(r"^project\(emd_c VERSION ([0-9.]+)", (REPO / "CMakeLists.txt").read_text(), re.M)
+    assert emd_c.__version__ == project.group(1) == importlib.metadata.version("emd_c")
 
 
 def write_wave(path, channels, frames):

@@ -12,7 +12,7 @@ need_build_packages
 need_scilab_packages
 
 ./scripts/make-toolbox-package >/dev/null
-version=$(sed -n 's/^Version: *//p' toolbox/DESCRIPTION)
+version=$(project_version)
 package=$PWD/build/toolbox-package/emd_c
 archive=$PWD/build/toolbox-package/emd_c-$version.zip
 

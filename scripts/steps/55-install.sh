@@ -12,6 +12,13 @@ cmake --install build/release --prefix "$prefix" >/dev/null
 for f in include/emd.h include/emd_c.h; do
   [ -f "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
+# Both libraries under their versioned names, with the SONAME link beside them.
+version=$(project_version)
+for lib in libemd libemd_c; do
+  file=$(find "$prefix" -name "$lib.so.$version")
+  [ -n "$file" ] || { echo "not installed: $lib.so.$version" >&2; exit 1; }
+  tests/check_sonames.sh "${version%%.*}" "$file"
+done
 
 consumer=build/install-consumer
 rm -rf "$consumer"

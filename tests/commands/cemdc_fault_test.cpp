@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "core/alloc.h"
 #include "emd_c.h"
 #include "emd_host.hpp"
+#include "failing_allocations.h"
 #include "host_args.h"
 
 using namespace emdtest;
@@ -20,30 +20,31 @@ TEST(CemdcFault, EachAllocationFailureEndsTheCommandCleanly) {
         const std::set<std::string> expected{"Not enough memory for a copy of the arguments.\n",
                                              std::string(command) + ": not enough memory for the decomposition.\n",
                                              "Not enough memory for the results.\n"};
-        long nth = 1;
-        for (;; ++nth) {
-            host.clear();
-            push({E(), x, E(), S(3)});
-            emd::detail::fail_allocation(nth);
-            const auto out = host.run(command, 2);
-            const long made = emd::detail::allocations_made();
-            emd::detail::fail_allocation(0);
-            const emdh::Matrix after = host.argument(2);
-            EXPECT_EQ(after.real, x.re);
-            EXPECT_EQ(after.imag, x.im);
-            if (nth > made) {
+        const long clean_run = each_allocation_failing_after(
+            [&] {
+                host.clear();
+                push({E(), x, E(), S(3)});
+            },
+            [&] { return host.run(command, 2); },
+            [&](const emdh::Outcome &out, long nth) {
+                const emdh::Matrix after = host.argument(2);
+                EXPECT_EQ(after.real, x.re);
+                EXPECT_EQ(after.imag, x.im);
+                ASSERT_EQ(out.errors.size(), 1u) << "allocation " << nth;
+                EXPECT_EQ(out.errors[0].code, 999);
+                EXPECT_TRUE(expected.count(out.errors[0].text)) << out.errors[0].text;
+                EXPECT_EQ(out.putlhsvar_calls, 0) << "allocation " << nth;
+                EXPECT_TRUE(out.outputs.empty());
+            },
+            [&](const emdh::Outcome &out) {
+                const emdh::Matrix after = host.argument(2);
+                EXPECT_EQ(after.real, x.re);
+                EXPECT_EQ(after.imag, x.im);
                 EXPECT_TRUE(out.clean()) << out.error();
                 EXPECT_EQ(out.outputs.size(), 2u);
-                break;
-            }
-            ASSERT_EQ(out.errors.size(), 1u) << "allocation " << nth;
-            EXPECT_EQ(out.errors[0].code, 999);
-            EXPECT_TRUE(expected.count(out.errors[0].text)) << out.errors[0].text;
-            EXPECT_EQ(out.putlhsvar_calls, 0) << "allocation " << nth;
-            EXPECT_TRUE(out.outputs.empty());
-        }
+            });
         // The reader's copies, the working arrays, both records, the IMFs
         // and the results: well past a handful.
-        EXPECT_GT(nth, 15);
+        EXPECT_GT(clean_run, 15);
     }
 }

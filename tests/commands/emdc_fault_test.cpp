@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/alloc.h"
 #include "emd_c.h"
 #include "emd_host.hpp"
+#include "failing_allocations.h"
 #include "host_args.h"
 
 using namespace emdtest;
@@ -22,21 +22,18 @@ TEST(EmdcFault, EachAllocationFailureIsReportedAndLeaksNothing) {
         ASSERT_TRUE(clean.clean());
         ASSERT_EQ(clean.outputs.size(), 2u);
         ASSERT_GE(clean.outputs[0].rows, 3);
-        for (long nth = 1;; ++nth) {
-            emd::detail::fail_allocation(nth);
-            const emdh::Outcome out = host.run(command, 2);
-            const long made = emd::detail::allocations_made();
-            emd::detail::fail_allocation(0);
-            if (nth > made) {
+        each_allocation_failing(
+            [&] { return host.run(command, 2); },
+            [&](const emdh::Outcome &out, long nth) {
+                ASSERT_EQ(out.errors.size(), 1u) << command << " " << nth;
+                EXPECT_EQ(out.errors[0].code, 999);
+                EXPECT_NE(out.errors[0].text.find("memory"), std::string::npos) << out.errors[0].text;
+                EXPECT_TRUE(out.created.empty()) << command << " " << nth;
+                EXPECT_TRUE(out.outputs.empty()) << command << " " << nth;
+            },
+            [&](const emdh::Outcome &out) {
                 EXPECT_TRUE(out.clean());
                 EXPECT_EQ(out.outputs[0].real, clean.outputs[0].real);
-                break;
-            }
-            ASSERT_EQ(out.errors.size(), 1u) << command << " " << nth;
-            EXPECT_EQ(out.errors[0].code, 999);
-            EXPECT_NE(out.errors[0].text.find("memory"), std::string::npos) << out.errors[0].text;
-            EXPECT_TRUE(out.created.empty()) << command << " " << nth;
-            EXPECT_TRUE(out.outputs.empty()) << command << " " << nth;
-        }
+            });
     }
 }

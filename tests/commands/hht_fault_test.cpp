@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/alloc.h"
 #include "emd_c.h"
 #include "emd_host.hpp"
+#include "failing_allocations.h"
 #include "host_args.h"
 
 using namespace emdtest;
@@ -22,25 +22,24 @@ TEST(HhtFault, EachAllocationFailureIsReportedAndLeaksNothing) {
     for (const auto &run : runs) {
         SCOPED_TRACE(std::string(run.command) + (run.complex_rows ? " complex" : " real"));
         const std::string name(run.command);
-        for (long nth = 1;; ++nth) {
-            emdh_reset();
-            push({R(ramp(40, 0)), run.complex_rows ? CM(3, 40) : M(3, 40)});
-            emd::detail::fail_allocation(nth);
-            const emdh::Outcome out = host.run(run.command, run.lhs);
-            const long made = emd::detail::allocations_made();
-            emd::detail::fail_allocation(0);
-            if (nth > made) {
+        each_allocation_failing_after(
+            [&] {
+                emdh_reset();
+                push({R(ramp(40, 0)), run.complex_rows ? CM(3, 40) : M(3, 40)});
+            },
+            [&] { return host.run(run.command, run.lhs); },
+            [&](const emdh::Outcome &out, long nth) {
+                ASSERT_EQ(out.errors.size(), 1u) << nth;
+                const std::string &text = out.errors[0].text;
+                EXPECT_TRUE(text == name + ": not enough memory for a copy of the arguments.\n" ||
+                            text == name + ": not enough memory for the spectrum.\n")
+                    << text;
+                EXPECT_TRUE(out.created.empty()) << nth;
+                EXPECT_EQ(out.putlhsvar_calls, 0) << nth;
+            },
+            [&](const emdh::Outcome &out) {
                 EXPECT_TRUE(out.clean()) << out.error();
                 EXPECT_EQ(static_cast<int>(out.outputs.size()), run.lhs);
-                break;
-            }
-            ASSERT_EQ(out.errors.size(), 1u) << nth;
-            const std::string &text = out.errors[0].text;
-            EXPECT_TRUE(text == name + ": not enough memory for a copy of the arguments.\n" ||
-                        text == name + ": not enough memory for the spectrum.\n")
-                << text;
-            EXPECT_TRUE(out.created.empty()) << nth;
-            EXPECT_EQ(out.putlhsvar_calls, 0) << nth;
-        }
+            });
     }
 }

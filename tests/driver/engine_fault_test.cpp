@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/alloc.h"
 #include "emd.h"
+#include "failing_allocations.h"
 
 namespace {
 
@@ -74,20 +74,17 @@ TEST(EngineFault, EachAllocationFailureIsReportedAndLeaksNothing) {
                     const Outcome clean = run_once(kind, ending, owned, odd);
                     ASSERT_EQ(clean.status, EMD_OK);
                     ASSERT_FALSE(clean.rows.empty());
-                    for (long nth = 1;; ++nth) {
-                        emd::detail::fail_allocation(nth);
-                        const Outcome out = run_once(kind, ending, owned, odd);
-                        const long made = emd::detail::allocations_made();
-                        emd::detail::fail_allocation(0);
-                        if (nth > made) {
+                    emdtest::each_allocation_failing(
+                        [&] { return run_once(kind, ending, owned, odd); },
+                        [&](const Outcome &out, long nth) {
+                            ASSERT_EQ(out.status, EMD_ERR_NO_MEMORY)
+                                << "kind " << kind << " ending " << ending << " owned " << owned << " odd " << odd
+                                << " allocation " << nth;
+                        },
+                        [&](const Outcome &out) {
                             EXPECT_EQ(out.status, EMD_OK);
                             EXPECT_EQ(out.rows, clean.rows);
-                            break;
-                        }
-                        ASSERT_EQ(out.status, EMD_ERR_NO_MEMORY)
-                            << "kind " << kind << " ending " << ending << " owned " << owned << " odd " << odd
-                            << " allocation " << nth;
-                    }
+                        });
                 }
 }
 

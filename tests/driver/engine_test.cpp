@@ -189,6 +189,8 @@ TEST(Engine, RefusesBadArgumentsWithItsStatuses) {
         {"ending 5", [](emd_options &b) { b.ending = 5; }, EMD_ERR_ARGUMENT},
         {"iterations -1", [](emd_options &b) { b.ending = EMD_FIXED_ITERATIONS, b.iterations = -1; }, EMD_ERR_ARGUMENT},
         {"nb_imfs -1", [](emd_options &b) { b.nb_imfs = -1; }, EMD_ERR_ARGUMENT},
+        {"no size (not made by its init)", [](emd_options &b) { b.size = 0; }, EMD_ERR_OPTIONS},
+        {"the size of a longer record", [](emd_options &b) { b.size += sizeof(double); }, EMD_ERR_OPTIONS},
     };
     for (const Bad &b : bad) {
         emd_options spoilt = o;

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/alloc.h"
 #include "emd.h"
 #include "ensemble/ensemble.h"
+#include "failing_allocations.h"
 
 namespace {
 
@@ -41,30 +41,36 @@ TEST(EnsembleFaults, EveryFailedAllocationEndsCleanly) {
                 ASSERT_EQ(complex ? emd_ensemble_complex(nullptr, z.data(), n, &o, &clean)
                                   : emd_ensemble(nullptr, x.data(), n, &o, &clean),
                           EMD_OK);
-                bool ran_clean = false;
-                for (long nth = 1; nth < 2000 && !ran_clean; ++nth) {
-                    emd::detail::fail_allocation(nth);
-                    emd_result r{};
-                    const int status = complex ? emd_ensemble_complex(nullptr, z.data(), n, &o, &r)
-                                               : emd_ensemble(nullptr, x.data(), n, &o, &r);
-                    const long made = emd::detail::allocations_made();
-                    emd::detail::fail_allocation(0);
-                    if (status == EMD_OK) {
+                struct Run {
+                    int status;
+                    emd_result r;
+                };
+                emdtest::each_allocation_failing(
+                    [&] {
+                        Run run{EMD_OK, {}};
+                        run.status = complex ? emd_ensemble_complex(nullptr, z.data(), n, &o, &run.r)
+                                             : emd_ensemble(nullptr, x.data(), n, &o, &run.r);
+                        return run;
+                    },
+                    [&](Run run, long nth) {
                         // A failed allocation is never passed over.
-                        ASSERT_LT(made, nth) << "allocation " << nth << " failed, yet the run went on";
-                        ran_clean = true;
-                        ASSERT_EQ(r.rows, clean.rows);
-                        EXPECT_EQ(std::memcmp(r.imfs, clean.imfs, sizeof(double) * r.n * (complex ? 2 : 1) *
-                                                                      static_cast<std::size_t>(r.rows)),
-                                  0);
-                    } else {
-                        ASSERT_EQ(status, EMD_ERR_NO_MEMORY) << "allocation " << nth;
-                        EXPECT_EQ(r.imfs, nullptr);
-                        EXPECT_EQ(r.rows, 0);
-                    }
-                    emd_result_free(&r);
-                }
-                EXPECT_TRUE(ran_clean);
+                        EXPECT_NE(run.status, EMD_OK) << "allocation " << nth << " failed, yet the run went on";
+                        EXPECT_EQ(run.status, EMD_ERR_NO_MEMORY) << "allocation " << nth;
+                        EXPECT_EQ(run.r.imfs, nullptr);
+                        EXPECT_EQ(run.r.rows, 0);
+                        emd_result_free(&run.r);
+                    },
+                    [&](Run run) {
+                        EXPECT_EQ(run.status, EMD_OK);
+                        EXPECT_EQ(run.r.rows, clean.rows);
+                        if (run.r.rows == clean.rows)
+                            EXPECT_EQ(std::memcmp(run.r.imfs, clean.imfs, sizeof(double) * run.r.n *
+                                                                             (complex ? 2 : 1) *
+                                                                             static_cast<std::size_t>(run.r.rows)),
+                                      0);
+                        emd_result_free(&run.r);
+                    },
+                    2000);
                 emd_result_free(&clean);
             }
         }

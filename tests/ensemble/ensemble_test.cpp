@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emd.h"
+#include "thread_table.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST(Ensemble, SameBitsForEveryThreadCountAndRun) {
         for (bool complex : {false, true}) {
             const Rows reference = ensemble(complex ? z : x, options(method, 11, 5, 1), complex);
             ASSERT_EQ(reference.status, EMD_OK);
-            for (int threads : {1, 2, 3, 8, 15}) {
+            // Three threads share the eleven members unevenly.
+            for (int threads : emdtest::thread_table({1, 2, 3, 8, 15}, {3})) {
                 const Rows r = ensemble(complex ? z : x, options(method, 11, 5, threads), complex);
                 ASSERT_EQ(r.rows, reference.rows);
                 EXPECT_EQ(std::memcmp(r.values.data(), reference.values.data(), r.values.size() * sizeof(double)),
@@ -292,6 +294,7 @@ TEST(Ensemble, Refusals) {
         {"nb_imfs -1", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.nb_imfs = -1; }},
         {"threads -1", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.threads = -1; }},
         {"seed past 2^53", EMD_ERR_ARGUMENT, [](emd_ensemble_options &o) { o.seed = (1ULL << 53) + 2; }},
+        {"no size (not made by its init)", EMD_ERR_OPTIONS, [](emd_ensemble_options &o) { o.size = 0; }},
     };
     for (const Case &c : cases) {
         auto o = options(EMD_EEMD, 2, 2);

@@ -233,6 +233,7 @@ TEST(Multivariate, RefusesBadInput) {
         {"no iterations", with([](auto &o) { o.ending = EMD_STOPPING_TEST, o.max_iterations = 0; }),
          EMD_ERR_ARGUMENT},
         {"unknown ending", with([](auto &o) { o.ending = 7; }), EMD_ERR_ARGUMENT},
+        {"a record not made by its init", with([](auto &o) { o.size = 1; }), EMD_ERR_OPTIONS},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

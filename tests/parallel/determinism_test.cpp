@@ -13,6 +13,7 @@
 #include "emd_c.h"
 #include "emd_host.hpp"
 #include "signals.h"
+#include "thread_table.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ std::vector<Signal> signals() {
 }
 
 const char *const kCommands[] = {"emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix"};
-const int kThreads[] = {1, 2, 3, 8, 15};
+// Three threads share the four blocks of a signal, and the four directions
+// of a complex one, unevenly.
+const std::vector<int> kThreads = emdtest::thread_table({1, 2, 3, 8, 15}, {3});
 
 bool is_complex(const std::string &command) { return command[0] == 'c'; }
 
@@ -129,7 +132,7 @@ TEST(Threads, HostRowsAreTheSameBitsForAnyEmdThreads) {
         for (const std::string command : kCommands) {
             const Vec one = host_rows(command, s, 1);
             ASSERT_FALSE(one.empty()) << command << " " << s.name;
-            for (const int threads : {4, 15}) {
+            for (const int threads : emdtest::thread_table({4, 15}, {3})) {
                 EXPECT_TRUE(emdtest::same_bits(host_rows(command, s, threads), one))
                     << command << " " << s.name << " with EMD_THREADS=" << threads;
             }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bits.h"
-#include "core/alloc.h"
 #include "emd.h"
+#include "failing_allocations.h"
 #include "signals.h"
 
 namespace {
@@ -45,20 +45,17 @@ TEST(ThreadsFaults, EachFailedAllocationEndsCleanly) {
         int status = 0;
         const Vec want = decompose(kind, input, 1, status);
         ASSERT_EQ(status, EMD_OK);
-        for (long nth = 1;; ++nth) {
-            emd::detail::fail_allocation(nth);
-            const Vec got = decompose(kind, input, 4, status);
-            const long made = emd::detail::allocations_made();
-            emd::detail::fail_allocation(0);
-            if (nth > made) {
+        emdtest::each_allocation_failing(
+            [&] { return decompose(kind, input, 4, status); },
+            [&](const Vec &got, long nth) {
+                ASSERT_TRUE(status == EMD_ERR_NO_MEMORY || status == EMD_OK) << kind << " allocation " << nth;
+                if (status == EMD_OK) EXPECT_TRUE(emdtest::same_bits(got, want)) << kind << " allocation " << nth;
+            },
+            [&](const Vec &got) {
                 // No allocation failed: the rows of one thread.
                 ASSERT_EQ(status, EMD_OK);
                 EXPECT_TRUE(emdtest::same_bits(got, want)) << kind;
-                break;
-            }
-            ASSERT_TRUE(status == EMD_ERR_NO_MEMORY || status == EMD_OK) << kind << " allocation " << nth;
-            if (status == EMD_OK) EXPECT_TRUE(emdtest::same_bits(got, want)) << kind << " allocation " << nth;
-        }
+            });
     }
 }
 

@@ -278,6 +278,9 @@ TEST(HilbertSpectrum, BadArgumentsLeaveAZeroedRecord) {
         EXPECT_EQ(emd_hilbert_spectrum(nullptr, rows.data(), 10, 2, 0, &o, &s), EMD_ERR_ARGUMENT);
         EXPECT_EQ(s.values, nullptr);
     }
+    const emd_spectrum_options unsized = with([](emd_spectrum_options &o) { o.size = 0; });
+    EXPECT_EQ(emd_hilbert_spectrum(nullptr, rows.data(), 10, 2, 0, &unsized, &s), EMD_ERR_OPTIONS);
+    EXPECT_EQ(s.values, nullptr);
     EXPECT_EQ(emd_hilbert_spectrum(nullptr, rows.data(), 10, 0, 0, nullptr, &s), EMD_ERR_ARGUMENT);
     EXPECT_EQ(emd_hilbert_spectrum(nullptr, rows.data(), 10, 2, 0, nullptr, nullptr), EMD_ERR_ARGUMENT);
     const double flat[] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 9};

@@ -21,7 +21,8 @@
 namespace {
 
 const double kRelativeTolerance = 1e-12;
-const int kNotesShown = 40;
+// The numbers within the tolerance are counted; a few are shown as examples.
+const int kNotesShown = 3;
 
 bool read_lines(const char *path, std::vector<std::string> &lines) {
     std::ifstream in(path, std::ios::binary);
@@ -101,8 +102,9 @@ int main(int argc, char **argv) {
             const double rel = std::fabs(x - y) / scale;
             const bool within = (spectral || ka == "directions past 25") && rel <= kRelativeTolerance;
             if (!within || notes < kNotesShown) {
-                std::printf("%s: %s, %s[%zu]: %.17g against %.17g (%.3g of the line's largest magnitude %.3g)\n",
-                            within ? "note" : "DIFFERS", where.c_str(), ka.c_str(), k, x, y, rel, scale);
+                std::printf("%s %s, %s[%zu]: %.17g against %.17g (%.3g of the line's largest magnitude %.3g)\n",
+                            within ? "  within tolerance:" : "DIFFERS:", where.c_str(), ka.c_str(), k, x, y, rel,
+                            scale);
             }
             if (within) {
                 ++notes;
@@ -116,9 +118,13 @@ int main(int argc, char **argv) {
         std::printf("%s has %zu lines, %s has %zu\n", argv[1], a.size(), argv[2], b.size());
         ++failures;
     }
-    if (notes > kNotesShown) std::printf("note: %d more numbers not bit-identical\n", notes - kNotesShown);
-    std::printf("%zu lines, %ld numbers compared: %d not bit-identical but within tolerance (largest %.3g), "
-                "%d differences\n",
-                lines, compared, notes, worst, failures);
+    if (notes > kNotesShown) std::printf("  within tolerance: %d more numbers\n", notes - kNotesShown);
+    if (failures == 0)
+        std::printf("agree: %zu lines, %ld numbers, %ld of them the same bits and %d within the tolerance "
+                    "(largest %.3g)\n",
+                    lines, compared, compared - notes, notes, worst);
+    else
+        std::printf("DIFFER: %zu lines, %ld numbers, %d differences beyond the tolerance\n", lines, compared,
+                    failures);
     return failures == 0 ? 0 : 1;
 }

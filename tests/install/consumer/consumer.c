@@ -1,11 +1,20 @@
-/* A program of an installed emd_c: decomposes a few samples through
- * include/emd.h and checks that the rows add up to the signal. */
+/* A program of an installed emd_c: checks that the library loaded is the
+ * version of the header, decomposes a few samples through include/emd.h and
+ * checks that the rows add up to the signal. */
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <emd.h>
 
 int main(void) {
+    char header[32];
+    snprintf(header, sizeof header, "%d.%d.%d", EMD_VERSION_MAJOR, EMD_VERSION_MINOR, EMD_VERSION_PATCH);
+    if (strcmp(header, emd_version()) != 0) {
+        fprintf(stderr, "the header is version %s, the library %s\n", header, emd_version());
+        return 1;
+    }
+
     enum { n = 200 };
     double x[n];
     for (int i = 0; i < n; ++i) x[i] = sin(0.3 * i) + 0.5 * sin(1.7 * i) + 0.01 * i;

@@ -382,6 +382,9 @@ TEST(Interrupt, SignalRemovesTheTemporaryFileAndEndsAsKilled) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // Watchdog: a child that misses its signal ends by SIGALRM
+            // (and fails the test below) instead of leaving waitpid waiting.
+            alarm(30);
             install_interrupt_handlers();
             {
                 std::optional<CooperativeStop> stop;
