@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "emd.h"
+#include "thread_table.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST(Multivariate, SameBitsForAnyThreadCount) {
         const std::vector<double> x = tones(c.channels, c.n);
         const Rows one = decompose(x, c.channels, c.options, 1);
         ASSERT_EQ(one.status, EMD_OK);
-        for (int threads : {3, 0}) {
+        for (int threads : emdtest::thread_table({3, 0}, {3})) {
             const Rows many = decompose(x, c.channels, c.options, threads);
             ASSERT_EQ(many.status, EMD_OK);
             ASSERT_EQ(many.rows, one.rows);
