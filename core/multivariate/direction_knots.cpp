@@ -65,7 +65,17 @@ struct Piece {
 // for the wider vector units too and the widest the processor has is
 // chosen when the library loads. Only additions and multiplications, never
 // fused, so every variant gives the same bits.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+// The choice is made by a resolver that runs before the sanitizers' runtimes
+// are ready, so their builds keep the baseline alone.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define EMD_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define EMD_SANITIZED_BUILD 1
+#endif
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(EMD_SANITIZED_BUILD)
 #define EMD_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define EMD_WIDE_VECTORS
