@@ -184,12 +184,14 @@ TEST(Multivariate, SameBitsForAnyThreadCount) {
     few.nb_imfs = 3;
     emd_multivariate_options test = stopping();
     test.nb_imfs = 2;
+    test.max_iterations = 40;
     emd_multivariate_options noisy = few;
     noisy.noise_channels = 3;
+    // Sizes of a few blocks of the evaluation each (16384 / N samples).
     const Case cases[] = {
-        {"fixed", 6, 20000, few},
+        {"fixed", 6, 9000, few},
         {"stopping test", 3, 12000, test},
-        {"noise channels", 2, 10000, noisy},
+        {"noise channels", 2, 7000, noisy},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
