@@ -22,6 +22,9 @@ namespace {
 // Channels a decomposition may have, noise channels included.
 constexpr int kMostChannels = 1 << 16;
 
+// Samples times channels below which the calling thread works alone.
+constexpr std::size_t kSmallestShared = 1 << 16;
+
 bool options_valid(const emd_multivariate_options &o, int channels) noexcept {
     if (o.ending == EMD_STOPPING_TEST) {
         // Written so that a NaN fails every test.
@@ -98,7 +101,8 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
     const std::size_t row_doubles = n * static_cast<std::size_t>(N);
     if (!samples_finite(x, row_doubles)) return EMD_ERR_SAMPLES;
 
-    const int threads = resolve_threads(ws->threads);
+    // A small signal is done before the workers would be woken.
+    const int threads = n * static_cast<std::size_t>(Nt) < kSmallestShared ? 1 : resolve_threads(ws->threads);
     const int directions = options->ndirs == 0 ? default_directions(Nt) : options->ndirs;
     // Directions worked side by side: at least 16, so that the passes over
     // the samples are few, at most kMaxThreads.

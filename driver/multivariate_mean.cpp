@@ -117,7 +117,7 @@ bool MultivariateMean::form_mean() noexcept {
     const double *const t = t_;
     const int per_block = mean_block_samples(N);
     const int blocks = blocks_of(n, per_block);
-    const int block_threads = blocks < 2 ? 1 : threads_;
+    const int block_threads = blocks < 3 ? 1 : threads_;
     DirectionKnots *const knots = w_.knots.get();
     double *const pool = w_.curvature.get();
     const std::size_t pool_doubles = w_.curvature_doubles;

@@ -187,11 +187,12 @@ TEST(Multivariate, SameBitsForAnyThreadCount) {
     test.max_iterations = 40;
     emd_multivariate_options noisy = few;
     noisy.noise_channels = 3;
-    // Sizes of a few blocks of the evaluation each (16384 / N samples).
+    // Large enough to be shared (65536 samples times channels), a few
+    // blocks of the evaluation (16384 / N samples) each.
     const Case cases[] = {
-        {"fixed", 6, 9000, few},
-        {"stopping test", 3, 12000, test},
-        {"noise channels", 2, 7000, noisy},
+        {"fixed", 6, 12000, few},
+        {"stopping test", 3, 24000, test},
+        {"noise channels", 2, 14000, noisy},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
