@@ -11,11 +11,14 @@ file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/ensemble/*.cpp
   ${PROJECT_SOURCE_DIR}/driver/*.cpp
   ${PROJECT_SOURCE_DIR}/spectrum/*.cpp)
+# The rules of the options, which the engine, the commands, the shell tool and
+# the Python module all read.
+file(GLOB EMD_OPTION_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/options/*.cpp)
 # The host extension: the gateway and the commands, on the engine.
 file(GLOB EMD_HOST_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/gateway/*.cpp
   ${PROJECT_SOURCE_DIR}/commands/*.cpp)
-set(EMD_C_SOURCES ${EMD_ENGINE_SOURCES} ${EMD_HOST_SOURCES})
+set(EMD_C_SOURCES ${EMD_ENGINE_SOURCES} ${EMD_OPTION_SOURCES} ${EMD_HOST_SOURCES})
 
 # Eigen's FFT module, header-only (Debian's libeigen3-dev). The headers are
 # plain C++ and serve the cross build too, so they are looked for outside
@@ -69,8 +72,10 @@ endfunction()
 # The engine's objects, compiled once for both libraries.
 add_library(emd_engine_objects OBJECT ${EMD_ENGINE_SOURCES})
 emd_c_configure(emd_engine_objects)
+add_library(emd_option_objects OBJECT ${EMD_OPTION_SOURCES})
+emd_c_configure(emd_option_objects)
 
-add_library(emd_c SHARED $<TARGET_OBJECTS:emd_engine_objects> ${EMD_HOST_SOURCES})
+add_library(emd_c SHARED $<TARGET_OBJECTS:emd_engine_objects> $<TARGET_OBJECTS:emd_option_objects> ${EMD_HOST_SOURCES})
 add_library(emd::emd_c ALIAS emd_c)
 emd_c_configure(emd_c)
 set_target_properties(emd_c PROPERTIES OUTPUT_NAME emd_c LINK_DEPENDS ${EMD_C_VERSION_SCRIPT})
@@ -90,7 +95,7 @@ endif()
 # Python module; it needs no host to load. (On Windows the one emd_c.dll
 # carries the engine's names too.)
 if(NOT WIN32)
-  add_library(emd_engine SHARED $<TARGET_OBJECTS:emd_engine_objects>)
+  add_library(emd_engine SHARED $<TARGET_OBJECTS:emd_engine_objects> $<TARGET_OBJECTS:emd_option_objects>)
   add_library(emd::emd ALIAS emd_engine)
   emd_c_configure(emd_engine)
   set_target_properties(emd_engine PROPERTIES OUTPUT_NAME emd LINK_DEPENDS ${EMD_ENGINE_VERSION_SCRIPT}

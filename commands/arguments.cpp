@@ -20,10 +20,9 @@ Fetch ArgumentReader::reject(const char *message) noexcept {
     return Fetch::failed;
 }
 
-Fetch ArgumentReader::reject_iteration_value(double v) noexcept {
-    Scierror(999, "%d: The number of iterations must be a positive integer\n", truncated_or_zero(v));
-    err_->iErr = 999;
-    return Fetch::failed;
+Fetch ArgumentReader::reject_value(const options::Rule &rule, double v) noexcept {
+    options::Text text;
+    return reject(options::host_refusal(rule, v, text));
 }
 
 Fetch ArgumentReader::reject_no_memory() noexcept {
@@ -99,18 +98,30 @@ Fetch ArgumentReader::scalar(int position, const char *type_message, const char 
     return Fetch::ok;
 }
 
-bool is_whole_in(double v, double low, double high) noexcept {
-    return std::isfinite(v) && v == std::trunc(v) && v >= low && v <= high;
+namespace {
+
+// The value at position when the rule takes it; null for an empty matrix.
+Fetch read_value(ArgumentReader &reader, int position, const options::Rule &rule, const double *&value) noexcept {
+    const char *many = rule.host_many != nullptr ? rule.host_many : rule.host_type;
+    if (reader.scalar(position, rule.host_type, many, value) != Fetch::ok) return Fetch::failed;
+    if (value != nullptr && !options::accepts(rule, *value)) return reader.reject_value(rule, *value);
+    return Fetch::ok;
 }
 
-int count_from_whole(double v) noexcept {
-    return v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
+}  // namespace
+
+Fetch read_count(ArgumentReader &reader, int position, options::Argument argument, int &value) noexcept {
+    const double *v = nullptr;
+    if (read_value(reader, position, options::rule(argument), v) != Fetch::ok) return Fetch::failed;
+    if (v != nullptr) value = *v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(*v);
+    return Fetch::ok;
 }
 
-int truncated_or_zero(double v) noexcept {
-    // The open interval keeps every value whose truncation fits; NaN fails both tests.
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0;
-    return static_cast<int>(v);
+Fetch read_number(ArgumentReader &reader, int position, options::Argument argument, double &value) noexcept {
+    const double *v = nullptr;
+    if (read_value(reader, position, options::rule(argument), v) != Fetch::ok) return Fetch::failed;
+    if (v != nullptr) value = *v;
+    return Fetch::ok;
 }
 
 double *instants_copy(ArgumentReader &reader, const HostMatrix &t, int n, int &generated) noexcept {
@@ -139,7 +150,7 @@ Fetch read_instants_argument(ArgumentReader &reader, const char *type_message, H
     // a matrix of the wrong shape, not an empty one.
     const bool none = t.rows == 0 && t.cols == 0;
     if (!none && (t.empty() || !t.is_vector()))
-        return reader.reject("T must be either empty or a double precision real vector.\n");
+        return reader.reject(kInstantsText);
     return Fetch::ok;
 }
 
@@ -152,25 +163,16 @@ Fetch read_signal_argument(ArgumentReader &reader, bool complex, const char *typ
 }
 
 Fetch check_stop_values(ArgumentReader &reader, double threshold, double tolerance) noexcept {
-    if (threshold <= 0) return reader.reject("threshold must be a positive number");
-    if (threshold >= 1) return reader.reject("threshold should be lower than 1");
-    if (tolerance < 0 || tolerance >= 1) return reader.reject("tolerance must be a real number in [O,1]");
+    const options::Rule &first = options::rule(options::Argument::threshold);
+    if (!options::accepts(first, threshold)) return reader.reject_value(first, threshold);
+    const options::Rule &second = options::rule(options::Argument::tolerance);
+    if (!options::accepts(second, tolerance)) return reader.reject_value(second, tolerance);
     return Fetch::ok;
 }
 
-Fetch read_nb_imfs(ArgumentReader &reader, int &nb_imfs) noexcept {
-    const char *const message = "NB_IMFS must be a positive integer.\n";
-    const double *value = nullptr;
-    if (reader.scalar(4, message, message, value) != Fetch::ok) return Fetch::failed;
-    if (value == nullptr) return Fetch::ok;
-    if (!is_whole_in(*value, 0.0, 4294967295.0)) return reader.reject("NB_IMFS must be a positive integer");
-    nb_imfs = count_from_whole(*value);
-    return Fetch::ok;
-}
-
-bool strictly_increasing(const double *t, int n) noexcept {
-    for (int k = 1; k < n; ++k)
-        if (!(t[k] > t[k - 1])) return false;
+bool finite_and_increasing(const double *t, int n) noexcept {
+    for (int k = 0; k < n; ++k)
+        if (!std::isfinite(t[k]) || (k > 0 && !(t[k] > t[k - 1]))) return false;
     return true;
 }
 

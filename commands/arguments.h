@@ -9,8 +9,15 @@
 
 #include "core/alloc.h"
 #include "emd_c.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
+
+// The texts for T that several readers give. Some commands put a space
+// before the first; both spellings come from one string.
+inline constexpr char kSpacedInstantsText[] = " T must be either empty or a double precision real vector.\n";
+inline constexpr const char *kInstantsText = kSpacedInstantsText + 1;
+inline constexpr const char *kOrderText = "Values in T must be non decreasing";
 
 // A matrix of doubles as the host lends it: read only, not kept.
 struct HostMatrix {
@@ -56,8 +63,8 @@ public:
 
     // Report and fail: Scierror(999, text) with the text as an argument, never as a format.
     Fetch reject(const char *message) noexcept;
-    // "%d: The number of iterations must be a positive integer\n" for a value v.
-    Fetch reject_iteration_value(double v) noexcept;
+    // The command's text for a value v that the rule refuses.
+    Fetch reject_value(const options::Rule &rule, double v) noexcept;
     // Defensive: a private copy could not be had.
     Fetch reject_no_memory() noexcept;
 
@@ -69,15 +76,11 @@ private:
     SciErr *err_;
 };
 
-// True when v is a whole number within [low, high]; NaN and infinities never are.
-bool is_whole_in(double v, double low, double high) noexcept;
-
-// A count read as a whole number from 0 to 4294967295: values beyond the
-// 32-bit signed range mean "no practical limit" and are held as INT_MAX.
-int count_from_whole(double v) noexcept;
-
-// v truncated toward zero when that fits a 32-bit signed integer, else 0.
-int truncated_or_zero(double v) noexcept;
+// The single value at position under the rule's range and texts; an
+// empty matrix keeps value as it is. A count past the 32-bit signed range
+// means "no practical limit" and is held as INT_MAX.
+Fetch read_count(ArgumentReader &reader, int position, options::Argument argument, int &value) noexcept;
+Fetch read_number(ArgumentReader &reader, int position, options::Argument argument, double &value) noexcept;
 
 // The instants: 0, 1, ..., n - 1 when T has no element, else a copy of T's
 // n values; null after reporting (length mismatch, no memory).
@@ -91,16 +94,11 @@ Fetch read_instants_argument(ArgumentReader &reader, const char *type_message, H
 Fetch read_signal_argument(ArgumentReader &reader, bool complex, const char *type_message, const char *shape_message,
                            HostMatrix &x) noexcept;
 
-// The range checks of a STOP that had one or two values. Ordered
-// comparisons: a NaN passes all three.
+// The range checks of a STOP that had one or two values, threshold first.
 Fetch check_stop_values(ArgumentReader &reader, double threshold, double tolerance) noexcept;
 
-// Position 4: NB_IMFS, a whole number from 0 (no limit) to 4294967295; a
-// matrix without element keeps nb_imfs as it is.
-Fetch read_nb_imfs(ArgumentReader &reader, int &nb_imfs) noexcept;
-
-// True when every instant is strictly greater than the one before (a NaN fails).
-bool strictly_increasing(const double *t, int n) noexcept;
+// True when every instant is finite and greater than the one before.
+bool finite_and_increasing(const double *t, int n) noexcept;
 
 }  // namespace emd::detail
 

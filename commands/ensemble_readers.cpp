@@ -11,49 +11,14 @@
 namespace emd::detail {
 namespace {
 
-constexpr const char *kTypeT = "T must be either empty or a double precision real vector.\n";
 constexpr const char *kTypeX = "X must be a double precision real or complex vector.\n";
-constexpr const char *kNoise = "NOISE must be a positive number.\n";
-constexpr const char *kNoiseValue = "NOISE must be a positive number";
-constexpr const char *kEnsemble = "ENSEMBLE must be a positive integer.\n";
-constexpr const char *kEnsembleValue = "ENSEMBLE must be a positive integer";
-constexpr const char *kIterations = "The number of iterations must be a positive integer.\n";
-constexpr const char *kIterationsValue = "The number of iterations must be a positive integer";
-constexpr const char *kNbImfs = "NB_IMFS must be a positive integer.\n";
-constexpr const char *kNbImfsValue = "NB_IMFS must be a positive integer";
-constexpr const char *kSeed = "SEED must be a whole number from 0 to 2^53.\n";
-constexpr const char *kSeedValue = "SEED must be a whole number from 0 to 2^53";
-constexpr const char *kNbPhases = "NBPHASES must be a positive integer.\n";
-constexpr const char *kNbPhasesValue = "NBPHASES must be a positive integer";
 constexpr const char *kNbPhasesReal = "NBPHASES is only for a complex X.\n";
-constexpr const char *kOrder = "Values in T must be non decreasing";
 
-// A count of at least 1 at position; an empty matrix keeps `value`.
-Fetch read_count(ArgumentReader &reader, int position, const char *message, const char *value_message,
-                 int &value) noexcept {
-    const double *v = nullptr;
-    if (reader.scalar(position, message, message, v) != Fetch::ok) return Fetch::failed;
-    if (v == nullptr) return Fetch::ok;
-    if (!is_whole_in(*v, 1.0, 2147483647.0)) return reader.reject(value_message);
-    value = static_cast<int>(*v);
-    return Fetch::ok;
-}
-
-Fetch read_noise(ArgumentReader &reader, double &noise) noexcept {
-    const double *v = nullptr;
-    if (reader.scalar(3, kNoise, kNoise, v) != Fetch::ok) return Fetch::failed;
-    if (v == nullptr) return Fetch::ok;
-    if (!(std::isfinite(*v) && *v > 0.0)) return reader.reject(kNoiseValue);
-    noise = *v;
-    return Fetch::ok;
-}
-
+// SEED, a whole number from 0 to 2^53, held exactly.
 Fetch read_seed(ArgumentReader &reader, unsigned long long &seed) noexcept {
-    const double *v = nullptr;
-    if (reader.scalar(7, kSeed, kSeed, v) != Fetch::ok) return Fetch::failed;
-    if (v == nullptr) return Fetch::ok;
-    if (!is_whole_in(*v, 0.0, 9007199254740992.0)) return reader.reject(kSeedValue);
-    seed = static_cast<unsigned long long>(*v);
+    double v = static_cast<double>(seed);
+    if (read_number(reader, 7, options::Argument::seed, v) != Fetch::ok) return Fetch::failed;
+    seed = static_cast<unsigned long long>(v);
     return Fetch::ok;
 }
 
@@ -72,7 +37,7 @@ EnsembleArguments read_ensemble_arguments(void *context, int nb_args, SciErr *er
     EnsembleArguments in;
 
     HostMatrix t;
-    if (read_instants_argument(reader, kTypeT, t) != Fetch::ok) return in;
+    if (read_instants_argument(reader, kInstantsText, t) != Fetch::ok) return in;
     HostMatrix x;
     bool complex = false;
     if (read_signal(reader, x, complex) != Fetch::ok) return in;
@@ -82,21 +47,22 @@ EnsembleArguments read_ensemble_arguments(void *context, int nb_args, SciErr *er
     auto instants = HeapArray<double>::adopt(instants_copy(reader, t, n, generated));
     if (!instants) return in;
 
-    if (nb_args >= 3 && read_noise(reader, in.noise) != Fetch::ok) return in;
-    if (nb_args >= 4 && read_count(reader, 4, kEnsemble, kEnsembleValue, in.ensemble) != Fetch::ok) return in;
-    if (nb_args >= 5 && read_count(reader, 5, kIterations, kIterationsValue, in.iterations) != Fetch::ok) return in;
-    if (nb_args >= 6 && read_count(reader, 6, kNbImfs, kNbImfsValue, in.nb_imfs) != Fetch::ok) return in;
+    using options::Argument;
+    if (nb_args >= 3 && read_number(reader, 3, Argument::noise, in.noise) != Fetch::ok) return in;
+    if (nb_args >= 4 && read_count(reader, 4, Argument::ensemble, in.ensemble) != Fetch::ok) return in;
+    if (nb_args >= 5 && read_count(reader, 5, Argument::iterations, in.iterations) != Fetch::ok) return in;
+    if (nb_args >= 6 && read_count(reader, 6, Argument::ensemble_nb_imfs, in.nb_imfs) != Fetch::ok) return in;
     if (nb_args >= 7 && read_seed(reader, in.seed) != Fetch::ok) return in;
     if (nb_args >= 8) {
         if (!complex) {
             reader.reject(kNbPhasesReal);
             return in;
         }
-        if (read_count(reader, 8, kNbPhases, kNbPhasesValue, in.nbphases) != Fetch::ok) return in;
+        if (read_count(reader, 8, Argument::nbphases, in.nbphases) != Fetch::ok) return in;
     }
 
-    if (!strictly_increasing(instants.get(), n)) {
-        reader.reject(kOrder);
+    if (!finite_and_increasing(instants.get(), n)) {
+        reader.reject(kOrderText);
         return in;
     }
 

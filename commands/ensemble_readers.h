@@ -5,6 +5,7 @@
 #define EMD_COMMANDS_ENSEMBLE_READERS_H
 
 #include "emd_c.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
 
@@ -13,12 +14,12 @@ struct EnsembleArguments {
     bool complex = false;
     double *t = nullptr;  // n instants (generated for an empty T), owned by the caller after a read
     double *x = nullptr;  // n samples or n (re, im) pairs, owned likewise
-    double noise = 0.2;
-    int ensemble = 100;
-    int iterations = 10;
-    int nb_imfs = 0;      // 0: floor(log2 n) - 1
-    unsigned long long seed = 0;
-    int nbphases = 4;
+    double noise = options::default_value(options::Argument::noise);
+    int ensemble = options::default_count(options::Argument::ensemble);
+    int iterations = options::default_count(options::Argument::iterations);
+    int nb_imfs = options::default_count(options::Argument::ensemble_nb_imfs);  // 0: floor(log2 n) - 1
+    unsigned long long seed = static_cast<unsigned long long>(options::default_value(options::Argument::seed));
+    int nbphases = options::default_count(options::Argument::nbphases);
 };
 
 // The reader protocol of the other commands: err->iErr is 0 on success; on

@@ -9,15 +9,11 @@
 namespace emd::detail {
 namespace {
 
-constexpr const char *kT = "T must be either empty or a double precision real vector.\n";
 constexpr const char *kImf = "IMF must be a double precision matrix, one row per IMF and the residue last.\n";
 constexpr const char *kLength = "The rows of IMF and T must have the same length.\n";
 constexpr const char *kTooLong = "IMF has too many samples for the spectrum.\n";
 constexpr const char *kOrder = "Values in T must be finite and strictly increasing.\n";
-constexpr const char *kNbFreq = "NB_FREQ must be a positive integer.\n";
 constexpr const char *kTogether = "FMIN and FMAX must be given together.\n";
-constexpr const char *kFmin = "FMIN must be a real number.\n";
-constexpr const char *kFmax = "FMAX must be a real number.\n";
 constexpr const char *kRange = "FMIN must be lower than FMAX.\n";
 constexpr const char *kNoMemory = "not enough memory for a copy of the arguments.\n";
 
@@ -44,43 +40,40 @@ private:
     char text_[256];
 };
 
-// A real scalar at position, or the empty matrix (present false).
-Fetch read_bound(NamedReader &r, int position, const char *message, double &value, bool &present) noexcept {
+// A value at position under the rule, or the empty matrix (present false).
+Fetch read_value(NamedReader &r, int position, const options::Rule &rule, double &value, bool &present) noexcept {
     HostMatrix m;
-    if (r.reader.real_matrix(position, r.named(message), m) != Fetch::ok) return Fetch::failed;
+    if (r.reader.real_matrix(position, r.named(rule.host_type), m) != Fetch::ok) return Fetch::failed;
     present = !m.empty();
     if (!present) return Fetch::ok;
-    if (m.elements() != 1 || !std::isfinite(m.real[0])) return r.reject(message);
+    if (m.elements() != 1) return r.reject(rule.host_type);
+    if (!options::accepts(rule, m.real[0])) {
+        options::Text text;
+        return r.reject(options::host_refusal(rule, m.real[0], text));
+    }
     value = m.real[0];
     return Fetch::ok;
 }
 
 // Positions 3 to 5 of hhspectrumc.
 Fetch read_spectrum_options(NamedReader &r, int nb_args, HhtInput &in) noexcept {
+    using options::Argument;
     if (nb_args >= 3) {
-        HostMatrix m;
-        if (r.reader.real_matrix(3, r.named(kNbFreq), m) != Fetch::ok) return Fetch::failed;
-        if (!m.empty()) {
-            if (m.elements() != 1 || !is_whole_in(m.real[0], 1.0, 2147483647.0)) return r.reject(kNbFreq);
-            in.nb_freq = static_cast<int>(m.real[0]);
-        }
+        double bins = 0;
+        bool given = false;
+        if (read_value(r, 3, options::rule(Argument::nb_freq), bins, given) != Fetch::ok) return Fetch::failed;
+        if (given) in.nb_freq = static_cast<int>(bins);
     }
     if (nb_args == 4) return r.reject(kTogether);
     if (nb_args == 5) {
         bool has_min = false, has_max = false;
-        if (read_bound(r, 4, kFmin, in.fmin, has_min) != Fetch::ok) return Fetch::failed;
-        if (read_bound(r, 5, kFmax, in.fmax, has_max) != Fetch::ok) return Fetch::failed;
+        if (read_value(r, 4, options::rule(Argument::fmin), in.fmin, has_min) != Fetch::ok) return Fetch::failed;
+        if (read_value(r, 5, options::rule(Argument::fmax), in.fmax, has_max) != Fetch::ok) return Fetch::failed;
         if (has_min != has_max) return r.reject(kTogether);
         if (has_min && !(in.fmin < in.fmax)) return r.reject(kRange);
         in.range_given = has_min;
     }
     return Fetch::ok;
-}
-
-bool finite_and_increasing(const double *t, int n) noexcept {
-    for (int k = 0; k < n; ++k)
-        if (!std::isfinite(t[k]) || (k > 0 && !(t[k] > t[k - 1]))) return false;
-    return true;
 }
 
 // IMF, column-major on the host, into rows of n samples (pairs when complex).
@@ -101,8 +94,8 @@ bool copy_rows(const HostMatrix &imf, HhtInput &in) noexcept {
 
 Fetch read(NamedReader &r, int nb_args, bool spectrum, HhtInput &in) noexcept {
     HostMatrix t;
-    if (r.reader.real_matrix(1, r.named(kT), t) != Fetch::ok) return Fetch::failed;
-    if (!t.empty() && !t.is_vector()) return r.reject(kT);
+    if (r.reader.real_matrix(1, r.named(kInstantsText), t) != Fetch::ok) return Fetch::failed;
+    if (!t.empty() && !t.is_vector()) return r.reject(kInstantsText);
     HostMatrix imf;
     if (r.reader.double_matrix(2, r.named(kImf), imf) != Fetch::ok) return Fetch::failed;
     if (imf.empty()) return r.reject(kImf);

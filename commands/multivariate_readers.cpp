@@ -7,6 +7,7 @@
 
 #include "commands/arguments.h"
 #include "gateway/host.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
 namespace {
@@ -17,28 +18,16 @@ constexpr const char *kEmptyX = "X must hold at least one sample of one channel.
 constexpr const char *kStop = "STOP must be a threshold, or [threshold, tolerance].\n";
 constexpr const char *kThreshold = "The threshold must lie between 0 and 1.\n";
 constexpr const char *kTolerance = "The tolerance must lie in [0, 1).\n";
-constexpr const char *kIterations = "The number of iterations must be a whole number of at least 0.\n";
-constexpr const char *kNbImfs = "NB_IMFS must be a whole number of at least 0.\n";
-constexpr const char *kNdirs = "NDIRS must be a whole number of at least 1.\n";
 constexpr const char *kOrder = "Values in T must be strictly increasing.\n";
-
-// A whole number from `low` at position; an empty matrix keeps `value`.
-Fetch read_whole(ArgumentReader &reader, int position, const char *message, double low, int &value) noexcept {
-    const double *v = nullptr;
-    if (reader.scalar(position, message, message, v) != Fetch::ok) return Fetch::failed;
-    if (v == nullptr) return Fetch::ok;
-    if (!is_whole_in(*v, low, 2147483647.0)) return reader.reject(message);
-    value = static_cast<int>(*v);
-    return Fetch::ok;
-}
 
 Fetch read_stop(ArgumentReader &reader, MultivariateArguments &in) noexcept {
     HostMatrix stop;
     if (reader.real_matrix(3, kStop, stop) != Fetch::ok) return Fetch::failed;
     if (stop.empty()) return Fetch::ok;
     if (!stop.is_vector() || stop.elements() > 2) return reader.reject(kStop);
-    if (!(stop.real[0] > 0.0 && stop.real[0] < 1.0)) return reader.reject(kThreshold);
-    if (stop.elements() == 2 && !(stop.real[1] >= 0.0 && stop.real[1] < 1.0)) return reader.reject(kTolerance);
+    using options::accepts, options::rule, options::Argument;
+    if (!accepts(rule(Argument::threshold), stop.real[0])) return reader.reject(kThreshold);
+    if (stop.elements() == 2 && !accepts(rule(Argument::tolerance), stop.real[1])) return reader.reject(kTolerance);
     in.threshold = stop.real[0];
     if (stop.elements() == 2) in.tolerance = stop.real[1];
     return Fetch::ok;
@@ -74,15 +63,16 @@ MultivariateArguments read_multivariate_arguments(void *context, int nb_args, bo
     auto instants = HeapArray<double>::adopt(instants_copy(reader, t, n, generated));
     if (!instants) return in;
 
+    using options::Argument;
     if (nb_args >= 3) {
-        if (fixed ? read_whole(reader, 3, kIterations, 0.0, in.iterations) != Fetch::ok
+        if (fixed ? read_count(reader, 3, Argument::multivariate_iterations, in.iterations) != Fetch::ok
                   : read_stop(reader, in) != Fetch::ok)
             return in;
     }
-    if (nb_args >= 4 && read_whole(reader, 4, kNbImfs, 0.0, in.nb_imfs) != Fetch::ok) return in;
-    if (nb_args >= 5 && read_whole(reader, 5, kNdirs, 1.0, in.ndirs) != Fetch::ok) return in;
+    if (nb_args >= 4 && read_count(reader, 4, Argument::nb_imfs, in.nb_imfs) != Fetch::ok) return in;
+    if (nb_args >= 5 && read_count(reader, 5, Argument::ndirs, in.ndirs) != Fetch::ok) return in;
 
-    if (!strictly_increasing(instants.get(), n)) {
+    if (!finite_and_increasing(instants.get(), n)) {
         reader.reject(kOrder);
         return in;
     }

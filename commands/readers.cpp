@@ -6,8 +6,9 @@
 // complex X 5 NBPHASES. All arguments are read before the order of T is
 // checked; the first problem is the one reported, and on failure the record
 // owns nothing. The real and complex readers share that shape; what differs
-// between them (texts, the ranges of STOP and of the iteration count, the
-// record) is in the two Kind tables below.
+// between them (texts, how STOP is read, the rule of the iteration count,
+// the record) is in the two Kind tables below, the rules themselves in the
+// options' table.
 #include <cstring>
 
 #include "commands/arguments.h"
@@ -16,18 +17,19 @@
 namespace emd::detail {
 namespace {
 
-constexpr const char *kStop = "STOP must be a real vector of 1 or 2 elements.\n";
-constexpr const char *kIterations = "The number of iterations must be a positive integer.\n";
-constexpr const char *kOrder = "Values in T must be non decreasing";
+using options::Argument;
+
+// STOP's type and shape text is its threshold's.
+const char *stop_text() noexcept { return options::rule(Argument::threshold).host_type; }
 
 enum class Variant { stop, fixed };
 
 struct RealKind {
     using Input = emd_input;
     static constexpr bool complex = false;
-    static constexpr const char *type_t = "T must be either empty or a double precision real vector.\n";
+    static constexpr const char *type_t = kInstantsText;
     // emdc's text has a leading space that emdc_fix's has not.
-    static constexpr const char *type_t_stop = " T must be either empty or a double precision real vector.\n";
+    static constexpr const char *type_t_stop = kSpacedInstantsText;
     static constexpr const char *type_x = "X must be  a double precision real vector.\n";
     static constexpr const char *shape_x = "X must be  a double precision real vector..\n";
 
@@ -36,13 +38,13 @@ struct RealKind {
     // 2147483647; two values are threshold and tolerance.
     static Fetch read_stop(ArgumentReader &reader, int nb_args, Input &in) noexcept {
         HostMatrix stop;
-        if (reader.real_matrix(3, kStop, stop) != Fetch::ok) return Fetch::failed;
+        if (reader.real_matrix(3, stop_text(), stop) != Fetch::ok) return Fetch::failed;
         if (stop.empty()) return Fetch::ok;
         const int length = stop.length();
-        if (length > 2) return reader.reject(kStop);
+        if (length > 2) return reader.reject(stop_text());
         if (length == 1) {
             const double v = stop.real[0];
-            if (nb_args == 3 && is_whole_in(v, 1.0, 2147483647.0))
+            if (nb_args == 3 && options::accepts(options::rule(Argument::stop_nb_imfs), v))
                 in.nb_imfs = static_cast<int>(v);
             else
                 in.threshold = v;
@@ -56,13 +58,7 @@ struct RealKind {
     // Any whole number that fits a 32-bit signed integer; 0 and negative
     // counts mean no sifting.
     static Fetch read_iterations(ArgumentReader &reader, Input &in) noexcept {
-        const double *value = nullptr;
-        if (reader.scalar(3, kIterations, kIterations, value) != Fetch::ok) return Fetch::failed;
-        if (value == nullptr) return Fetch::ok;
-        if (!is_whole_in(*value, -2147483648.0, 2147483647.0))
-            return reader.reject("The number of iterations must be a positive integer");
-        in.nb_iterations = static_cast<int>(*value);
-        return Fetch::ok;
+        return read_count(reader, 3, Argument::real_command_iterations, in.nb_iterations);
     }
 
     // NB_IMFS is read when it is the last of exactly four arguments.
@@ -79,7 +75,7 @@ struct RealKind {
 struct ComplexKind {
     using Input = c_emd_input;
     static constexpr bool complex = true;
-    static constexpr const char *type_t = " T must be either empty or a double precision real vector.\n";
+    static constexpr const char *type_t = kSpacedInstantsText;
     static constexpr const char *type_t_stop = type_t;
     static constexpr const char *type_x = "X must be a double precision complex vector.\n";
     static constexpr const char *shape_x = "X must be  a double precision complex vector..\n";
@@ -87,10 +83,10 @@ struct ComplexKind {
     // One value is the threshold, two are threshold and tolerance.
     static Fetch read_stop(ArgumentReader &reader, int, Input &in) noexcept {
         HostMatrix stop;
-        if (reader.real_matrix(3, kStop, stop) != Fetch::ok) return Fetch::failed;
+        if (reader.real_matrix(3, stop_text(), stop) != Fetch::ok) return Fetch::failed;
         if (stop.empty()) return Fetch::ok;
         const int length = stop.length();
-        if (length > 2) return reader.reject(kStop);
+        if (length > 2) return reader.reject(stop_text());
         in.threshold = stop.real[0];
         if (length == 2) in.tolerance = stop.real[1];
         return check_stop_values(reader, in.threshold, in.tolerance);
@@ -98,26 +94,13 @@ struct ComplexKind {
 
     // Whole numbers from 0 to 4294967295.
     static Fetch read_iterations(ArgumentReader &reader, Input &in) noexcept {
-        const double *value = nullptr;
-        if (reader.scalar(3, kIterations, "The number of iterations must be a positive integer..\n", value) !=
-            Fetch::ok)
-            return Fetch::failed;
-        if (value == nullptr) return Fetch::ok;
-        if (!is_whole_in(*value, 0.0, 4294967295.0)) return reader.reject_iteration_value(*value);
-        in.nb_iterations = count_from_whole(*value);
-        return Fetch::ok;
+        return read_count(reader, 3, Argument::complex_command_iterations, in.nb_iterations);
     }
 
     static bool reads_nb_imfs(int nb_args) noexcept { return nb_args >= 4; }
 
     static Fetch read_nbphases(ArgumentReader &reader, Input &in) noexcept {
-        const char *const message = "NBPHASES must be a positive integer.\n";
-        const double *value = nullptr;
-        if (reader.scalar(5, message, message, value) != Fetch::ok) return Fetch::failed;
-        if (value == nullptr) return Fetch::ok;
-        if (!is_whole_in(*value, 1.0, 2147483647.0)) return reader.reject("NBPHASES must be a positive integer");
-        in.nbphases = static_cast<int>(*value);
-        return Fetch::ok;
+        return read_count(reader, 5, Argument::nbphases, in.nbphases);
     }
 
     static emd_complex *copy_signal(const HostMatrix &x, int n) noexcept {
@@ -135,14 +118,14 @@ template <class Kind>
 typename Kind::Input read(void *context, int nb_args, SciErr *err, Variant variant) noexcept {
     ArgumentReader reader(context, err);
     typename Kind::Input in{};
-    in.nb_imfs = 0;
+    in.nb_imfs = options::default_count(Argument::nb_imfs);
     in.t_generated = 0;
-    if constexpr (Kind::complex) in.nbphases = 4;
+    if constexpr (Kind::complex) in.nbphases = options::default_count(Argument::nbphases);
     if (variant == Variant::stop) {
-        in.threshold = 0.05;
-        in.tolerance = 0.05;
+        in.threshold = options::default_value(Argument::threshold);
+        in.tolerance = options::default_value(Argument::tolerance);
     } else {
-        in.nb_iterations = 10;
+        in.nb_iterations = options::default_count(Argument::iterations);
     }
 
     HostMatrix t;
@@ -162,11 +145,12 @@ typename Kind::Input read(void *context, int nb_args, SciErr *err, Variant varia
             variant == Variant::stop ? Kind::read_stop(reader, nb_args, in) : Kind::read_iterations(reader, in);
         if (third != Fetch::ok) return in;
     }
-    if (Kind::reads_nb_imfs(nb_args) && read_nb_imfs(reader, in.nb_imfs) != Fetch::ok) return in;
+    if (Kind::reads_nb_imfs(nb_args) && read_count(reader, 4, Argument::nb_imfs, in.nb_imfs) != Fetch::ok) return in;
     if (Kind::complex && nb_args >= 5 && Kind::read_nbphases(reader, in) != Fetch::ok) return in;
 
-    if (!strictly_increasing(instants.get(), n)) {
-        reader.reject(kOrder);
+    // An infinite instant is as wrong as one out of order.
+    if (!finite_and_increasing(instants.get(), n)) {
+        reader.reject(kOrderText);
         return in;
     }
 

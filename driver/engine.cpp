@@ -15,6 +15,7 @@
 #include "driver/sift.h"
 #include "driver/workspace.h"
 #include "emd.h"
+#include "options/argument_rules.h"
 #include "parallel/array_passes.h"
 #include "parallel/pool.h"
 
@@ -31,17 +32,17 @@ MeanKind mean_kind(int kind) noexcept {
 }
 
 bool options_valid(const emd_options &o, bool complex) noexcept {
+    using options::accepts, options::rule, options::Argument;
     if (o.ending == EMD_STOPPING_TEST) {
-        // Written so that a NaN fails every test.
-        if (!(o.threshold > 0.0 && o.threshold < 1.0)) return false;
-        if (!(o.tolerance >= 0.0 && o.tolerance < 1.0)) return false;
+        if (!accepts(rule(Argument::threshold), o.threshold)) return false;
+        if (!accepts(rule(Argument::tolerance), o.tolerance)) return false;
     } else if (o.ending == EMD_FIXED_ITERATIONS) {
-        if (o.iterations < 0) return false;
+        if (!accepts(rule(Argument::sifting_iterations), o.iterations)) return false;
     } else {
         return false;
     }
-    if (o.nb_imfs < 0) return false;
-    return !complex || o.nbphases >= 1;
+    if (!accepts(rule(Argument::nb_imfs), o.nb_imfs)) return false;
+    return !complex || accepts(rule(Argument::nbphases), o.nbphases);
 }
 
 // The whole call, for either kind of signal: the checks, the run, the rows.
@@ -123,13 +124,14 @@ EMD_ENGINE_API const char *emd_strerror(int status) noexcept {
 EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) noexcept {
     if (options == nullptr) return;
     *options = emd_options{};
+    using emd::options::default_count, emd::options::default_value, emd::options::Argument;
     options->size = sizeof(emd_options);
     options->ending = ending == EMD_FIXED_ITERATIONS ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST;
-    options->threshold = 0.05;
-    options->tolerance = 0.05;
-    options->iterations = 10;
-    options->nb_imfs = 0;
-    options->nbphases = 4;
+    options->threshold = default_value(Argument::threshold);
+    options->tolerance = default_value(Argument::tolerance);
+    options->iterations = default_count(Argument::sifting_iterations);
+    options->nb_imfs = default_count(Argument::nb_imfs);
+    options->nbphases = default_count(Argument::nbphases);
 }
 
 EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int kind, int nbphases,
@@ -137,8 +139,9 @@ EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int
     if (workspace == nullptr) return EMD_ERR_ARGUMENT;
     *workspace = nullptr;
     if (kind != EMD_REAL && kind != EMD_COMPLEX_CURVES && kind != EMD_COMPLEX_PROJECTIONS) return EMD_ERR_ARGUMENT;
-    if (kind != EMD_REAL && nbphases < 1) return EMD_ERR_ARGUMENT;
-    if (threads < 0) return EMD_ERR_ARGUMENT;
+    using emd::options::accepts, emd::options::rule, emd::options::Argument;
+    if (kind != EMD_REAL && !accepts(rule(Argument::nbphases), nbphases)) return EMD_ERR_ARGUMENT;
+    if (!accepts(rule(Argument::threads), threads)) return EMD_ERR_ARGUMENT;
     if (n == 0 || n > static_cast<size_t>(INT_MAX - 4)) return EMD_ERR_SIZE;
     auto *ws = new (std::nothrow) emd_workspace;
     if (ws == nullptr) return EMD_ERR_NO_MEMORY;

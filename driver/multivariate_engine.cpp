@@ -14,6 +14,7 @@
 #include "driver/row_bound.h"
 #include "driver/sift.h"
 #include "ensemble/noise.h"
+#include "options/argument_rules.h"
 #include "parallel/pool.h"
 
 namespace emd::detail {
@@ -26,20 +27,22 @@ constexpr int kMostChannels = 1 << 16;
 constexpr std::size_t kSmallestShared = 1 << 16;
 
 bool options_valid(const emd_multivariate_options &o, int channels) noexcept {
+    using options::accepts, options::rule, options::Argument;
     if (o.ending == EMD_STOPPING_TEST) {
-        // Written so that a NaN fails every test.
-        if (!(o.threshold > 0.0 && o.threshold < 1.0)) return false;
-        if (!(o.tolerance >= 0.0 && o.tolerance < 1.0)) return false;
-        if (o.max_iterations < 1) return false;
+        if (!accepts(rule(Argument::threshold), o.threshold)) return false;
+        if (!accepts(rule(Argument::tolerance), o.tolerance)) return false;
+        if (!accepts(rule(Argument::max_iterations), o.max_iterations)) return false;
     } else if (o.ending == EMD_FIXED_ITERATIONS) {
-        if (o.iterations < 0) return false;
+        if (!accepts(rule(Argument::multivariate_iterations), o.iterations)) return false;
     } else {
         return false;
     }
-    if (o.nb_imfs < 0 || o.ndirs < 0) return false;
-    if (o.noise_channels < 0 || o.noise_channels > kMostChannels - channels) return false;
-    if (o.noise_channels > 0 && !(o.noise > 0.0 && std::isfinite(o.noise))) return false;
-    return o.seed <= (1ULL << 53);
+    if (!accepts(rule(Argument::nb_imfs), o.nb_imfs)) return false;
+    if (o.ndirs != 0 && !accepts(rule(Argument::ndirs), o.ndirs)) return false;
+    if (!accepts(rule(Argument::noise_channels), o.noise_channels) || o.noise_channels > kMostChannels - channels)
+        return false;
+    if (o.noise_channels > 0 && !accepts(rule(Argument::channel_noise), o.noise)) return false;
+    return accepts(rule(Argument::seed), static_cast<double>(o.seed));
 }
 
 bool samples_finite(const double *x, std::size_t count) noexcept {
@@ -172,11 +175,12 @@ EMD_ENGINE_API void emd_multivariate_options_init(emd_multivariate_options *opti
     *options = emd_multivariate_options{};
     options->size = sizeof(emd_multivariate_options);
     options->ending = ending == EMD_STOPPING_TEST ? EMD_STOPPING_TEST : EMD_FIXED_ITERATIONS;
-    options->threshold = 0.05;
-    options->tolerance = 0.05;
-    options->max_iterations = 1000;
-    options->iterations = 10;
-    options->noise = 1.0;
+    using emd::options::Argument, emd::options::default_count, emd::options::default_value;
+    options->threshold = default_value(Argument::threshold);
+    options->tolerance = default_value(Argument::tolerance);
+    options->max_iterations = default_count(Argument::max_iterations);
+    options->iterations = default_count(Argument::multivariate_iterations);
+    options->noise = default_value(Argument::channel_noise);
 }
 
 EMD_ENGINE_API int emd_multivariate_workspace_create(emd_workspace **workspace, size_t n, int channels,

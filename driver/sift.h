@@ -9,17 +9,19 @@
 #include "driver/workspace.h"
 #include "emd.h"
 #include "emd_c.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
 
 // How to decompose; the values are taken as checked.
 struct Plan {
     Ending ending = Ending::stopping_test;
-    double stop[2] = {0.05, 0.05};  // threshold, tolerance (stopping test)
-    int iterations = 10;            // fixed ending
+    double stop[2] = {options::default_value(options::Argument::threshold),
+                      options::default_value(options::Argument::tolerance)};  // threshold, tolerance (stopping test)
+    int iterations = options::default_count(options::Argument::sifting_iterations);  // fixed ending
     int nb_imfs = 0;                // 0 = no limit
     int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
-    int nbphases = 4;               // complex means
+    int nbphases = options::default_count(options::Argument::nbphases);  // complex means
     int max_iterations = 1000;      // the multivariate stopping test's most siftings per IMF
     int threads = 1;                // at most this many threads, the calling one among them
     bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)

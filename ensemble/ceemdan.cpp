@@ -33,12 +33,12 @@ public:
     }
 
     // Out: M(previous + beta E_k(w_m)) and the iterations of its IMF.
-    int run(int member, int worker, MemberRows out) noexcept override {
+    int run(int member, int worker, MemberRows out, MemberStop &stop) noexcept override {
         MemberWorkspace *w = workspaces_.get(worker, in_, true);
         if (w == nullptr) return EMD_ERR_NO_MEMORY;
         const std::size_t doubles = in_.row_doubles();
         double *mode = w->mode.get();
-        if (!noise_mode(*w, member, mode)) std::memset(mode, 0, doubles * sizeof(double));
+        if (!noise_mode(*w, member, mode, stop)) return EMD_STOPPED;
 
         double beta = beta_;
         if (stage_ == 1) {
@@ -48,14 +48,17 @@ public:
         double *y = out.values;
         for (std::size_t i = 0; i < doubles; ++i) y[i] = previous_[i] + beta * mode[i];
         KeepRow imf(0, w->signal.get(), doubles);
-        if (w->sift(in_, y, one_imf_, imf) != SiftStatus::done) return EMD_ERR_INTERNAL;  // defensive
+        const SiftStatus sifted = w->sift(in_, y, one_imf_, imf, &stop);
+        if (sifted == SiftStatus::stopped) return EMD_STOPPED;
+        if (sifted != SiftStatus::done) return EMD_ERR_INTERNAL;  // defensive
         out.iterations[0] = imf.was_imf() ? imf.iterations() : 0;
         return EMD_OK;
     }
 
 private:
-    // E_k(w_m) into mode; false when the noise has no k-th IMF.
-    bool noise_mode(MemberWorkspace &w, int member, double *mode) noexcept {
+    // E_k(w_m) into mode, zeros when the noise has no k-th IMF; false when
+    // the member gives up.
+    bool noise_mode(MemberWorkspace &w, int member, double *mode, MemberStop &stop) noexcept {
         const std::size_t n = in_.n, doubles = in_.row_doubles();
         const auto realisation = static_cast<std::uint64_t>(member);
         double *residue = kept_ != nullptr ? kept_ + static_cast<std::size_t>(member) * doubles : w.noise.get();
@@ -70,8 +73,10 @@ private:
         // Drawn again: the first k IMFs, keeping the k-th.
         const int from_here = kept_ != nullptr ? 1 : stage_;
         KeepRow keep(from_here - 1, mode, doubles);
-        if (w.sift(in_, residue, member_plan(in_, from_here), keep) != SiftStatus::done) return false;
-        return keep.was_imf();
+        const SiftStatus sifted = w.sift(in_, residue, member_plan(in_, from_here), keep, &stop);
+        if (sifted == SiftStatus::stopped) return false;
+        if (sifted != SiftStatus::done || !keep.was_imf()) std::memset(mode, 0, doubles * sizeof(double));
+        return true;
     }
 
     const EnsembleInput &in_;
@@ -89,7 +94,7 @@ bool can_sift(const EnsembleInput &in, MemberWorkspace &w, const double *r) noex
     EnsembleInput one = in;
     one.iterations = 1;
     KeepRow imf(0, w.mode.get(), in.row_doubles());
-    if (w.sift(one, w.signal.get(), member_plan(one, 1), imf) != SiftStatus::done) return false;
+    if (w.sift(one, w.signal.get(), member_plan(one, 1), imf, nullptr) != SiftStatus::done) return false;
     return imf.was_imf();
 }
 

@@ -33,7 +33,7 @@ public:
     EemdMember(const EnsembleInput &in, MemberWorkspaces &workspaces, double amplitude) noexcept
         : in_(in), workspaces_(workspaces), amplitude_(amplitude), plan_(member_plan(in, in.nb_imfs)) {}
 
-    int run(int member, int worker, MemberRows out) noexcept override {
+    int run(int member, int worker, MemberRows out, MemberStop &stop) noexcept override {
         MemberWorkspace *w = workspaces_.get(worker, in_, false);
         if (w == nullptr) return EMD_ERR_NO_MEMORY;
         const std::size_t n = in_.n, doubles = in_.row_doubles();
@@ -47,7 +47,9 @@ public:
         for (std::size_t i = 0; i < doubles; ++i) signal[i] = in_.x[i] + a * signal[i];
 
         SlotRows rows(out, doubles);
-        if (w->sift(in_, signal, plan_, rows) != SiftStatus::done) return EMD_ERR_INTERNAL;  // defensive
+        const SiftStatus sifted = w->sift(in_, signal, plan_, rows, &stop);
+        if (sifted == SiftStatus::stopped) return EMD_STOPPED;
+        if (sifted != SiftStatus::done) return EMD_ERR_INTERNAL;  // defensive
         const int K = in_.nb_imfs;
         const int found = rows.rows() - 1;
         if (found < K) {

@@ -26,11 +26,11 @@ struct EnsembleInput {
     bool complex = false;
     const double *t = nullptr;  // n instants, never null
     const double *x = nullptr;  // n samples or n (re, im) pairs
-    double noise = 0.2;
-    int ensemble = 100;
-    int iterations = 10;
+    double noise = options::default_value(options::Argument::noise);
+    int ensemble = options::default_count(options::Argument::ensemble);
+    int iterations = options::default_count(options::Argument::iterations);
     int nb_imfs = 1;            // K, within the driver's bound
-    int nbphases = 4;
+    int nbphases = options::default_count(options::Argument::nbphases);
     std::uint64_t seed = 0;
     int threads = 1;
     emd_ensemble_progress_fn progress = nullptr;
@@ -72,10 +72,15 @@ struct MemberWorkspace {
     Diagnostics diagnostics;
     bool ready = false;
 
+    int worker = 0;  // the worker whose workspace this is
+
     // False when an array could not be had (what was taken is released with the record).
     bool prepare(const EnsembleInput &in, bool ceemdan) noexcept;
 
-    SiftStatus sift(const EnsembleInput &in, double *residue, const Plan &plan, RowSink &sink) noexcept;
+    // Sifts with plan; stop, when given, is asked between iterations, and
+    // SiftStatus::stopped means the member gives up.
+    SiftStatus sift(const EnsembleInput &in, double *residue, const Plan &plan, RowSink &sink,
+                    MemberStop *stop) noexcept;
 };
 
 // One workspace per worker, made by the worker on first use.

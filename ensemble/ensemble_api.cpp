@@ -9,19 +9,26 @@
 #include "driver/option_records.h"
 #include "driver/row_bound.h"
 #include "ensemble/ensemble.h"
+#include "options/argument_rules.h"
 #include "parallel/pool.h"
 
 namespace emd::detail {
 namespace {
 
-constexpr double kLargestSeed = 9007199254740992.0;  // 2^53
+using options::accepts, options::rule, options::Argument;
 
 bool options_valid(const emd_ensemble_options &o, bool complex) noexcept {
     if (o.method != EMD_EEMD && o.method != EMD_CEEMDAN) return false;
-    if (!(std::isfinite(o.noise) && o.noise > 0.0)) return false;
-    if (o.ensemble < 1 || o.iterations < 1 || o.nb_imfs < 0 || o.threads < 0) return false;
-    if (static_cast<double>(o.seed) > kLargestSeed) return false;
-    return !complex || o.nbphases >= 1;
+    if (!accepts(rule(Argument::noise), o.noise)) return false;
+    if (!accepts(rule(Argument::ensemble), o.ensemble) || !accepts(rule(Argument::iterations), o.iterations))
+        return false;
+    // nb_imfs 0 stands for floor(log2 n) - 1.
+    const options::Rule &imfs = rule(Argument::ensemble_nb_imfs);
+    if (o.nb_imfs != imfs.fallback && !accepts(imfs, o.nb_imfs)) return false;
+    if (!accepts(rule(Argument::threads), o.threads)) return false;
+    // Compared as integers: 2^53 + 1 would round to 2^53.
+    if (o.seed > static_cast<unsigned long long>(rule(Argument::seed).high)) return false;
+    return !complex || accepts(rule(Argument::nbphases), o.nbphases);
 }
 
 int run(const double *t, const double *x, std::size_t n, const emd_ensemble_options *options, emd_result *result,
@@ -116,15 +123,16 @@ extern "C" {
 EMD_ENGINE_API void emd_ensemble_options_init(emd_ensemble_options *options, int method) noexcept {
     if (options == nullptr) return;
     *options = emd_ensemble_options{};
+    using emd::options::default_count, emd::options::default_value, emd::options::Argument;
     options->size = sizeof(emd_ensemble_options);
     options->method = method == EMD_CEEMDAN ? EMD_CEEMDAN : EMD_EEMD;
-    options->noise = 0.2;
-    options->ensemble = 100;
-    options->iterations = 10;
-    options->nb_imfs = 0;
-    options->nbphases = 4;
-    options->seed = 0;
-    options->threads = 0;
+    options->noise = default_value(Argument::noise);
+    options->ensemble = default_count(Argument::ensemble);
+    options->iterations = default_count(Argument::iterations);
+    options->nb_imfs = default_count(Argument::ensemble_nb_imfs);
+    options->nbphases = default_count(Argument::nbphases);
+    options->seed = static_cast<unsigned long long>(default_value(Argument::seed));
+    options->threads = default_count(Argument::threads);
 }
 
 EMD_ENGINE_API int emd_ensemble_default_imfs(size_t n) noexcept {

@@ -1,5 +1,6 @@
 #include "ensemble/member_loop.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,7 @@ constexpr std::size_t kChunk = 16384;
 
 enum SlotState : char { computing = 0, finished = 1, claimed = 2 };
 
-class Loop {
+class Loop final : public MemberStop {
 public:
     Loop(int members, int slots, std::size_t doubles, int counts, MemberTask &task, double *sum,
          long long *count_sum, const ProgressReport &progress) noexcept
@@ -44,21 +45,26 @@ public:
         {
             // Members start in order, each once its slot is free: the
             // members started are always 0 .. started_ - 1, and each of them
-            // is added, even after a stop.
+            // that finishes is added, even after a stop, unless one before
+            // it gave up.
             std::unique_lock<std::mutex> lock(mutex_);
             slot_wake(m).wait(lock, [&] { return halted() || (started_ == m && m - added_ < slots_); });
             if (halted()) return;
             ++started_;
             slot_wake(m + 1).notify_all();
         }
-        const int status = task_.run(m, worker, rows(m));
+        const int status = task_.run(m, worker, rows(m), *this);
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            // Given up half way: the members after this one are never
+            // added, as each waits to be added behind it.
+            if (status == EMD_STOPPED) return;
             if (status != EMD_OK) {
                 if (failure_ == EMD_OK || m < failed_member_) {
                     failure_ = status;
                     failed_member_ = m;
                 }
+                halt_ = true;
                 wake_everyone();
                 return;
             }
@@ -84,8 +90,14 @@ public:
         if (progress_.report(added)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
+            halt_ = true;
             wake_everyone();
         }
+    }
+
+    bool asked(int worker) noexcept override {
+        if (worker == 0 && progress_.progress != nullptr) report();
+        return halt_.load(std::memory_order_relaxed);
     }
 
     LoopOutcome outcome() const noexcept {
@@ -170,6 +182,7 @@ private:
     int added_ = 0;
     bool stop_ = false;
     int failure_ = EMD_OK;
+    std::atomic<bool> halt_{false};  // stop_ or a failure, for members to poll without the lock
     int failed_member_ = 0;
 };
 

@@ -23,12 +23,26 @@ struct MemberRows {
     long long *iterations;
 };
 
+// Asked by a running member between its sifting iterations: true when the
+// run halts and the member is to give up (EMD_STOPPED). On worker 0, the
+// calling thread, each question also hands the progress so far to the
+// caller's callback, so that a stop asked there reaches every worker within
+// one iteration rather than one member.
+class MemberStop {
+public:
+    virtual bool asked(int worker) noexcept = 0;
+
+protected:
+    ~MemberStop() = default;
+};
+
 // The member computation: status of member `member` on `worker` (0 is the
-// calling thread), which writes every value and count of out.
+// calling thread), which writes every value and count of out, or
+// EMD_STOPPED when stop said so (out then holds nothing of use).
 class MemberTask {
 public:
     virtual ~MemberTask() = default;
-    virtual int run(int member, int worker, MemberRows out) noexcept = 0;
+    virtual int run(int member, int worker, MemberRows out, MemberStop &stop) noexcept = 0;
 };
 
 // Progress of the whole run, reported on the calling thread only.
@@ -53,7 +67,8 @@ struct LoopOutcome {
 // Runs members 0 .. members - 1 of task on `threads` threads and adds their
 // values into sum[0 .. doubles) and their counts into count_sum[0 ..
 // counts), both as the caller left them, in member order. On EMD_STOPPED
-// the sums hold the members added, which are the first `added`.
+// the sums hold the members added, which are the first `added`: a member
+// given up half way is left out, and so is every member after it.
 LoopOutcome run_members(int members, int threads, std::size_t doubles, int counts, MemberTask &task, double *sum,
                         long long *count_sum, const ProgressReport &progress) noexcept;
 

@@ -54,11 +54,31 @@ bool MemberWorkspace::prepare(const EnsembleInput &in, bool ceemdan) noexcept {
     return true;
 }
 
-SiftStatus MemberWorkspace::sift(const EnsembleInput &in, double *residue, const Plan &plan,
-                                 RowSink &sink) noexcept {
-    return in.complex ? sift_complex(sifting, in.t, reinterpret_cast<emd_complex *>(residue), plan, sink,
+namespace {
+
+struct StopHook {
+    MemberStop *stop;
+    int worker;
+};
+
+int ask_stop(void *user, int, int) {
+    const auto *hook = static_cast<const StopHook *>(user);
+    return hook->stop->asked(hook->worker) ? 1 : 0;
+}
+
+}  // namespace
+
+SiftStatus MemberWorkspace::sift(const EnsembleInput &in, double *residue, const Plan &plan, RowSink &sink,
+                                 MemberStop *stop) noexcept {
+    Plan asking = plan;
+    StopHook hook{stop, worker};
+    if (stop != nullptr) {
+        asking.progress = ask_stop;
+        asking.progress_user = &hook;
+    }
+    return in.complex ? sift_complex(sifting, in.t, reinterpret_cast<emd_complex *>(residue), asking, sink,
                                      diagnostics)
-                      : sift_real(sifting, in.t, residue, plan, sink, diagnostics);
+                      : sift_real(sifting, in.t, residue, asking, sink, diagnostics);
 }
 
 MemberWorkspaces::MemberWorkspaces(int threads) noexcept
@@ -74,7 +94,7 @@ MemberWorkspaces::~MemberWorkspaces() {
 
 MemberWorkspace *MemberWorkspaces::get(int worker, const EnsembleInput &in, bool ceemdan) noexcept {
     MemberWorkspace *&slot = slots_[static_cast<std::size_t>(worker)];
-    if (slot == nullptr) slot = new (std::nothrow) MemberWorkspace;
+    if (slot == nullptr && (slot = new (std::nothrow) MemberWorkspace) != nullptr) slot->worker = worker;
     if (slot == nullptr || !slot->prepare(in, ceemdan)) return nullptr;
     return slot;
 }

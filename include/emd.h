@@ -283,11 +283,14 @@ typedef enum emd_ensemble_method {
 } emd_ensemble_method;
 
 /* Called on the calling thread as members finish (not after every one when
- * several threads work): done of total member decompositions (CEEMDAN
- * counts one per member and IMF, total = ensemble * nb_imfs, of which it
- * does fewer when the residue runs out of extrema early). A nonzero
- * return stops the run with EMD_STOPPED: EEMD returns the mean of the
- * members finished, CEEMDAN the IMFs finished and the residue they leave. */
+ * several threads work) and after each sifting iteration of the members
+ * the calling thread runs itself: done of total member decompositions
+ * (CEEMDAN counts one per member and IMF, total = ensemble * nb_imfs, of
+ * which it does fewer when the residue runs out of extrema early). A
+ * nonzero return stops the run with EMD_STOPPED within one iteration on
+ * every thread: the members still running are given up, and EEMD returns
+ * the mean of the members finished before the first one given up, CEEMDAN
+ * the IMFs finished and the residue they leave. */
 typedef int (*emd_ensemble_progress_fn)(void *user, long long done, long long total);
 
 typedef struct emd_ensemble_options {

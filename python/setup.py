@@ -21,7 +21,7 @@ from setuptools.command.build_ext import build_ext
 HERE = Path(__file__).resolve().parent
 # Folders of the host-free engine (every .cpp below them, core/spline/ and
 # the other cores included), and the shell tool's reader of signal files.
-ENGINE_DIRS = ["core", "driver", "parallel", "ensemble", "spectrum"]
+ENGINE_DIRS = ["core", "driver", "parallel", "ensemble", "spectrum", "options"]
 # Header-only libraries of the engine, from Debian's packages: Eigen's FFT
 # module (libeigen3-dev) for the spectrum, Random123 (librandom123-dev) for
 # the ensembles' noise.

@@ -7,6 +7,7 @@
 #include "core/alloc.h"
 #include "driver/option_records.h"
 #include "emd.h"
+#include "options/argument_rules.h"
 #include "spectrum/instantaneous.h"
 #include "spectrum/spectrum_grid.h"
 
@@ -47,9 +48,13 @@ void hht_rows(const double *t, const double *rows, std::size_t n, int nrows, boo
 }
 
 bool options_in_range(const emd_spectrum_options &o) noexcept {
-    if (o.nb_time_bins < 0 || o.nb_freq_bins < 0) return false;
+    using options::accepts, options::rule, options::Argument;
+    // 0 frequency bins stand for the default.
+    if (!accepts(rule(Argument::nb_time), o.nb_time_bins)) return false;
+    if (o.nb_freq_bins != 0 && !accepts(rule(Argument::nb_freq), o.nb_freq_bins)) return false;
     if (o.fmin == 0.0 && o.fmax == 0.0) return true;
-    if (!std::isfinite(o.fmin) || !std::isfinite(o.fmax) || !(o.fmin < o.fmax)) return false;
+    if (!accepts(rule(Argument::fmin), o.fmin) || !accepts(rule(Argument::fmax), o.fmax) || !(o.fmin < o.fmax))
+        return false;
     return o.log_frequency == 0 || o.fmin > 0.0;
 }
 
@@ -65,7 +70,7 @@ int spectrum_of(const double *t_in, const double *rows, std::size_t n, int nrows
 
     SpectrumGrid grid;
     grid.log_frequency = o.log_frequency != 0;
-    grid.nf = o.nb_freq_bins > 0 ? o.nb_freq_bins : kDefaultFrequencyBins;
+    grid.nf = o.nb_freq_bins > 0 ? o.nb_freq_bins : options::default_count(options::Argument::nb_freq);
     choose_time_bins(t, n, o.nb_time_bins, grid);
     if (o.fmin == 0.0 && o.fmax == 0.0) {
         choose_frequency_range(t, n, amplitude.data(), frequency.data(), values, complex_rows, grid);

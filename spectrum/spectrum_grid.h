@@ -7,8 +7,7 @@
 
 namespace emd::detail {
 
-// Bins when none are asked for.
-constexpr int kDefaultFrequencyBins = 128;
+// Time bins when none are asked for: one per sample, at most this many.
 constexpr int kMostDefaultTimeBins = 1024;
 
 // The bin edges: nt equal time bins over [t_low, t_high], nf frequency bins

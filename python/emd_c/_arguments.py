@@ -1,18 +1,39 @@
-"""Checks of the arguments, with the commands' own rules.
+"""Checks of the arguments.
 
-Each check raises TypeError for a value of the wrong type and ValueError for
-a value out of range, with the text the command gives, the argument named as
-in Python (x, t, stop, nb_imfs, nbphases, noise, imfs, nb_freq, ...) and the
-function's name in front. The checks run in the commands' order: t, x (or
-imfs), the lengths, the other arguments in their positions, and last the
-order of t.
+The ranges and defaults of the options are the library's (its table of
+option rules, through _native); what is only Python's is here: turning
+values into arrays, and messages that name the argument as Python calls it
+and show what was given ("iterations must be at least 1, got 0"). A value
+of the wrong type raises TypeError, a value out of range ValueError, each
+with the function's name in front. The checks run in the commands' order:
+t, x (or imfs), the lengths, the other arguments in their positions, and
+last the order of t.
 """
-import math
-
 import numpy as np
 
+from . import _native
+
+Rule = _native.Argument
 INT_MAX = 2147483647
 _REAL_KINDS = "iuf"
+
+
+def _default(rule):
+    return _native.option_default(rule)
+
+
+# The library's defaults, as the functions' signatures show them.
+STOP = (_default(Rule.threshold), _default(Rule.tolerance))
+ITERATIONS = int(_default(Rule.iterations))
+NB_IMFS = int(_default(Rule.nb_imfs))
+NBPHASES = int(_default(Rule.nbphases))
+NOISE = _default(Rule.noise)
+ENSEMBLE = int(_default(Rule.ensemble))
+ENSEMBLE_NB_IMFS = int(_default(Rule.ensemble_nb_imfs))
+SEED = int(_default(Rule.seed))
+THREADS = int(_default(Rule.threads))
+NB_FREQ = int(_default(Rule.nb_freq))
+NB_TIME = int(_default(Rule.nb_time))
 
 
 class Rejection:
@@ -38,222 +59,159 @@ def _array(value):
     return a if a.dtype.kind in _REAL_KINDS + "c" else None
 
 
+def _kind(value):
+    """What a value is, for a message: its dtype or its Python type."""
+    return str(value.dtype) if isinstance(value, np.ndarray) else type(value).__name__
+
+
 def _vector_view(a):
     """A row, a column or a scalar as a 1-D array (a view where possible);
     None for any other shape."""
-    if a.ndim <= 1:
-        return a.reshape(-1)
-    if a.ndim == 2 and 1 in a.shape:
+    if a.ndim <= 1 or (a.ndim == 2 and 1 in a.shape):
         return a.reshape(-1)
     return None
+
+
+def _samples(reject, name, value, what, complex_allowed):
+    """value as a 1-D array: TypeError for no numbers (or complex ones where
+    they are not allowed), ValueError for no element or another shape."""
+    a = _array(value)
+    if a is None:
+        raise reject.type(f"{name} must be an array of {what}, got {_kind(value)}")
+    if a.dtype.kind == "c" and not complex_allowed:
+        raise reject.type(f"{name} must be real, got {a.dtype}")
+    if a.size == 0:
+        raise reject.value(f"{name} is empty")
+    v = _vector_view(a)
+    if v is None:
+        raise reject.value(f"{name} must be a 1-D array of {what}, got shape {a.shape}")
+    return v
 
 
 def signal(reject, x, complex_signal):
     """x as a contiguous 1-D float64 (real) or complex128 (complex) array.
     A complex function also takes a real signal (imaginary part 0)."""
-    if complex_signal:
-        type_text = "x must be a double precision complex vector."
-        shape_text = "x must be  a double precision complex vector.."
-    else:
-        type_text = "x must be  a double precision real vector."
-        shape_text = "x must be  a double precision real vector.."
-    a = _array(x)
-    if a is None or (a.dtype.kind == "c" and not complex_signal):
-        raise reject.type(type_text)
-    v = _vector_view(a) if a.size else None
-    if v is None:
-        raise reject.value(shape_text)
+    v = _samples(reject, "x", x, "samples", complex_signal)
     return np.ascontiguousarray(v, dtype=np.complex128 if complex_signal else np.float64)
+
+
+def real_or_complex_signal(reject, x):
+    """x as a contiguous 1-D float64 or complex128 array, after its dtype."""
+    v = _samples(reject, "x", x, "samples", True)
+    return np.ascontiguousarray(v, dtype=np.complex128 if v.dtype.kind == "c" else np.float64)
 
 
 def instants(reject, t):
     """t as a 1-D float64 array, or None when absent or empty (the instants
     are then 0, 1, ..., n - 1)."""
-    text = "t must be either empty or a double precision real vector."
     if t is None:
         return None
     a = _array(t)
-    if a is None or a.dtype.kind == "c":
-        raise reject.type(text)
-    if a.size == 0:
+    if a is not None and a.size == 0 and a.dtype.kind != "c":
         return None
-    v = _vector_view(a)
-    if v is None:
-        raise reject.value(text)
-    return v
+    return _samples(reject, "t", t, "instants", False)
 
 
 def same_length(reject, t, x):
     if t is not None and t.size != x.size:
-        raise reject.value("x and t must have the same length.")
+        raise reject.value(f"x and t must have the same length, got {x.size} and {t.size}")
 
 
 def increasing(reject, t):
-    """Contiguous float64 instants, each greater than the one before (a NaN
-    never is)."""
+    """Contiguous float64 instants, finite, each greater than the one before."""
     if t is None:
         return None
     t = np.ascontiguousarray(t, dtype=np.float64)
-    if t.size > 1 and not np.all(t[1:] > t[:-1]):
-        raise reject.value("Values in t must be non decreasing")
+    if not np.all(np.isfinite(t)) or (t.size > 1 and not np.all(t[1:] > t[:-1])):
+        raise reject.value("t must be finite and strictly increasing")
     return t
 
 
-def _scalar(reject, value, type_text, many_text=None):
-    """One real number, or None for None or an empty value; many_text (a
-    ValueError) for more than one number, type_text (a TypeError) for
-    anything that is not real numbers."""
+def _scalar(reject, name, value):
+    """One real number, or None for None or an empty value."""
     if value is None:
         return None
     a = _array(value)
     if a is None or a.dtype.kind == "c":
-        raise reject.type(type_text)
+        raise reject.type(f"{name} must be a real number, got {_kind(value)}")
     if a.size == 0:
         return None
     if a.size > 1:
-        raise reject.value(many_text or type_text)
+        raise reject.value(f"{name} must be a single number, got shape {a.shape}")
     return float(a.reshape(-1)[0])
 
 
-def _whole_in(v, low, high):
-    return math.isfinite(v) and v == math.trunc(v) and low <= v <= high
+def _checked(reject, rule, name, v):
+    """v when the library's rule takes it."""
+    message = _native.option_refusal(rule, v, name)
+    if message is not None:
+        raise reject.value(message)
+    return v
+
+
+def _count(reject, rule, name, value):
+    """A whole number under rule, the rule's default for None or empty."""
+    v = _scalar(reject, name, value)
+    return int(_default(rule) if v is None else _checked(reject, rule, name, v))
 
 
 def stop(reject, value, whole_is_nb_imfs=False):
-    """(threshold, tolerance, nb_imfs): one number is a threshold (tolerance
-    0.05), two are both, None or an empty value the defaults. With
-    whole_is_nb_imfs (emd, no nb_imfs given), one whole number from 1 to
-    2147483647 is the most IMFs instead, as emdc takes it; nb_imfs is None
-    otherwise."""
-    text = "stop must be a real vector of 1 or 2 elements."
-    threshold, tolerance = 0.05, 0.05
+    """(threshold, tolerance, nb_imfs): one number is a threshold, two are
+    both, None or an empty value the defaults. With whole_is_nb_imfs (emd,
+    no nb_imfs given), one whole number from 1 to 2147483647 is the most
+    IMFs instead, as emdc takes it; nb_imfs is None otherwise."""
+    threshold, tolerance = STOP
     if value is None:
         return threshold, tolerance, None
     a = _array(value)
     if a is None or a.dtype.kind == "c":
-        raise reject.type(text)
+        raise reject.type(f"stop must be a threshold or (threshold, tolerance), got {_kind(value)}")
     if a.size == 0:
         return threshold, tolerance, None
     if a.size > 2:
-        raise reject.value(text)
+        raise reject.value(f"stop must be a threshold or (threshold, tolerance), got {a.size} values")
     values = [float(v) for v in a.reshape(-1)]
-    if whole_is_nb_imfs and len(values) == 1 and _whole_in(values[0], 1.0, INT_MAX):
+    as_count = whole_is_nb_imfs and len(values) == 1
+    if as_count and _native.option_refusal(Rule.stop_nb_imfs, values[0], "stop") is None:
         return threshold, tolerance, int(values[0])
-    threshold = values[0]
+    threshold = _checked(reject, Rule.threshold, "threshold", values[0])
     if len(values) == 2:
-        tolerance = values[1]
-    # Ordered comparisons, as the commands make them: a NaN passes.
-    if threshold <= 0:
-        raise reject.value("threshold must be a positive number")
-    if threshold >= 1:
-        raise reject.value("threshold should be lower than 1")
-    if tolerance < 0 or tolerance >= 1:
-        raise reject.value("tolerance must be a real number in [O,1]")
-    # The comparisons above let a NaN through; the engine does not take it.
-    if math.isnan(threshold):
-        raise reject.value("threshold must be a positive number")
-    if math.isnan(tolerance):
-        raise reject.value("tolerance must be a real number in [O,1]")
+        tolerance = _checked(reject, Rule.tolerance, "tolerance", values[1])
     return threshold, tolerance, None
 
 
-def real_iterations(reject, value):
-    """The iterations of emd_fix: a whole number that fits 32 bits; 0 and
-    negative counts mean no sifting."""
-    text = "The number of iterations must be a positive integer."
-    v = _scalar(reject, value, text)
-    if v is None:
-        return 10
-    if not _whole_in(v, -2147483648.0, 2147483647.0):
-        raise reject.value("The number of iterations must be a positive integer")
-    return int(v)
-
-
-def _truncated_or_zero(v):
-    return int(v) if -2147483649.0 < v < 2147483648.0 else 0
-
-
-def complex_iterations(reject, value):
-    """The iterations of the complex _fix functions: a whole number from 0
-    to 4294967295, beyond 2147483647 held as 2147483647."""
-    v = _scalar(reject, value, "The number of iterations must be a positive integer.",
-                "The number of iterations must be a positive integer..")
-    if v is None:
-        return 10
-    if not _whole_in(v, 0.0, 4294967295.0):
-        raise reject.value(f"{_truncated_or_zero(v)}: The number of iterations must be a positive integer")
-    return min(int(v), INT_MAX)
+def iterations(reject, value):
+    """Sifting iterations per IMF: at least 1."""
+    return _count(reject, Rule.iterations, "iterations", value)
 
 
 def nb_imfs(reject, value):
-    """A whole number from 0 (no limit) to 4294967295, beyond 2147483647
-    held as 2147483647."""
-    v = _scalar(reject, value, "nb_imfs must be a positive integer.")
-    if v is None:
-        return 0
-    if not _whole_in(v, 0.0, 4294967295.0):
-        raise reject.value("nb_imfs must be a positive integer")
-    return min(int(v), INT_MAX)
+    """The most IMFs: 0 (no limit) up; past 2147483647 held as 2147483647."""
+    return min(_count(reject, Rule.nb_imfs, "nb_imfs", value), INT_MAX)
 
 
 def nbphases(reject, value):
-    """The directions of a complex local mean: a whole number from 1 to
-    2147483647."""
-    v = _scalar(reject, value, "nbphases must be a positive integer.")
-    if v is None:
-        return 4
-    if not _whole_in(v, 1.0, 2147483647.0):
-        raise reject.value("nbphases must be a positive integer")
-    return int(v)
+    """The directions of a complex local mean: 1 up."""
+    return _count(reject, Rule.nbphases, "nbphases", value)
 
 
 def threads(reject, value):
     """Engine threads: 0 = the cores available, 1 = the calling thread."""
-    if isinstance(value, bool) or not isinstance(value, (int, np.integer)) or not 0 <= value <= INT_MAX:
-        raise reject.value("threads must be a whole number from 0 (the cores available)")
-    return int(value)
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise reject.type(f"threads must be an integer, got {_kind(value)}")
+    return int(_checked(reject, Rule.threads, "threads", float(value)))
 
 
 # ---- The ensembles (eemd, ceemdan) ----
 
-def real_or_complex_signal(reject, x):
-    """x as a contiguous 1-D float64 or complex128 array, after its dtype."""
-    text = "x must be a double precision real or complex vector."
-    a = _array(x)
-    if a is None:
-        raise reject.type(text)
-    v = _vector_view(a) if a.size else None
-    if v is None:
-        raise reject.value(text)
-    return np.ascontiguousarray(v, dtype=np.complex128 if a.dtype.kind == "c" else np.float64)
-
-
 def noise(reject, value):
     """The noise amplitude relative to the signal's deviation: finite, > 0."""
-    v = _scalar(reject, value, "noise must be a positive number.")
-    if v is None:
-        return 0.2
-    if not (math.isfinite(v) and v > 0):
-        raise reject.value("noise must be a positive number")
-    return v
+    v = _scalar(reject, "noise", value)
+    return NOISE if v is None else _checked(reject, Rule.noise, "noise", v)
 
 
-def positive_count(reject, value, text, default):
-    """A whole number from 1 to 2147483647; None or empty: default."""
-    v = _scalar(reject, value, text + ".")
-    if v is None:
-        return default
-    if not _whole_in(v, 1.0, INT_MAX):
-        raise reject.value(text)
-    return int(v)
-
-
-def ensemble_imfs(reject, value):
-    """The IMFs of an ensemble: 0 (the default, floor(log2 n) - 1) or a
-    whole number from 1 to 2147483647."""
-    if _is_number(value, 0):
-        return 0
-    return positive_count(reject, value, "nb_imfs must be a positive integer", 0)
+def ensemble(reject, value):
+    return _count(reject, Rule.ensemble, "ensemble", value)
 
 
 def _is_number(value, number):
@@ -261,35 +219,36 @@ def _is_number(value, number):
     return isinstance(value, (int, float, np.integer, np.floating)) and not isinstance(value, bool) and value == number
 
 
-SEED_MOST = 2**53
+def ensemble_imfs(reject, value):
+    """The IMFs of an ensemble: 0 (the default, floor(log2 n) - 1) or a
+    whole number from 1 up."""
+    if _is_number(value, ENSEMBLE_NB_IMFS):
+        return ENSEMBLE_NB_IMFS
+    return _count(reject, Rule.ensemble_nb_imfs, "nb_imfs", value)
 
 
 def seed(reject, value):
     """A whole number from 0 to 2^53; Python and numpy integers are taken
     exactly (2^53 + 1 does not round to 2^53)."""
-    text = "seed must be a whole number from 0 to 2^53"
     a = _array(value) if value is not None else None
     if a is not None and a.dtype.kind in "iu" and a.size == 1:
         v = int(a.reshape(-1)[0])
-        if not 0 <= v <= SEED_MOST:
-            raise reject.value(text)
+        high = int(_native.option_bounds(Rule.seed)[1])
+        if v > high:  # as a double, 2^53 + 1 would round back into the range
+            raise reject.value(f"seed must be at most {high}, got {v}")
+        _checked(reject, Rule.seed, "seed", float(v))
         return v
-    v = _scalar(reject, value, text + ".")
-    if v is None:
-        return 0
-    if not _whole_in(v, 0.0, float(SEED_MOST)):
-        raise reject.value(text)
-    return int(v)
+    return _count(reject, Rule.seed, "seed", value)
 
 
 def ensemble_nbphases(reject, value, complex_signal):
     """The projections' directions of a complex signal; a real one takes
     no other value than the default."""
     if not complex_signal:
-        if value is not None and not _is_number(value, 4):
-            raise reject.value("nbphases is only for a complex x.")
-        return 4
-    return positive_count(reject, value, "nbphases must be a positive integer", 4)
+        if value is not None and not _is_number(value, NBPHASES):
+            raise reject.value(f"nbphases applies to a complex x only, got {value!r} for a real x")
+        return NBPHASES
+    return nbphases(reject, value)
 
 
 # ---- The Hilbert spectrum (hht, hilbert_spectrum) ----
@@ -300,69 +259,45 @@ SPECTRUM_MOST_SAMPLES = 2**30
 def imf_rows(reject, imfs):
     """imfs as a C-contiguous 2-D float64 or complex128 array (a vector is
     one row); rows x n with n the samples."""
-    text = "imfs must be a double precision matrix, one row per IMF and the residue last."
     a = _array(imfs)
     if a is None:
-        raise reject.type(text)
-    if a.size == 0 or a.ndim > 2:
-        raise reject.value(text)
+        raise reject.type(f"imfs must be an array of rows, got {_kind(imfs)}")
+    if a.size == 0:
+        raise reject.value("imfs is empty")
+    if a.ndim > 2 or (a.ndim == 2 and a.shape[0] > INT_MAX):
+        raise reject.value(f"imfs must be a 2-D array, one row per IMF, got shape {a.shape}")
     a = a.reshape(1, -1) if a.ndim < 2 else a
-    if a.shape[0] > INT_MAX:
-        raise reject.value(text)
     return np.ascontiguousarray(a, dtype=np.complex128 if a.dtype.kind == "c" else np.float64)
 
 
 def rows_length(reject, t, rows):
     if t is not None and t.size != rows.shape[1]:
-        raise reject.value("The rows of imfs and t must have the same length.")
+        raise reject.value(f"imfs and t must have the same length, got rows of {rows.shape[1]} and {t.size} "
+                           "instants")
     if rows.shape[1] > SPECTRUM_MOST_SAMPLES:
-        raise reject.value("imfs has too many samples for the spectrum.")
-
-
-def finite_increasing(reject, t):
-    if t is None:
-        return None
-    t = np.ascontiguousarray(t, dtype=np.float64)
-    if not np.all(np.isfinite(t)) or (t.size > 1 and not np.all(t[1:] > t[:-1])):
-        raise reject.value("Values in t must be finite and strictly increasing.")
-    return t
+        raise reject.value(f"imfs must have at most {SPECTRUM_MOST_SAMPLES} samples per row, got {rows.shape[1]}")
 
 
 def nb_freq(reject, value):
-    text = "nb_freq must be a positive integer."
-    v = _scalar(reject, value, text)
-    if v is None:
-        return 128
-    if not _whole_in(v, 1.0, INT_MAX):
-        raise reject.value(text)
-    return int(v)
+    return _count(reject, Rule.nb_freq, "nb_freq", value)
 
 
 def frequency_range(reject, fmin, fmax):
     """(fmin, fmax), both given and fmin < fmax, or (0, 0): the range chosen."""
     bounds = []
-    for name, value in [("fmin", fmin), ("fmax", fmax)]:
-        text = f"{name} must be a real number."
-        v = _scalar(reject, value, text)
-        if v is not None and not math.isfinite(v):
-            raise reject.value(text)
-        bounds.append(v)
+    for rule, name, value in [(Rule.fmin, "fmin", fmin), (Rule.fmax, "fmax", fmax)]:
+        v = _scalar(reject, name, value)
+        bounds.append(None if v is None else _checked(reject, rule, name, v))
     low, high = bounds
     if (low is None) != (high is None):
-        raise reject.value("fmin and fmax must be given together.")
+        raise reject.value("fmin and fmax must be given together")
     if low is None:
         return 0.0, 0.0
     if not low < high:
-        raise reject.value("fmin must be lower than fmax.")
+        raise reject.value(f"fmin must be lower than fmax, got {low} and {high}")
     return low, high
 
 
 def nb_time(reject, value):
     """Time bins: 0 for one per sample (at most 1024), else that many."""
-    text = "nb_time must be a whole number from 0 (one bin per sample, at most 1024)"
-    v = _scalar(reject, value, text)
-    if v is None:
-        return 0
-    if not _whole_in(v, 0.0, INT_MAX):
-        raise reject.value(text)
-    return int(v)
+    return _count(reject, Rule.nb_time, "nb_time", value)

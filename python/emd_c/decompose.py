@@ -17,14 +17,15 @@ from . import _native
 __all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix"]
 
 
-def _run(reject, kind, t, x, ending, threshold=0.05, tolerance=0.05, iterations=10, nb_imfs=0, nbphases=4,
-         threads=0):
+def _run(reject, kind, t, x, ending, threshold, tolerance, iterations, nb_imfs, nbphases, threads):
+    # What the ending or the kind does not read (iterations of a stopping
+    # test, nbphases of a real signal) is passed as 0.
     try:
         imfs, counts, too_many = _native.decompose(kind, t, x, ending, threshold, tolerance, iterations, nb_imfs,
                                                    nbphases, threads)
     except ValueError as e:
-        # What the engine refuses beyond the commands' checks (instants that
-        # are not finite, a signal too long for the records).
+        # What the engine refuses beyond these checks (a signal too long
+        # for the records).
         raise reject.value(str(e)) from None
     if too_many:
         warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
@@ -32,16 +33,11 @@ def _run(reject, kind, t, x, ending, threshold=0.05, tolerance=0.05, iterations=
     return imfs, counts[:-1].copy()
 
 
-def _unsifted(x):
-    """What the _fix commands give for no iterations: the signal as the residue."""
-    return x.copy().reshape(1, -1), np.zeros(0, dtype=np.int32)
-
-
 def _is_zero(value):
     return isinstance(value, (int, float, np.integer, np.floating)) and value == 0
 
 
-def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
+def emd(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, *, threads=check.THREADS):
     """EMD of a real signal, each IMF sifted until the stopping test is met
     (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
     each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
@@ -56,24 +52,22 @@ def emd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, *, threads=0):
     if most is None:
         most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
-    return _run(reject, _native.REAL, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance,
-                nb_imfs=most, threads=check.threads(reject, threads))
+    return _run(reject, _native.REAL, t, x, _native.STOPPING_TEST, threshold, tolerance, 0, most, 0,
+                check.threads(reject, threads))
 
 
-def emd_fix(x, t=None, iterations=10, nb_imfs=0, *, threads=0):
+def emd_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, *, threads=check.THREADS):
     """EMD of a real signal with a fixed number of sifting iterations per
-    IMF (fewer when the extrema run out; 0 or less: no sifting)."""
+    IMF, at least 1 (fewer when the extrema run out)."""
     reject = check.Rejection("emd_fix")
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
-    count = check.real_iterations(reject, iterations)
+    count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    if count <= 0:
-        return _unsifted(x)
-    return _run(reject, _native.REAL, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, threads=workers)
+    return _run(reject, _native.REAL, t, x, _native.FIXED_ITERATIONS, 0, 0, count, most, 0, workers)
 
 
 def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
@@ -85,8 +79,8 @@ def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
-    return _run(reject, kind, t, x, _native.STOPPING_TEST, threshold=threshold, tolerance=tolerance, nb_imfs=most,
-                nbphases=phases, threads=check.threads(reject, threads))
+    return _run(reject, kind, t, x, _native.STOPPING_TEST, threshold, tolerance, 0, most, phases,
+                check.threads(reject, threads))
 
 
 def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
@@ -94,36 +88,33 @@ def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
     check.same_length(reject, t, x)
-    count = check.complex_iterations(reject, iterations)
+    count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    if count <= 0:
-        return _unsifted(x)
-    return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, iterations=count, nb_imfs=most, nbphases=phases,
-                threads=workers)
+    return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers)
 
 
-def cemd(x, t=None, stop=(0.05, 0.05), nb_imfs=0, nbphases=4, *, threads=0):
+def cemd(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """EMD of a complex signal (a curve in the plane), the local mean taken
     from envelope curves on nbphases directions, each IMF sifted until the
     stopping test is met. A real x is taken as a complex one."""
     return _complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads)
 
 
-def cemd_fix(x, t=None, iterations=10, nb_imfs=0, nbphases=4, *, threads=0):
+def cemd_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """cemd with a fixed number of sifting iterations per IMF."""
     return _complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases, threads)
 
 
-def cemd2(x, t=None, stop=(0.05, 0.05), nb_imfs=0, nbphases=4, *, threads=0):
+def cemd2(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """EMD of a complex signal, the local mean taken from the real envelopes
     of its projections on nbphases directions."""
     return _complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads)
 
 
-def cemd2_fix(x, t=None, iterations=10, nb_imfs=0, nbphases=4, *, threads=0):
+def cemd2_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """cemd2 with a fixed number of sifting iterations per IMF."""
     return _complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs, nbphases,
                           threads)

@@ -23,8 +23,8 @@ def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, n
     x = check.real_or_complex_signal(reject, x)
     check.same_length(reject, t, x)
     amplitude = check.noise(reject, noise)
-    members = check.positive_count(reject, ensemble, "ensemble must be a positive integer", 100)
-    count = check.positive_count(reject, iterations, "The number of iterations must be a positive integer", 10)
+    members = check.ensemble(reject, ensemble)
+    count = check.iterations(reject, iterations)
     most = check.ensemble_imfs(reject, nb_imfs)
     start = check.seed(reject, seed)
     phases = check.ensemble_nbphases(reject, nbphases, x.dtype.kind == "c")
@@ -34,8 +34,8 @@ def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, n
         imfs, counts, too_many = _native.ensemble(method, t, x, amplitude, members, count, most, start, phases,
                                                   workers)
     except ValueError as e:
-        # What the engine refuses beyond the commands' checks (instants that
-        # are not finite).
+        # What the engine refuses beyond these checks (a signal too long
+        # for the records).
         raise reject.value(str(e)) from None
     if too_many:
         warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
@@ -43,7 +43,8 @@ def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, n
     return imfs, counts[:-1].copy()
 
 
-def eemd(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, nbphases=4, *, threads=0):
+def eemd(x, t=None, noise=check.NOISE, ensemble=check.ENSEMBLE, iterations=check.ITERATIONS,
+         nb_imfs=check.ENSEMBLE_NB_IMFS, seed=check.SEED, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """Ensemble EMD: the mean over `ensemble` members of the decompositions
     of x + noise * sd(x) * w into nb_imfs IMFs (0: floor(log2 n) - 1) with
     `iterations` sifting iterations each, the noises w in pairs (+w, -w).
@@ -52,7 +53,8 @@ def eemd(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, n
     return _ensemble("eemd", _native.EEMD, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads)
 
 
-def ceemdan(x, t=None, noise=0.2, ensemble=100, iterations=10, nb_imfs=0, seed=0, nbphases=4, *, threads=0):
+def ceemdan(x, t=None, noise=check.NOISE, ensemble=check.ENSEMBLE, iterations=check.ITERATIONS,
+            nb_imfs=check.ENSEMBLE_NB_IMFS, seed=check.SEED, nbphases=check.NBPHASES, *, threads=check.THREADS):
     """Improved complete EEMD with adaptive noise: each IMF the residue
     less the members' mean local mean of the residue with the noises' own
     IMF of that order added; the rows add up to x. Arguments as eemd."""

@@ -7,8 +7,6 @@ sifting iterations of each IMF (one entry fewer than the rows). The rows are
 the same bits for any threads. The interpreter's lock is released during
 the decomposition, and Ctrl-C stops it with KeyboardInterrupt.
 """
-import math
-
 import numpy as np
 
 from . import _arguments as check
@@ -44,9 +42,13 @@ def _channels(reject, X):
     return a
 
 
-def _count(reject, value, name, low):
-    if isinstance(value, bool) or not isinstance(value, (int, np.integer)) or not low <= value <= check.INT_MAX:
-        raise reject.value(f"{name} must be a whole number of at least {low}, got {value!r}")
+def _count(reject, rule, name, value):
+    """A whole number under the library's rule for it."""
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise reject.value(f"{name} must be a whole number, got {value!r}")
+    message = _native.option_refusal(rule, float(value), name)
+    if message is not None:
+        raise reject.value(message)
     return int(value)
 
 
@@ -61,10 +63,10 @@ def _criterion(reject, criterion):
         raise reject.value(f"criterion must be threshold or (threshold, tolerance), got {criterion!r}")
     threshold = float(values[0])
     tolerance = float(values[1]) if values.size == 2 else 0.05
-    if not 0 < threshold < 1:
-        raise reject.value(f"criterion: threshold must lie in (0, 1), got {threshold}")
-    if not 0 <= tolerance < 1:
-        raise reject.value(f"criterion: tolerance must lie in [0, 1), got {tolerance}")
+    for rule, name, v in [(check.Rule.threshold, "threshold", threshold), (check.Rule.tolerance, "tolerance", tolerance)]:
+        message = _native.option_refusal(rule, v, f"criterion: {name}")
+        if message is not None:
+            raise reject.value(message)
     return threshold, tolerance
 
 
@@ -92,15 +94,19 @@ def memd(X, t=None, ndirs=None, iterations=10, nb_imfs=0, noise_channels=0, seed
             raise reject.value(f"t must hold one instant per sample ({x.shape[1]}), got {t.size}")
         if not (np.isfinite(t).all() and (t.size < 2 or np.all(t[1:] > t[:-1]))):
             raise reject.value("t must be finite and strictly increasing")
-    directions = 0 if ndirs is None else _count(reject, ndirs, "ndirs", 1)
-    count = _count(reject, iterations, "iterations", 0)
-    most = _count(reject, nb_imfs, "nb_imfs", 0)
-    extra = _count(reject, noise_channels, "noise_channels", 0)
+    Rule = check.Rule
+    directions = 0 if ndirs is None else _count(reject, Rule.ndirs, "ndirs", ndirs)
+    count = _count(reject, Rule.multivariate_iterations, "iterations", iterations)
+    most = _count(reject, Rule.nb_imfs, "nb_imfs", nb_imfs)
+    extra = _count(reject, Rule.noise_channels, "noise_channels", noise_channels)
     start = check.seed(reject, seed)
     stop = _criterion(reject, criterion)
-    longest = _count(reject, max_iterations, "max_iterations", 1)
-    if not (isinstance(noise, (int, float, np.integer, np.floating)) and math.isfinite(noise) and noise > 0):
-        raise reject.value(f"noise must be a positive number, got {noise!r}")
+    longest = _count(reject, Rule.max_iterations, "max_iterations", max_iterations)
+    if not isinstance(noise, (int, float, np.integer, np.floating)) or isinstance(noise, bool):
+        raise reject.value(f"noise must be a number, got {noise!r}")
+    message = _native.option_refusal(Rule.channel_noise, float(noise), "noise")
+    if message is not None:
+        raise reject.value(message)
     workers = check.threads(reject, threads)
     ending = _native.FIXED_ITERATIONS if stop is None else _native.STOPPING_TEST
     threshold, tolerance = stop if stop is not None else (0.05, 0.05)

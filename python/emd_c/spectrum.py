@@ -31,12 +31,12 @@ def hht(imfs, t=None):
     every row but the residue, at every sample, each (rows - 1) x n float64."""
     reject = check.Rejection("hht")
     t, rows = _rows(reject, imfs, t)
-    t = check.finite_increasing(reject, t)
+    t = check.increasing(reject, t)
     return _engine(reject, _native.hht, t, rows)
 
 
-def hilbert_spectrum(imfs, t=None, nb_freq=128, fmin=None, fmax=None, nb_time=0, log_frequency=False,
-                     energy=False):
+def hilbert_spectrum(imfs, t=None, nb_freq=check.NB_FREQ, fmin=None, fmax=None, nb_time=check.NB_TIME,
+                     log_frequency=False, energy=False):
     """(S, taxis, faxis, marginal): every sample of every IMF adds its
     amplitude (energy: its square) to the cell of its instant and frequency.
     S has nb_freq rows, the lowest frequency first, and nb_time columns (0:
@@ -49,7 +49,7 @@ def hilbert_spectrum(imfs, t=None, nb_freq=128, fmin=None, fmax=None, nb_time=0,
     t, rows = _rows(reject, imfs, t)
     bins = check.nb_freq(reject, nb_freq)
     low, high = check.frequency_range(reject, fmin, fmax)
-    t = check.finite_increasing(reject, t)
+    t = check.increasing(reject, t)
     columns = check.nb_time(reject, nb_time)
     if log_frequency and high != 0 and low <= 0:
         raise reject.value("fmin must be positive on a logarithmic frequency axis")

@@ -22,6 +22,9 @@ void bind_multivariate(pybind11::module_ &m);
 // parse_signal(): the shell tool's reader of tables and sound files.
 void bind_input(pybind11::module_ &m);
 
+// Argument, option_default(), option_refusal(): the library's option rules.
+void bind_arguments(pybind11::module_ &m);
+
 }  // namespace emd::python
 
 #endif  // EMD_PYTHON_BINDINGS_H

@@ -1,6 +1,7 @@
 // emd_c._native: the compiled half of the emd_c package. The Python half
-// checks the arguments and names them in its messages; this half runs the
-// engine with the interpreter's lock released.
+// checks the arguments against the library's option rules (exposed here)
+// and names them in its messages; this half runs the engine with the
+// interpreter's lock released.
 #include "bindings.h"
 #include "emd.h"
 
@@ -12,4 +13,5 @@ PYBIND11_MODULE(_native, m) {
     emd::python::bind_multivariate(m);
     emd::python::bind_spectrum(m);
     emd::python::bind_input(m);
+    emd::python::bind_arguments(m);
 }

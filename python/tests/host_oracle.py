@@ -1,6 +1,7 @@
 """The host commands run through the simulated host and libemd_c
 (ctypes), to hold the module's rows and messages against."""
 import ctypes
+import re
 import os
 from pathlib import Path
 
@@ -86,3 +87,21 @@ class Host:
             return None, got
         imfs, counts = got
         return imfs, counts.reshape(-1).astype(np.int64)
+
+
+# The arguments as the commands' messages name them, and as Python does.
+_HOST_NAMES = {"X": "x", "T": "t", "STOP": "stop", "threshold": "threshold", "tolerance": "tolerance",
+               "iterations": "iterations", "NB_IMFS": "nb_imfs", "NBPHASES": "nbphases", "NOISE": "noise",
+               "ENSEMBLE": "ensemble", "SEED": "seed", "IMF": "imfs", "NB_FREQ": "nb_freq", "FMIN": "fmin",
+               "FMAX": "fmax"}
+
+
+def refused_alike(fname, host_message, python_message):
+    """Python's message refuses the argument the command's message names,
+    in Python's words: the function and the argument first, no doubled
+    space or period."""
+    found = [(m.start(), name) for host, name in _HOST_NAMES.items()
+             for m in [re.search(rf"\b{host}\b", host_message)] if m]
+    argument = min(found)[1]
+    return (python_message.startswith(f"{fname}: {argument} ") and "  " not in python_message
+            and ".." not in python_message and not python_message.endswith("."))

@@ -182,13 +182,16 @@ def test_example_signal_is_the_tools(tmp_path):
 
 
 @pytest.mark.parametrize("call,message", [
-    (lambda: emd_c.emd([0.0, 1, 0, 1, 0], t=[0, 1, 2, 3, np.inf]), "emd: instants must be finite and strictly increasing"),
-    (lambda: emd_c.cemd([1j, 1, 0], t=[-np.inf, 0, 1]), "cemd: instants must be finite and strictly increasing"),
-    (lambda: emd_c.emd(SIGNAL, stop=np.nan), "emd: threshold must be a positive number"),
-    (lambda: emd_c.cemd2(SIGNAL, stop=(0.1, np.nan)), "cemd2: tolerance must be a real number in [O,1]"),
-    (lambda: emd_c.emd(SIGNAL, threads=-1), "emd: threads must be a whole number from 0 (the cores available)"),
+    (lambda: emd_c.emd([0.0, 1, 0, 1, 0], t=[0, 1, 2, 3, np.inf]), "emd: t must be finite and strictly increasing"),
+    (lambda: emd_c.cemd([1j, 1, 0], t=[-np.inf, 0, 1]), "cemd: t must be finite and strictly increasing"),
+    (lambda: emd_c.emd(SIGNAL, stop=np.nan), "emd: threshold must be a number, got nan"),
+    (lambda: emd_c.cemd2(SIGNAL, stop=(0.1, np.nan)), "cemd2: tolerance must be a number, got nan"),
+    (lambda: emd_c.emd(SIGNAL, threads=-1), "emd: threads must be at least 0, got -1"),
+    (lambda: emd_c.emd_fix(SIGNAL, iterations=0), "emd_fix: iterations must be at least 1, got 0"),
+    (lambda: emd_c.emd(np.ones((2, 100))), "emd: x must be a 1-D array of samples, got shape (2, 100)"),
+    (lambda: emd_c.emd([]), "emd: x is empty"),
 ])
-def test_what_the_engine_refuses_beyond_the_commands_checks(call, message):
+def test_refusals_name_the_argument_and_what_it_got(call, message):
     with pytest.raises(ValueError) as raised:
         call()
     assert str(raised.value) == message

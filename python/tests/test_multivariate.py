@@ -62,11 +62,11 @@ def test_same_bits_for_any_thread_count():
     (np.array([[1.0, 2.0, 3.0], [1.0, np.nan, 2.0]]), {}, ValueError, "channel 1 holds NaN"),
     (np.ones((2, 3, 4)), {}, ValueError, "got 3 dimensions"),
     (np.ones((2, 10), dtype=complex), {}, TypeError, "not of complex128"),
-    (np.ones((2, 10)), {"ndirs": 0}, ValueError, "ndirs must be a whole number of at least 1, got 0"),
+    (np.ones((2, 10)), {"ndirs": 0}, ValueError, "ndirs must be at least 1, got 0"),
     (np.ones((2, 10)), {"noise_channels": -1}, ValueError, "noise_channels must be"),
-    (np.ones((2, 10)), {"criterion": 1.5}, ValueError, "threshold must lie in (0, 1), got 1.5"),
+    (np.ones((2, 10)), {"criterion": 1.5}, ValueError, "criterion: threshold must be less than 1, got 1.5"),
     (np.ones((2, 10)), {"t": np.arange(9.0)}, ValueError, "one instant per sample (10), got 9"),
-    (np.ones((2, 10)), {"noise": 0.0, "noise_channels": 1}, ValueError, "noise must be a positive number"),
+    (np.ones((2, 10)), {"noise": 0.0, "noise_channels": 1}, ValueError, "noise must be above 0, got 0"),
 ])
 def test_refusals(X, kwargs, error, text):
     with pytest.raises(error) as caught:

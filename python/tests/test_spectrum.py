@@ -1,11 +1,11 @@
 """hht and hilbert_spectrum: the results of hhtc and hhspectrumc to the
 bit, their messages, and the options the commands do not have."""
-import re
 
 import numpy as np
 import pytest
 
 import emd_c
+from host_oracle import refused_alike
 
 
 def same_bits(a, b):
@@ -58,14 +58,6 @@ def test_hilbert_spectrum_is_hhspectrumc(host, name, kwargs):
     assert np.allclose(marginal, S.sum(axis=1), rtol=1e-12, atol=0)
 
 
-def python_names(text):
-    for host_name, name in [("IMF must", "imfs must"), ("IMF has", "imfs has"), ("of IMF and", "of imfs and")]:
-        text = text.replace(host_name, name)
-    for host_name, name in [("T", "t"), ("NB_FREQ", "nb_freq"), ("FMIN", "fmin"), ("FMAX", "fmax")]:
-        text = re.sub(rf"\b{host_name}\b", name, text)
-    return text.strip()
-
-
 ROWS = np.array([[0.0, 1.0, -1.0, 2.0, 0.5], [1.0, 1.0, 1.0, 1.0, 1.0]])
 ERRORS = [
     # fname, arguments, exception
@@ -100,13 +92,13 @@ def host_spectrum_args(kwargs):
 
 
 @pytest.mark.parametrize("fname,kwargs,error", ERRORS, ids=[f"{e[0]}-{k}" for k, e in enumerate(ERRORS)])
-def test_errors_are_the_commands_messages(host, fname, kwargs, error):
+def test_errors_refuse_what_the_commands_refuse(host, fname, kwargs, error):
     command = {"hht": "hhtc", "hilbert_spectrum": "hhspectrumc"}[fname]
     message = host.results(command, *host_spectrum_args(kwargs), lhs=2)
     assert isinstance(message, str), "the command accepted these arguments"
     with pytest.raises(error) as raised:
         getattr(emd_c, fname)(**kwargs)
-    assert str(raised.value) == f"{fname}: {python_names(message.split(': ', 1)[1])}"
+    assert refused_alike(fname, message.split(": ", 1)[1], str(raised.value)), (message, str(raised.value))
 
 
 def test_options_beyond_the_command():
@@ -127,8 +119,8 @@ def test_options_beyond_the_command():
 
 
 @pytest.mark.parametrize("kwargs,message", [
-    (dict(nb_time=-1), "nb_time must be a whole number from 0 (one bin per sample, at most 1024)"),
-    (dict(nb_time=1.5), "nb_time must be a whole number from 0 (one bin per sample, at most 1024)"),
+    (dict(nb_time=-1), "nb_time must be at least 0, got -1"),
+    (dict(nb_time=1.5), "nb_time must be a whole number, got 1.5"),
     (dict(fmin=0.0, fmax=0.5, log_frequency=True), "fmin must be positive on a logarithmic frequency axis"),
 ])
 def test_errors_of_the_options_beyond_the_command(kwargs, message):

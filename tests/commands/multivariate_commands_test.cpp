@@ -46,7 +46,7 @@ TEST(MultivariateCommands, EveryBadArgumentHasItsMessage) {
         {"X empty", {E(), E()}, "X must hold at least one sample of one channel.\n"},
         {"a channel of NaN", {E(), M(200, 2, with_nan)}, "X: channel 2 holds a NaN or an infinite sample.\n"},
         {"lengths", {R(ramp(199)), x}, "X and T must have the same length.\n"},
-        {"NB_IMFS negative", {E(), x, E(), S(-1)}, "NB_IMFS must be a whole number of at least 0.\n"},
+        {"NB_IMFS negative", {E(), x, E(), S(-1)}, "NB_IMFS must be a positive integer"},
         {"NDIRS zero", {E(), x, E(), E(), S(0)}, "NDIRS must be a whole number of at least 1.\n"},
         {"NDIRS 1.5", {E(), x, E(), E(), S(1.5)}, "NDIRS must be a whole number of at least 1.\n"},
         {"T decreasing", {R(std::vector<double>(200, 1.0)), x}, "Values in T must be strictly increasing.\n"},

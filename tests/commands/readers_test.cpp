@@ -135,6 +135,16 @@ const char *kPhases = "NBPHASES must be a positive integer.\n";
 const char *kPhasesValue = "NBPHASES must be a positive integer";
 const char *kOrder = "Values in T must be non decreasing";
 
+// T with its first instant -Inf, or its last +Inf: ordered, but no instant.
+std::vector<double> ends_infinite(bool first) {
+    std::vector<double> t = T10;
+    if (first)
+        t.front() = -kInf;
+    else
+        t.back() = kInf;
+    return t;
+}
+
 std::vector<MessageCase> real_cases() {
     const Reader E1 = Reader::emdc, F = Reader::emdc_fix;
     std::vector<double> tied = T10;
@@ -188,8 +198,12 @@ std::vector<MessageCase> real_cases() {
         {"iterations [10 20]", F, {E(), R(X10), R({10, 20})}, kIter},
         {"iterations a string", F, {E(), R(X10), Str()}, kIter},
         {"iterations complex", F, {E(), R(X10), C({10}, {1})}, kIter},
+        {"STOP NaN", E1, {E(), R(X10), S(kNaN)}, kThrPos},
+        {"STOP [0.05 NaN]", E1, {E(), R(X10), R({0.05, kNaN})}, kTol},
         {"two equal instants", E1, {R(tied), R(X10)}, kOrder},
         {"an instant NaN", F, {R(with_nan), R(X10)}, kOrder},
+        {"the last instant +Inf", E1, {R(ends_infinite(false)), R(X10)}, kOrder},
+        {"the first instant -Inf", F, {R(ends_infinite(true)), R(X10)}, kOrder},
         {"bad NB_IMFS before unordered T", E1, {R(tied), R(X10), E(), S(2.5)}, kImfsValue},
         {"bad STOP before unordered T", E1, {R(tied), R(X10), S(1.5)}, kThrLow},
     };
@@ -216,6 +230,9 @@ std::vector<MessageCase> complex_cases() {
         {"STOP 3 is a threshold", C1, {E(), Z(10), S(3)}, kThrLow},
         {"STOP [0]", C1, {E(), Z(10), S(0)}, kThrPos},
         {"STOP [0.1 1]", C1, {E(), Z(10), R({0.1, 1})}, kTol},
+        {"STOP [NaN 0.05]", C1, {E(), Z(10), R({kNaN, 0.05})}, kThrPos},
+        {"the last instant +Inf", C1, {R(ends_infinite(false)), Z(10)}, kOrder},
+        {"the first instant -Inf", F, {R(ends_infinite(true)), Z(10)}, kOrder},
         {"iterations 2.5", F, {E(), Z(10), S(2.5)}, "2: The number of iterations must be a positive integer\n"},
         {"iterations -2.5", F, {E(), Z(10), S(-2.5)}, "-2: The number of iterations must be a positive integer\n"},
         {"iterations -3", F, {E(), Z(10), S(-3)}, "-3: The number of iterations must be a positive integer\n"},
@@ -295,7 +312,6 @@ std::vector<ValueCase> value_cases() {
         {"STOP 0.1", E1, {E(), R(X10), S(0.1)}, 0, 0.1, 0.05, 0, 0},
         {"STOP [0.1 0.2]", E1, {E(), R(X10), R({0.1, 0.2})}, 0, 0.1, 0.2, 0, 0},
         {"STOP 2-by-2 takes its first two values", E1, {E(), R(X10), M(2, 2, {0.2, 0.3, 0.9, 0.9})}, 0, 0.2, 0.3, 0, 0},
-        {"STOP NaN passes the range tests", E1, {E(), R(X10), S(kNaN)}, 0, kNaN, 0.05, 0, 0},
         {"STOP empty", E1, {E(), R(X10), E()}, 0, 0.05, 0.05, 0, 0},
         {"STOP 0-by-2 has no element", E1, {E(), R(X10), M(0, 2)}, 0, 0.05, 0.05, 0, 0},
         {"STOP 0-by-5 has no element", C1, {E(), Z(10), M(0, 5)}, 0, 0.05, 0.05, 0, 4},

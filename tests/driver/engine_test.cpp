@@ -186,6 +186,7 @@ TEST(Engine, RefusesBadArgumentsWithItsStatuses) {
         {"threshold 1", [](emd_options &b) { b.threshold = 1; }, EMD_ERR_ARGUMENT},
         {"threshold NaN", [](emd_options &b) { b.threshold = std::nan(""); }, EMD_ERR_ARGUMENT},
         {"tolerance -1", [](emd_options &b) { b.tolerance = -1; }, EMD_ERR_ARGUMENT},
+        {"tolerance NaN", [](emd_options &b) { b.tolerance = std::nan(""); }, EMD_ERR_ARGUMENT},
         {"ending 5", [](emd_options &b) { b.ending = 5; }, EMD_ERR_ARGUMENT},
         {"iterations -1", [](emd_options &b) { b.ending = EMD_FIXED_ITERATIONS, b.iterations = -1; }, EMD_ERR_ARGUMENT},
         {"nb_imfs -1", [](emd_options &b) { b.nb_imfs = -1; }, EMD_ERR_ARGUMENT},
@@ -204,6 +205,13 @@ TEST(Engine, RefusesBadArgumentsWithItsStatuses) {
     t[20] = t[19];
     EXPECT_EQ(emd_decompose(ws, t.data(), x.data(), &o, &r), EMD_ERR_INSTANTS);
     t[20] = std::nan("");
+    EXPECT_EQ(emd_decompose(ws, t.data(), x.data(), &o, &r), EMD_ERR_INSTANTS);
+    // Ordered, but an infinite end is no instant.
+    for (int i = 0; i < n; ++i) t[i] = i;
+    t[n - 1] = INFINITY;
+    EXPECT_EQ(emd_decompose(ws, t.data(), x.data(), &o, &r), EMD_ERR_INSTANTS);
+    t[n - 1] = n - 1;
+    t[0] = -INFINITY;
     EXPECT_EQ(emd_decompose(ws, t.data(), x.data(), &o, &r), EMD_ERR_INSTANTS);
     EXPECT_EQ(emd_decompose_complex(ws, nullptr, z.data(), &o, &r), EMD_ERR_WORKSPACE);
     EXPECT_EQ(emd_decompose(ws, nullptr, nullptr, &o, &r), EMD_ERR_ARGUMENT);

@@ -280,6 +280,29 @@ TEST(Ensemble, ProgressCountsMembersAndMayStop) {
     }
 }
 
+// A stop asked at the first call comes from within the calling thread's
+// first member, after one iteration: every member, on every thread, gives
+// up at its next iteration, none is kept, and nothing calls again. Members
+// of many iterations leave the helpers no time to finish one meanwhile.
+TEST(Ensemble, StopReachesRunningMembersWithinAnIteration) {
+    const Vec x = standard(4000);
+    for (int method : {EMD_EEMD, EMD_CEEMDAN})
+        for (int threads : {1, 4}) {
+            Counter first;
+            first.stop_at = 0;
+            auto o = options(method, 16, 4, threads);
+            o.iterations = 200;
+            o.progress = count_progress;
+            o.progress_user = &first;
+            const Rows r = ensemble(x, o);
+            EXPECT_EQ(r.status, EMD_STOPPED) << method << " " << threads;
+            EXPECT_EQ(first.calls, 1) << method << " " << threads;
+            EXPECT_EQ(first.last, 0);
+            ASSERT_EQ(r.rows, 1) << method << " " << threads;
+            EXPECT_EQ(r.values, x);
+        }
+}
+
 TEST(Ensemble, Refusals) {
     const Vec x = standard(100);
     const Vec bad_t = {0, 1, 1};

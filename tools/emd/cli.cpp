@@ -43,7 +43,8 @@ const char usage_text[] =
     "                     RMS, default 1; --seed)\n"
     "  --stop T[,TOL]     threshold and tolerance of the stopping test\n"
     "                     (default 0.05,0.05)\n"
-    "  --iterations N     sifting iterations per IMF of the _fix commands (default 10)\n"
+    "  --iterations N     sifting iterations per IMF of the _fix commands, at least 1\n"
+    "                     (default 10)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
     "  --method M         emd (the commands above, the default), eemd (ensemble EMD,\n"
@@ -54,7 +55,7 @@ const char usage_text[] =
     "                     standard deviation (default 0.2)\n"
     "  --ensemble N       eemd, ceemdan: number of decompositions (default 100)\n"
     "  --seed S           eemd, ceemdan: seed of the noise, 0 to 2^53 (default 0)\n"
-    "  --threads N        threads (default: EMD_THREADS, or the cores available);\n"
+    "  --threads N        threads (default 0: EMD_THREADS, or the cores available);\n"
     "                     the rows are the same for any N\n"
     "  -o, --output FILE  write T, the IMFs and the residue to FILE as CSV\n"
     "  -p, --plot FILE    draw the signal, the IMFs and the residue in FILE\n"
@@ -73,7 +74,7 @@ const char usage_text[] =
     "emd prints a table: for each IMF its sifting iterations, its share of the\n"
     "energy of all rows and its mean period from its zero crossings (in the unit\n"
     "of T), then the residue and the reconstruction error. The values of the\n"
-    "options go to the command unchanged, and the command judges them.\n"
+    "options are judged by the command's rules and refused with its messages.\n"
     "\n"
     "Exit status: 0 done, 1 bad input or an output not written, 2 bad options,\n"
     "3 the command rejected its arguments.\n";
@@ -201,8 +202,9 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--threads") {
             once(o.threads_given, name);
             const double v = number_option(name, value);
-            if (!(v >= 1 && v <= 256 && v == std::trunc(v)))
-                usage_error("--threads: '" + printable(value) + "' is not a whole number from 1 to 256");
+            const options::Rule &rule = options::rule(options::Argument::threads);
+            options::Text text;
+            if (!options::accepts(rule, v)) usage_error(options::face_refusal(rule, "--threads", v, text));
             o.ensemble.threads = static_cast<int>(v);
             o.parameters.threads = static_cast<int>(v);
         } else if (name == "--ndirs") {
@@ -355,7 +357,7 @@ int commit_files(std::FILE *out, std::initializer_list<std::optional<OutputFile>
         if (*file) (*file)->commit();
     for (auto *file : files)
         if (*file) std::fprintf(out, "wrote %s\n", printable((*file)->path()).c_str());
-    std::fflush(out);
+    check_written(out, "standard output");
     return exit_ok;
 }
 
@@ -390,10 +392,12 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         Options o = parse_options(args);
         if (o.help) {
             std::fputs(usage_text, out);
+            check_written(out, "standard output");
             return exit_ok;
         }
         if (o.version) {
             std::fputs("emd " EMD_TOOL_VERSION "\n", out);
+            check_written(out, "standard output");
             return exit_ok;
         }
         const bool example = o.input.empty();
@@ -402,6 +406,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         check_options(o);
 
         const Signal signal = example ? example_signal() : read_signal(o.input, o.multivariate);
+        for (const std::string &warning : signal.warnings) print_line(err, warning);
         if (o.multivariate) {
             name = "memd";
             return run_multivariate(o, signal, out, err, progress_allowed);
@@ -441,6 +446,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             write_csv(out, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
         if (o.plot == "-")
             draw_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d, summary);
+        check_written(out, "standard output");
         if (interrupted()) return exit_interrupted;
 
 

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <optional>
+
+#include "options/argument_rules.h"
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,6 +60,10 @@ struct LibraryError : std::runtime_error {
     explicit LibraryError(std::vector<std::string> texts);
     std::vector<std::string> messages;
 };
+
+// value under the command's rule for the argument, or a LibraryError with
+// the command's text.
+double checked_option(options::Argument argument, double value);
 
 // What a running decomposition has done so far, for a progress line read
 // from another thread; stop_requested (set from anywhere, a signal handler

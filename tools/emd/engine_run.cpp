@@ -2,7 +2,6 @@
 // and texts, then one call of the engine, whose progress callback feeds the
 // progress line and honours a request to stop.
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,58 +13,36 @@
 namespace emd::tool {
 namespace {
 
-bool is_whole_in(double v, double low, double high) {
-    return std::isfinite(v) && v == std::trunc(v) && v >= low && v <= high;
-}
-
-// Counts from 0 to 4294967295; those past the 32-bit signed range set no
-// practical limit.
-int count_from_whole(double v) { return v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v); }
-
-int truncated_or_zero(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0;
-    return static_cast<int>(v);
-}
-
-[[noreturn]] void refuse(const std::string &text) { throw LibraryError({text}); }
-
 // The options as the command reads them, in its order: STOP or the
 // iterations, NB_IMFS, NBPHASES.
 emd_options command_options(Command command, const Parameters &p) {
+    using options::Argument;
     const bool complex = takes_complex(command);
     const bool fixed = sifts_fixed(command);
     emd_options o;
     emd_options_init(&o, fixed ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST);
     if (!fixed && !p.stop.empty()) {
-        if (p.stop.size() > 2) refuse("STOP must be a real vector of 1 or 2 elements.");
-        o.threshold = p.stop[0];
-        if (p.stop.size() == 2) o.tolerance = p.stop[1];
-        if (o.threshold <= 0) refuse("threshold must be a positive number");
-        if (o.threshold >= 1) refuse("threshold should be lower than 1");
-        if (o.tolerance < 0 || o.tolerance >= 1) refuse("tolerance must be a real number in [O,1]");
-        if (std::isnan(o.threshold) || std::isnan(o.tolerance)) refuse("threshold must be a positive number");
+        if (p.stop.size() > 2) throw LibraryError({options::rule(Argument::threshold).host_type});
+        o.threshold = checked_option(Argument::threshold, p.stop[0]);
+        if (p.stop.size() == 2) o.tolerance = checked_option(Argument::tolerance, p.stop[1]);
     }
     if (fixed && p.iterations) {
+        // The command's rule and text, and the tool's own floor: a count
+        // below 1 would sift nothing.
+        const options::Rule &command_rule = options::rule(complex ? Argument::complex_command_iterations
+                                                                  : Argument::real_command_iterations);
         const double v = *p.iterations;
-        if (complex) {
-            if (!is_whole_in(v, 0.0, 4294967295.0))
-                refuse(std::to_string(truncated_or_zero(v)) + ": The number of iterations must be a positive integer");
-            o.iterations = count_from_whole(v);
-        } else {
-            if (!is_whole_in(v, -2147483648.0, 2147483647.0))
-                refuse("The number of iterations must be a positive integer");
-            // No sifting at all for a count below 1.
-            o.iterations = v < 1 ? 0 : static_cast<int>(v);
+        if (!options::accepts(command_rule, v) || !options::accepts(options::rule(Argument::iterations), v)) {
+            options::Text text;
+            throw LibraryError({options::host_refusal(command_rule, v, text)});
         }
+        o.iterations = static_cast<int>(v);
     }
     if (p.nb_imfs) {
-        if (!is_whole_in(*p.nb_imfs, 0.0, 4294967295.0)) refuse("NB_IMFS must be a positive integer");
-        o.nb_imfs = count_from_whole(*p.nb_imfs);
+        const double v = checked_option(Argument::nb_imfs, *p.nb_imfs);
+        o.nb_imfs = v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
     }
-    if (complex && p.nbphases) {
-        if (!is_whole_in(*p.nbphases, 1.0, 2147483647.0)) refuse("NBPHASES must be a positive integer");
-        o.nbphases = static_cast<int>(*p.nbphases);
-    }
+    if (complex && p.nbphases) o.nbphases = static_cast<int>(checked_option(Argument::nbphases, *p.nbphases));
     return o;
 }
 
@@ -99,6 +76,13 @@ int follow(void *user, int imf, int iterations) {
     f.progress->imf = imf;
     f.progress->iterations = f.finished + iterations;
     return f.progress->stop_requested.load() || interrupted() ? 1 : 0;
+}
+
+double checked_option(options::Argument argument, double value) {
+    const options::Rule &rule = options::rule(argument);
+    options::Text text;
+    if (!options::accepts(rule, value)) throw LibraryError({options::host_refusal(rule, value, text)});
+    return value;
 }
 
 void take_rows(const emd_result &r, Decomposition &d) {

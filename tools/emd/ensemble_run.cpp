@@ -1,48 +1,25 @@
 #include "ensemble_run.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "emd.h"
+#include "interrupt.h"
 
 namespace emd::tool {
 namespace {
 
-bool is_whole_in(double v, double low, double high) {
-    return std::isfinite(v) && v == std::trunc(v) && v >= low && v <= high;
-}
-
-[[noreturn]] void refuse(const std::string &text) { throw LibraryError({text}); }
-
 // In the commands' order: NOISE, ENSEMBLE, iterations, NB_IMFS, SEED, NBPHASES.
 emd_ensemble_options ensemble_options(Method method, const Parameters &p, const EnsembleParameters &e) {
+    using options::Argument;
     emd_ensemble_options o;
     emd_ensemble_options_init(&o, method == Method::ceemdan ? EMD_CEEMDAN : EMD_EEMD);
-    if (e.noise) {
-        if (!(std::isfinite(*e.noise) && *e.noise > 0)) refuse("NOISE must be a positive number");
-        o.noise = *e.noise;
-    }
-    if (e.ensemble) {
-        if (!is_whole_in(*e.ensemble, 1, 2147483647.0)) refuse("ENSEMBLE must be a positive integer");
-        o.ensemble = static_cast<int>(*e.ensemble);
-    }
-    if (p.iterations) {
-        if (!is_whole_in(*p.iterations, 1, 2147483647.0)) refuse("The number of iterations must be a positive integer");
-        o.iterations = static_cast<int>(*p.iterations);
-    }
-    if (p.nb_imfs) {
-        if (!is_whole_in(*p.nb_imfs, 1, 2147483647.0)) refuse("NB_IMFS must be a positive integer");
-        o.nb_imfs = static_cast<int>(*p.nb_imfs);
-    }
-    if (e.seed) {
-        if (!is_whole_in(*e.seed, 0, 9007199254740992.0)) refuse("SEED must be a whole number from 0 to 2^53");
-        o.seed = static_cast<unsigned long long>(*e.seed);
-    }
-    if (p.nbphases) {
-        if (!is_whole_in(*p.nbphases, 1, 2147483647.0)) refuse("NBPHASES must be a positive integer");
-        o.nbphases = static_cast<int>(*p.nbphases);
-    }
+    if (e.noise) o.noise = checked_option(Argument::noise, *e.noise);
+    if (e.ensemble) o.ensemble = static_cast<int>(checked_option(Argument::ensemble, *e.ensemble));
+    if (p.iterations) o.iterations = static_cast<int>(checked_option(Argument::iterations, *p.iterations));
+    if (p.nb_imfs) o.nb_imfs = static_cast<int>(checked_option(Argument::ensemble_nb_imfs, *p.nb_imfs));
+    if (e.seed) o.seed = static_cast<unsigned long long>(checked_option(Argument::seed, *e.seed));
+    if (p.nbphases) o.nbphases = static_cast<int>(checked_option(Argument::nbphases, *p.nbphases));
     o.threads = e.threads;
     return o;
 }
@@ -51,7 +28,7 @@ int follow_members(void *user, long long done, long long total) {
     auto &p = *static_cast<Progress *>(user);
     p.members_total = total;
     p.members_done = done;
-    return p.stop_requested.load() ? 1 : 0;
+    return p.stop_requested.load() || interrupted() ? 1 : 0;
 }
 
 struct ResultGuard {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -247,6 +248,36 @@ struct SndfileCloser {
     void operator()(SNDFILE *f) const { sf_close(f); }
 };
 
+// A WAV file cut short: libsndfile trims its frame count to the bytes
+// there are, so only the data chunk's own size shows what is missing.
+// Returns "K of N bytes of sound" when the chunk promises N bytes and the
+// file holds K < N after its start; empty otherwise, and for the sizes 0
+// and 0xFFFFFFFF a writer that cannot seek back leaves.
+std::string wav_shortfall(const std::string &data) {
+    if (data.size() < 12 || data.compare(8, 4, "WAVE") != 0) return {};
+    const bool big_endian = data.compare(0, 4, "RIFX") == 0;
+    if (!big_endian && data.compare(0, 4, "RIFF") != 0) return {};
+    auto size_at = [&](size_t pos) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const auto byte = static_cast<unsigned char>(data[pos + static_cast<size_t>(big_endian ? k : 3 - k)]);
+            v = (v << 8) | byte;
+        }
+        return v;
+    };
+    // Chunks from byte 12: an id, a size, the body padded to an even length.
+    for (size_t pos = 12; data.size() >= 8 && pos <= data.size() - 8;) {
+        const std::uint32_t size = size_at(pos + 4);
+        if (data.compare(pos, 4, "data") == 0) {
+            const size_t held = data.size() - pos - 8;
+            if (size == 0 || size == 0xFFFFFFFFu || size <= held) return {};
+            return std::to_string(held) + " of " + std::to_string(size) + " bytes of sound";
+        }
+        pos += 8 + static_cast<size_t>(size) + (size & 1u);
+    }
+    return {};
+}
+
 }  // namespace
 
 Signal parse_sound(const std::string &data, const std::string &name, bool channels) {
@@ -282,6 +313,12 @@ Signal parse_sound(const std::string &data, const std::string &name, bool channe
     if (n == 0) fail(name, "no samples");
 
     Signal signal;
+    std::string shortfall = wav_shortfall(data);
+    if (shortfall.empty() && n < static_cast<size_t>(info.frames))
+        shortfall = std::to_string(n) + " of " + std::to_string(info.frames) + " samples";
+    if (!shortfall.empty())
+        signal.warnings.push_back(printable(name) + ": the file is shorter than its header says (" + shortfall +
+                                  "): only the " + std::to_string(n) + " samples it holds are decomposed");
     signal.source = name;
     signal.t_given = true;
     signal.time_label = "t (s)";

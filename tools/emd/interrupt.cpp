@@ -10,6 +10,11 @@ namespace emd::tool {
 
 namespace {
 
+// SIGINT and SIGTERM; and SIGHUP (the terminal went away) and SIGPIPE (the
+// reader of a FIFO or a pipe went away), which would otherwise end the tool
+// with its temporary files left behind.
+constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+
 volatile std::sig_atomic_t caught = 0;       // the signal number, 0 for none
 volatile std::sig_atomic_t cooperative = 0;  // depth of CooperativeStop objects
 
@@ -50,10 +55,8 @@ void install_interrupt_handlers() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signo : kStopSignals) sigaddset(&action.sa_mask, signo);
+    for (const int signo : kStopSignals) sigaction(signo, &action, nullptr);
 }
 
 bool interrupted() { return caught != 0; }

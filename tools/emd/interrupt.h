@@ -1,4 +1,5 @@
-// Stopping the tool at SIGINT or SIGTERM without leaving files behind.
+// Stopping the tool at SIGINT or SIGTERM (and SIGHUP, SIGPIPE) without
+// leaving files behind.
 //
 // Outside a cooperative stretch, the handler removes the registered
 // temporary files, restores the signal's default action and raises it
@@ -12,7 +13,7 @@
 
 namespace emd::tool {
 
-// Installs the handler for SIGINT and SIGTERM (once, from main).
+// Installs the handler for those signals (once, from main).
 void install_interrupt_handlers();
 
 // Has a signal arrived? Async-signal-safe to read, cheap to poll.

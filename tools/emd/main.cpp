@@ -24,6 +24,5 @@ int main(int argc, char **argv) {
     FcFini();
 #endif
     emd::tool::end_if_interrupted();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return status == 0 ? 1 : status;
     return status;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emd.h"
+#include "options/argument_rules.h"
 #include "summary.h"
 #include "text.h"
 
@@ -15,13 +16,13 @@ namespace {
 
 [[noreturn]] void refuse(const std::string &text) { throw LibraryError({text}); }
 
-int whole_option(const std::optional<double> &value, const char *name, int low, int fallback) {
-    if (!value) return fallback;
-    const double v = *value;
-    if (!(std::isfinite(v) && v == std::trunc(v) && v >= low && v <= INT_MAX))
-        refuse(std::string(name) + " must be a whole number of at least " + std::to_string(low) + ", not " +
-               short_number(v));
-    return static_cast<int>(v);
+// The value of an option under the library's rule for it, or the default.
+double option_or_default(const std::optional<double> &value, options::Argument argument, const char *name) {
+    const options::Rule &rule = options::rule(argument);
+    if (!value) return rule.fallback;
+    options::Text text;
+    if (!options::accepts(rule, *value)) refuse(options::face_refusal(rule, name, *value, text));
+    return *value;
 }
 
 // A CSV field: quoted, its quotes doubled, when it holds a separator, a
@@ -51,27 +52,19 @@ Decomposition decompose_channels(const Signal &signal, const Parameters &p, cons
     const bool stopping = !p.stop.empty();
     emd_multivariate_options o;
     emd_multivariate_options_init(&o, stopping ? EMD_STOPPING_TEST : EMD_FIXED_ITERATIONS);
+    using options::Argument;
     if (stopping) {
         if (p.stop.size() > 2) refuse("--stop takes a threshold and at most a tolerance");
-        o.threshold = p.stop[0];
-        if (p.stop.size() == 2) o.tolerance = p.stop[1];
-        if (!(o.threshold > 0 && o.threshold < 1)) refuse("the threshold must lie between 0 and 1");
-        if (!(o.tolerance >= 0 && o.tolerance < 1)) refuse("the tolerance must lie in [0, 1)");
+        o.threshold = option_or_default(p.stop[0], Argument::threshold, "the threshold");
+        if (p.stop.size() == 2) o.tolerance = option_or_default(p.stop[1], Argument::tolerance, "the tolerance");
     }
-    o.iterations = whole_option(p.iterations, "--iterations", 0, 10);
-    o.nb_imfs = whole_option(p.nb_imfs, "--nb-imfs", 0, 0);
-    o.ndirs = whole_option(m.ndirs, "--ndirs", 1, 0);
-    o.noise_channels = whole_option(m.noise_channels, "--noise-channels", 0, 0);
-    if (e.noise) {
-        if (!(std::isfinite(*e.noise) && *e.noise > 0)) refuse("--noise must be a positive number");
-        o.noise = *e.noise;
-    }
-    if (e.seed) {
-        const double s = *e.seed;
-        if (!(std::isfinite(s) && s == std::trunc(s) && s >= 0 && s <= 9007199254740992.0))
-            refuse("--seed must be a whole number from 0 to 2^53");
-        o.seed = static_cast<unsigned long long>(s);
-    }
+    o.iterations = static_cast<int>(option_or_default(p.iterations, Argument::multivariate_iterations, "--iterations"));
+    const double most = option_or_default(p.nb_imfs, Argument::nb_imfs, "--nb-imfs");
+    o.nb_imfs = most > INT_MAX ? INT_MAX : static_cast<int>(most);
+    o.ndirs = static_cast<int>(option_or_default(m.ndirs, Argument::ndirs, "--ndirs"));
+    o.noise_channels = static_cast<int>(option_or_default(m.noise_channels, Argument::noise_channels, "--noise-channels"));
+    o.noise = option_or_default(e.noise, Argument::channel_noise, "--noise");
+    o.seed = static_cast<unsigned long long>(option_or_default(e.seed, Argument::seed, "--seed"));
     Follow f;
     if (progress) {
         f.progress = progress;

@@ -19,6 +19,7 @@ struct Signal {
     // a table or channel of a sound file, with its name; re and im are empty.
     std::vector<std::vector<double>> channels;
     std::vector<std::string> channel_names;
+    std::vector<std::string> warnings;  // what the reader noticed and the user should hear, whole lines
 
     size_t size() const { return channels.empty() ? re.size() : channels[0].size(); }
 };

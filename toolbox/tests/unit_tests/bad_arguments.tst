@@ -9,6 +9,7 @@
 x = sin((0:99) / 3);
 z = exp(%i * (0:99) / 3) + 0.2 * (0:99) / 100;
 t2 = [0 1 1 3:99];                      // two equal instants
+t_inf = [0:98, %inf];                   // ordered, but its last instant is none
 x23 = ones(2, 3);
 
 // [call, message], with code 999 for all of them.
@@ -33,6 +34,9 @@ real_cases = [
     "emdc([], x, [], %nan)",        "NB_IMFS must be a positive integer"
     "emdc([], x, [], %inf)",        "NB_IMFS must be a positive integer"
     "emdc(t2, x)",                  "Values in T must be non decreasing"
+    "emdc(t_inf, x)",               "Values in T must be non decreasing"
+    "emdc([], x, %nan)",            "threshold must be a positive number"
+    "emdc([], x, [0.05 %nan])",     "tolerance must be a real number in [O,1]"
     "emdc(t2, x, 5, 1)",            "threshold should be lower than 1"
     "emdc_fix(""a"", x)",           "T must be either empty or a double precision real vector."
     "emdc_fix(x23, x)",             "T must be either empty or a double precision real vector."
@@ -45,6 +49,7 @@ real_cases = [
     "emdc_fix([], x, 1e10)",        "The number of iterations must be a positive integer"
     "emdc_fix([], x, 5, 0.5)",      "NB_IMFS must be a positive integer"
     "emdc_fix(t2, x)",              "Values in T must be non decreasing"
+    "emdc_fix([-%inf, 1:99], x)",   "Values in T must be non decreasing"
 ];
 
 // The same for the complex commands, cemdc and cemdc2 sharing one reader,
@@ -57,6 +62,7 @@ complex_cases = [
     "CMD([], x23 * %i)",            "X must be  a double precision complex vector.."
     "CMD(1:3, z)",                  "X and T must have the same length."
     "CMD(t2, z)",                   "Values in T must be non decreasing"
+    "CMD(t_inf, z)",                "Values in T must be non decreasing"
     "CMD([], z, [], [1 2])",        "NB_IMFS must be a positive integer."
     "CMD([], z, [], ""a"")",        "NB_IMFS must be a positive integer."
     "CMD([], z, [], 1.5)",          "NB_IMFS must be a positive integer"

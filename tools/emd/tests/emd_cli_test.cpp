@@ -364,6 +364,11 @@ TEST(BadInput, MessagesStatusesAndNothingLeftBehind) {
         {"complex iterations", {"z.csv", "--iterations", "2.5"}, 3,
          "emd: cemdc_fix: 2: The number of iterations must be a positive integer\n"},
         {"phases", {"z.csv", "--nbphases", "0"}, 3, "emd: cemdc: NBPHASES must be a positive integer\n"},
+        // The tool's own floor: a count below 1 would sift nothing.
+        {"no iterations", {"x.csv", "--iterations", "0"}, 3,
+         "emd: emdc_fix: The number of iterations must be a positive integer\n"},
+        {"negative iterations", {"z.csv", "--iterations", "-1"}, 3,
+         "emd: cemdc_fix: -1: The number of iterations must be a positive integer\n"},
     };
     for (const Case &c : cases) {
         ScratchDir dir;

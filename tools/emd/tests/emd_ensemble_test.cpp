@@ -32,7 +32,8 @@ TEST(Ensembles, RowsForAnyThreadCountAndSeed) {
     for (const char *method : {"eemd", "ceemdan"}) {
         const std::string command = std::string(method) == "eemd" ? "eemdc" : "ceemdanc";
         std::vector<std::string> outputs;
-        for (const char *threads : {"1", "3", "8"}) {
+        // 0: all the cores available.
+        for (const char *threads : {"1", "3", "8", "0"}) {
             const std::string file = std::string(method) + threads + ".csv";
             const RunResult r = run_emd(dir.path(), {"x.csv", "--method", method, "--ensemble", "6", "--nb-imfs",
                                                      "4", "--threads", threads, "--output", file});
@@ -42,6 +43,7 @@ TEST(Ensembles, RowsForAnyThreadCountAndSeed) {
         }
         EXPECT_EQ(outputs[0], outputs[1]);
         EXPECT_EQ(outputs[0], outputs[2]);
+        EXPECT_EQ(outputs[0], outputs[3]);
         const RunResult other = run_emd(dir.path(), {"x.csv", "--method", method, "--ensemble", "6", "--nb-imfs",
                                                      "4", "--seed", "12", "--output", "seed.csv"});
         ASSERT_EQ(other.status, 0) << other.err;
@@ -63,7 +65,7 @@ TEST(Ensembles, Refusals) {
         {{"--method", "eemd", "--command", "emdc"}, 2, "emd: --command and --method eemd exclude each other"},
         {{"--method", "ceemdan", "--stop", "0.1"}, 2,
          "emd: --stop does not apply to --method ceemdan, whose decompositions sift a fixed number of iterations"},
-        {{"--method", "eemd", "--threads", "1.5"}, 2, "emd: --threads: '1.5' is not a whole number from 1 to 256"},
+        {{"--method", "eemd", "--threads", "1.5"}, 2, "emd: --threads must be a whole number, got 1.5"},
         {{"--method", "eemd", "--nbphases", "4"}, 2,
          "emd: --nbphases applies to complex signals, but x.csv holds a real one"},
         {{"--method", "eemd", "--noise", "-1"}, 3, "emd: eemdc: NOISE must be a positive number"},

@@ -98,12 +98,10 @@ TEST(Multivariate, Refusals) {
         {{"--command", "memd", "--method", "eemd"}, 2, "emd: --method does not apply to --command memd"},
         {{"--command", "memd", "--noise", "0.5"}, 2,
          "emd: --noise is the amplitude of --noise-channels, which is not given"},
-        {{"--command", "memd", "--ndirs", "0"}, 3, "emd: memd: --ndirs must be a whole number of at least 1, not 0"},
-        {{"--command", "memd", "--noise-channels", "-1"}, 3,
-         "emd: memd: --noise-channels must be a whole number of at least 0, not -1"},
-        {{"--command", "memd", "--stop", "1.5"}, 3, "emd: memd: the threshold must lie between 0 and 1"},
-        {{"--command", "memd", "--iterations", "2.5"}, 3,
-         "emd: memd: --iterations must be a whole number of at least 0, not 2.5"},
+        {{"--command", "memd", "--ndirs", "0"}, 3, "emd: memd: --ndirs must be at least 1, got 0"},
+        {{"--command", "memd", "--noise-channels", "-1"}, 3, "emd: memd: --noise-channels must be at least 0, got -1"},
+        {{"--command", "memd", "--stop", "1.5"}, 3, "emd: memd: the threshold must be less than 1, got 1.5"},
+        {{"--command", "memd", "--iterations", "2.5"}, 3, "emd: memd: --iterations must be a whole number, got 2.5"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = c.args;

@@ -65,26 +65,29 @@ void write_wav(const std::string &path, int rate, int channels, const std::vecto
     sf_close(f);
 }
 
-RunResult run_emd(const std::string &folder, const std::vector<std::string> &args, const std::string &stdin_text) {
-    int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
+int spawn_emd(const std::string &folder, const std::vector<std::string> &args, int in, int out, int err) {
+    std::string binary = EMD_TOOL_BINARY;
+    std::vector<std::string> copies(args);
+    std::vector<char *> argv;
+    argv.push_back(binary.data());
+    for (auto &a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        // dup2 clears close-on-exec on the copies.
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        std::vector<char *> argv;
-        std::string binary = EMD_TOOL_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies(args);
-        for (auto &a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+RunResult run_emd(const std::string &folder, const std::vector<std::string> &args, const std::string &stdin_text) {
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+    const pid_t pid = spawn_emd(folder, args, in[0], out[1], err[1]);
     close(in[0]);
     close(out[1]);
     close(err[1]);

@@ -35,6 +35,11 @@ struct RunResult {
     std::string err;
 };
 
+// Starts the emd binary in folder with args, its standard input, output
+// and error on the descriptors given (which the child alone keeps open if
+// they are close-on-exec); returns the child's id.
+int spawn_emd(const std::string &folder, const std::vector<std::string> &args, int in, int out, int err);
+
 // Runs the emd binary in folder with args, feeding stdin_text on its
 // standard input.
 RunResult run_emd(const std::string &folder, const std::vector<std::string> &args,
