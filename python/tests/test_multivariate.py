@@ -66,7 +66,7 @@ def test_same_bits_for_any_thread_count():
     (np.ones((2, 10)), {"noise_channels": -1}, ValueError, "noise_channels must be"),
     (np.ones((2, 10)), {"criterion": 1.5}, ValueError, "criterion: threshold must be less than 1, got 1.5"),
     (np.ones((2, 10)), {"t": np.arange(9.0)}, ValueError, "one instant per sample (10), got 9"),
-    (np.ones((2, 10)), {"noise": 0.0, "noise_channels": 1}, ValueError, "noise must be above 0, got 0"),
+    (np.ones((2, 10)), {"noise": 0.0, "noise_channels": 1}, ValueError, "noise must be greater than 0, got 0"),
 ])
 def test_refusals(X, kwargs, error, text):
     with pytest.raises(error) as caught:
