@@ -8,6 +8,12 @@
 //   uneven:  T jittered by a tenth of a step (resampling by the spline there and back);
 //   prime:   n moved up to the next prime (the transform by Bluestein's algorithm).
 //
+// hht_threads: 8 IMFs (tones of periods 7.3 x 1.6^r, amplitude 2^-r) of n
+// samples through emd_hht_with on one thread and on all of them, the two
+// timed in turn within each iteration, for the methods hilbert and dq:
+// speedup (one thread's time over all threads'), and each one's
+// ns_per_sample_imf. bench/hht_vs_scipy.py times scipy on the same rows.
+//
 // Counters: hht_ns_per_sample_imf (emd_hht / n / 3), spectrum_ns_per_sample_imf
 // (emd_hilbert_spectrum, the same rows and the residue), sifting_ns_per_sample
 // (one sifting iteration of emdc_fix([], x, 10, 1) through the simulated
@@ -116,7 +122,55 @@ void hht_rows(benchmark::State &state) {
     state.counters["triads_per_sample_imf"] = hht / (triad / static_cast<double>(n));
 }
 
+// Seconds of one emd_hht_with call.
+double hht_seconds(const std::vector<double> &rows, std::size_t n, int nrows, int method, int threads,
+                   std::vector<double> &amplitude, std::vector<double> &frequency) {
+    emd_hht_options o;
+    emd_hht_options_init(&o);
+    o.method = method;
+    o.threads = threads;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = emd_hht_with(nullptr, rows.data(), n, nrows, 0, &o, amplitude.data(), frequency.data());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return status == EMD_OK ? took.count() : -1.0;
+}
+
+void hht_threads(benchmark::State &state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const int method = static_cast<int>(state.range(1));
+    constexpr int kRows = 8;
+    std::vector<double> rows(kRows * n), amplitude(kRows * n), frequency(kRows * n);
+    for (int r = 0; r < kRows; ++r)
+        for (std::size_t k = 0; k < n; ++k)
+            rows[static_cast<std::size_t>(r) * n + k] =
+                std::ldexp(std::sin(2 * kPi * static_cast<double>(k) / (7.3 * std::pow(1.6, r))), -r);
+    double one = 0.0, all = 0.0;
+    for (auto _ : state) {
+        const double a = hht_seconds(rows, n, kRows, method, 1, amplitude, frequency);
+        const double b = hht_seconds(rows, n, kRows, method, 0, amplitude, frequency);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("emd_hht_with failed");
+            break;
+        }
+        benchmark::DoNotOptimize(frequency.data());
+        one += a;
+        all += b;
+        state.SetIterationTime(a + b);
+    }
+    const double per = static_cast<double>(state.iterations()) * static_cast<double>(n) * kRows;
+    state.counters["speedup"] = one / all;
+    state.counters["one_thread_ns_per_sample_imf"] = one / per * 1e9;
+    state.counters["all_threads_ns_per_sample_imf"] = all / per * 1e9;
+}
+
 }  // namespace
+
+BENCHMARK(hht_threads)
+    ->ArgsProduct({{1000000}, {EMD_HHT_HILBERT, EMD_HHT_DQ}})
+    ->ArgNames({"n", "method"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 BENCHMARK(hht_rows)
     ->ArgsProduct({{10000, 100000, 1000000, 10000000}, {even, uneven, prime}})

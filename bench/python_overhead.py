@@ -35,7 +35,7 @@ def signal(n):
 class Options(ctypes.Structure):
     _fields_ = [("size", ctypes.c_size_t), ("ending", ctypes.c_int), ("threshold", ctypes.c_double), ("tolerance", ctypes.c_double),
                 ("iterations", ctypes.c_int), ("nb_imfs", ctypes.c_int), ("nbphases", ctypes.c_int),
-                ("progress", ctypes.c_void_p), ("progress_user", ctypes.c_void_p)]
+                ("progress", ctypes.c_void_p), ("progress_user", ctypes.c_void_p), ("unsifted_ends", ctypes.c_int)]
 
 
 class Result(ctypes.Structure):

@@ -87,6 +87,30 @@ Fetch ArgumentReader::double_matrix(int position, const char *type_message, Host
     return Fetch::ok;
 }
 
+Fetch ArgumentReader::short_string(int position, const char *type_message, char *out,
+                                   std::size_t capacity) noexcept {
+    int *address = nullptr;
+    int type = 0;
+    out[0] = '\0';
+    if (address_and_type(position, address, type) != Fetch::ok) return Fetch::failed;
+    if (type != EMD_HOST_MATRIX_OF_STRING) return reject(type_message);
+    int rows = 0, cols = 0, length = 0;
+    SciErr r = getMatrixOfString(context_, address, &rows, &cols, nullptr, nullptr);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    if (rows != 1 || cols != 1) return reject(type_message);
+    r = getMatrixOfString(context_, address, &rows, &cols, &length, nullptr);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    if (length < 0 || static_cast<std::size_t>(length) >= capacity) return Fetch::ok;
+    char *text = out;
+    r = getMatrixOfString(context_, address, &rows, &cols, &length, &text);
+    *err_ = r;
+    if (r.iErr != 0) return host_failed(r);
+    out[length] = '\0';
+    return Fetch::ok;
+}
+
 Fetch ArgumentReader::scalar(int position, const char *type_message, const char *many_message,
                              const double *&value) noexcept {
     HostMatrix m;

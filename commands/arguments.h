@@ -61,6 +61,11 @@ public:
     // ok, `value` points to its single value, or is null when it has none.
     Fetch scalar(int position, const char *type_message, const char *many_message, const double *&value) noexcept;
 
+    // The single string at position, into out (capacity chars with its NUL);
+    // a value of another type, or a matrix of several strings, is rejected
+    // with type_message. A longer string leaves out empty.
+    Fetch short_string(int position, const char *type_message, char *out, std::size_t capacity) noexcept;
+
     // Report and fail: Scierror(999, text) with the text as an argument, never as a format.
     Fetch reject(const char *message) noexcept;
     // The command's text for a value v that the rule refuses.

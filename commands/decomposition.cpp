@@ -7,6 +7,7 @@
 #include "commands/writers.h"
 #include "core/diagnostics.h"
 #include "driver/row_bound.h"
+#include "driver/segments.h"
 #include "driver/sift.h"
 #include "parallel/pool.h"
 #include "gateway/host.h"
@@ -74,8 +75,8 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         ListRows sink(rows.list, is_complex(kind) ? 2 : 1, plan.threads);
         const SiftStatus status =
             is_complex(kind)
-                ? sift_complex(w, in.t, reinterpret_cast<emd_complex *>(in.x), plan, sink, diagnostics)
-                : sift_real(w, in.t, in.x, plan, sink, diagnostics);
+                ? sift_complex_segments(w, in.t, reinterpret_cast<emd_complex *>(in.x), plan, sink, diagnostics)
+                : sift_real_segments(w, in.t, in.x, plan, sink, diagnostics);
         show_warnings(diagnostics);
         if (status == SiftStatus::no_memory) {
             report_out_of_memory(fname);

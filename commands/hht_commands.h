@@ -2,6 +2,7 @@
 // table only (they are not exported).
 //   [amp, freq] = hhtc(T, IMF)
 //   [S, taxis, faxis] = hhspectrumc(T, IMF [, NB_FREQ [, FMIN, FMAX]])
+//   [significant, energy, period, bound] = imf_significance(IMF [, ALPHA])
 #ifndef EMD_COMMANDS_HHT_COMMANDS_H
 #define EMD_COMMANDS_HHT_COMMANDS_H
 
@@ -11,6 +12,7 @@ extern "C" {
 
 int int_hhtc(char *fname) noexcept;
 int int_hhspectrumc(char *fname) noexcept;
+int int_imf_significance(char *fname) noexcept;
 
 #ifdef __cplusplus
 }

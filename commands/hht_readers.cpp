@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/arguments.h"
+#include "emd.h"
 
 namespace emd::detail {
 namespace {
@@ -16,6 +17,12 @@ constexpr const char *kOrder = "Values in T must be finite and strictly increasi
 constexpr const char *kTogether = "FMIN and FMAX must be given together.\n";
 constexpr const char *kRange = "FMIN must be lower than FMAX.\n";
 constexpr const char *kNoMemory = "not enough memory for a copy of the arguments.\n";
+constexpr const char *kMethod = "METHOD must be one of 'hilbert', 'nht', 'dq' and 'zc'.\n";
+constexpr const char *kMethodSamples = "METHOD needs rows of at least 3 samples.\n";
+constexpr const char *kRealImf = "IMF must be a real double precision matrix, one row per IMF and the residue last.\n";
+constexpr const char *kImfShape = "IMF must hold at least one IMF and the residue, of 3 samples or more.\n";
+constexpr const char *kFinite = "IMF must be finite.\n";
+constexpr const char *kNoEnergy = "The first IMF has no energy to set the noise level.\n";
 
 // The spectrum's transform and spline count samples in int, with room to double.
 constexpr int kMostSamples = 1 << 30;
@@ -103,6 +110,13 @@ Fetch read(NamedReader &r, int nb_args, bool spectrum, HhtInput &in) noexcept {
     if (t.length() != 0 && t.length() != n) return r.reject(kLength);
     if (n > kMostSamples) return r.reject(kTooLong);
     if (spectrum && read_spectrum_options(r, nb_args, in) != Fetch::ok) return Fetch::failed;
+    if (!spectrum && nb_args >= 3) {
+        char name[16];
+        if (r.reader.short_string(3, r.named(kMethod), name, sizeof name) != Fetch::ok) return Fetch::failed;
+        in.method = emd_hht_method_from_name(name);
+        if (in.method < 0) return r.reject(kMethod);
+        if (imf.imag == nullptr && n < emd_hht_method_min_samples(in.method)) return r.reject(kMethodSamples);
+    }
     if (t.length() != 0 && !finite_and_increasing(t.real, n)) return r.reject(kOrder);
 
     in.n = n;
@@ -118,7 +132,37 @@ Fetch read(NamedReader &r, int nb_args, bool spectrum, HhtInput &in) noexcept {
     return Fetch::ok;
 }
 
+Fetch read_significance(NamedReader &r, int nb_args, SignificanceInput &in) noexcept {
+    HostMatrix imf;
+    if (r.reader.real_matrix(1, r.named(kRealImf), imf) != Fetch::ok) return Fetch::failed;
+    if (imf.rows < 2 || imf.cols < 3) return r.reject(kImfShape);
+    if (imf.cols > kMostSamples) return r.reject(kTooLong);
+    bool given = false;
+    in.alpha = options::default_value(options::Argument::alpha);
+    if (nb_args >= 2 && read_value(r, 2, options::rule(options::Argument::alpha), in.alpha, given) != Fetch::ok)
+        return Fetch::failed;
+    const std::size_t rows = static_cast<std::size_t>(imf.rows), n = static_cast<std::size_t>(imf.cols);
+    for (std::size_t k = 0; k < imf.elements(); ++k)
+        if (!std::isfinite(imf.real[k])) return r.reject(kFinite);
+    bool energy = false;
+    for (std::size_t j = 0; j < n; ++j) energy = energy || imf.real[j * rows] != 0.0;
+    if (!energy) return r.reject(kNoEnergy);
+    in.n = imf.cols;
+    in.imfs = imf.rows - 1;
+    in.values = HeapArray<double>((rows - 1) * n);
+    if (!in.values) return r.reject(kNoMemory);
+    for (std::size_t k = 0; k + 1 < rows; ++k)
+        for (std::size_t j = 0; j < n; ++j) in.values[k * n + j] = imf.real[k + j * rows];
+    return Fetch::ok;
+}
+
 }  // namespace
+
+void read_significance_input(void *context, const char *fname, int nb_args, SciErr *err,
+                             SignificanceInput &in) noexcept {
+    NamedReader r(context, fname, err);
+    if (read_significance(r, nb_args, in) != Fetch::ok) in = SignificanceInput{};
+}
 
 void read_hht_input(void *context, const char *fname, int nb_args, bool spectrum, SciErr *err,
                     HhtInput &in) noexcept {

@@ -1,4 +1,5 @@
-// Arguments of hhtc (T, IMF) and hhspectrumc (T, IMF [, NB_FREQ [, FMIN, FMAX]]).
+// Arguments of hhtc (T, IMF [, METHOD]), hhspectrumc (T, IMF [, NB_FREQ
+// [, FMIN, FMAX]]) and imf_significance (IMF [, ALPHA]).
 //
 // IMF is a matrix as the decomposition commands return it: one row per IMF,
 // the residue last, one column per sample, real or complex. Every message
@@ -22,6 +23,7 @@ struct HhtInput {
     int nb_freq = 0;            // hhspectrumc: frequency bins, 0 for the default
     bool range_given = false;   // hhspectrumc: FMIN and FMAX given
     double fmin = 0, fmax = 0;
+    int method = 0;             // hhtc: an emd_hht_method
 };
 
 // Reads the arguments of hhtc (spectrum false: positions 1 and 2) or of
@@ -30,6 +32,18 @@ struct HhtInput {
 // and `in` owns nothing.
 void read_hht_input(void *context, const char *fname, int nb_args, bool spectrum, SciErr *err,
                     HhtInput &in) noexcept;
+
+struct SignificanceInput {
+    int n = 0;                  // samples per row
+    int imfs = 0;               // rows of IMF but the residue
+    HeapArray<double> values;   // imfs x n doubles row-major
+    double alpha = 0;           // the rule's default when not given
+};
+
+// Reads the arguments of imf_significance (positions 1 to nb_args), with
+// the same protocol.
+void read_significance_input(void *context, const char *fname, int nb_args, SciErr *err,
+                             SignificanceInput &in) noexcept;
 
 }  // namespace emd::detail
 

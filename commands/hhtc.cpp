@@ -1,5 +1,6 @@
-// hhtc(T, IMF): the instantaneous amplitude and frequency of every IMF, the
-// residue row left out: [amp, freq] = hhtc(T, imf), one row per IMF.
+// hhtc(T, IMF [, METHOD]): the instantaneous amplitude and frequency of
+// every IMF, the residue row left out: [amp, freq] = hhtc(T, imf), one row
+// per IMF; METHOD "hilbert" (the default), "nht", "dq" or "zc".
 #include <cstddef>
 
 #include "commands/command_frame.h"
@@ -21,8 +22,11 @@ bool instantaneous_results(const char *fname, const HhtInput &in, int rhs, int l
         report_spectrum_failure(fname, EMD_ERR_NO_MEMORY);
         return false;
     }
-    const int status = emd_hht(in.t.get(), in.values.get(), n, in.rows - 1, in.complex_rows ? 1 : 0,
-                               amplitude.get(), frequency.get());
+    emd_hht_options options;
+    emd_hht_options_init(&options);
+    options.method = in.method;
+    const int status = emd_hht_with(in.t.get(), in.values.get(), n, in.rows - 1, in.complex_rows ? 1 : 0, &options,
+                                    amplitude.get(), frequency.get());
     if (status != EMD_OK) {
         report_spectrum_failure(fname, status);
         return false;
@@ -43,7 +47,7 @@ bool instantaneous_results(const char *fname, const HhtInput &in, int rhs, int l
 
 extern "C" int int_hhtc(char *fname) noexcept {
     static int bounds[2];
-    if (!emd::detail::check_counts(fname, bounds, 2, 2, 2)) return 0;
+    if (!emd::detail::check_counts(fname, bounds, 2, 3, 2)) return 0;
     const int rhs = com_.rhs, lhs = com_.lhs;
     SciErr err{};
     emd::detail::HhtInput in;

@@ -12,6 +12,7 @@
 #include "driver/instants.h"
 #include "driver/option_records.h"
 #include "driver/row_bound.h"
+#include "driver/segments.h"
 #include "driver/sift.h"
 #include "driver/workspace.h"
 #include "emd.h"
@@ -83,6 +84,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.max_imfs = limit;
     plan.nbphases = options->nbphases;
     plan.index_instants = index_instants;
+    plan.unsifted_ends = options->unsifted_ends != 0;
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 
@@ -93,8 +95,8 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     LibraryRows to_library(*result, row_doubles, plan.threads);
     RowSink &sink = caller_owned ? static_cast<RowSink &>(to_caller) : static_cast<RowSink &>(to_library);
     const SiftStatus status =
-        complex ? sift_complex(w, t, reinterpret_cast<emd_complex *>(w.residue.get()), plan, sink, diagnostics)
-                : sift_real(w, t, w.residue.get(), plan, sink, diagnostics);
+        complex ? sift_complex_segments(w, t, reinterpret_cast<emd_complex *>(w.residue.get()), plan, sink, diagnostics)
+                : sift_real_segments(w, t, w.residue.get(), plan, sink, diagnostics);
     result->too_many_extrema = diagnostics.too_many_extrema;
     return close_result(status, *result, caller_owned);
 }

@@ -66,7 +66,7 @@ bool instants_are_indices(const double *t, int n, int threads) noexcept {
     return indices;
 }
 
-int samples_shift(const double *x, std::size_t count, int threads) noexcept {
+int samples_shift(const double *x, std::size_t count, int threads, int safe_exponent) noexcept {
     double largest = 0.0;
     double block_largest[kArrayChunk];
     auto scan = [&](std::size_t b, std::size_t begin, std::size_t end) {
@@ -80,7 +80,8 @@ int samples_shift(const double *x, std::size_t count, int threads) noexcept {
     blocks_in_chunks(count, threads, scan, [&](std::size_t blocks) {
         for (std::size_t b = 0; b < blocks; ++b) largest = block_largest[b] > largest ? block_largest[b] : largest;
     });
-    if (largest == 0.0 || (largest >= std::ldexp(1.0, -800) && largest <= std::ldexp(1.0, 800))) return 0;
+    if (largest == 0.0 || (largest >= std::ldexp(1.0, -safe_exponent) && largest <= std::ldexp(1.0, safe_exponent)))
+        return 0;
     return -std::ilogb(largest);
 }
 

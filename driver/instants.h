@@ -37,7 +37,9 @@ bool instants_are_indices(const double *t, int n, int threads = 1) noexcept;
 // (where differences overflow, or every step is a denormal's) are sifted
 // multiplied by 2^shift and the rows multiplied back. Returns shift, 0 for
 // samples on a safe scale (every ordinary signal), for `count` doubles.
-int samples_shift(const double *x, std::size_t count, int threads = 1) noexcept;
+// A caller that squares and sums samples asks for a narrower safe range,
+// 2^-safe_exponent to 2^safe_exponent.
+int samples_shift(const double *x, std::size_t count, int threads = 1, int safe_exponent = 800) noexcept;
 void scale_samples(double *x, std::size_t count, int shift) noexcept;
 
 }  // namespace emd::detail

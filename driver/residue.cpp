@@ -77,36 +77,60 @@ bool subtract_imf(double *residue, const double *imf, std::size_t count, int thr
     return true;
 }
 
-bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
-    struct Block {
-        bool reaches;  // a NaN or an infinity that would reach a sample changes it
-        double largest_imf, largest_residue;
-    };
-    Block found[kArrayChunk];
-    bool reaches = false;
-    double largest_imf = 0.0, largest_residue = 0.0;
+namespace {
+
+// What negligible_imf and imf_escaped weigh, in one pass.
+struct Extent {
+    bool reaches_number = false;  // a NaN or infinite IMF sample where the residue is a number
+    bool reaches_finite = false;  // ... where the residue is finite
+    double largest_imf = 0.0;     // finite |imf[i]|
+    double largest_residue = 0.0;  // |residue[i]|, infinities included
+    double largest_finite_residue = 0.0;
+};
+
+Extent extent(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
+    Extent found[kArrayChunk];
+    Extent e;
     auto scan = [&](std::size_t b, std::size_t begin, std::size_t end) {
-        Block k{false, 0.0, 0.0};
+        Extent k;
         for (std::size_t i = begin; i < end; ++i) {
             const double a = std::fabs(imf[i]), r = std::fabs(residue[i]);
-            if (!(a < HUGE_VAL) && r == r) {
-                k.reaches = true;
-                break;
+            if (!(a < HUGE_VAL)) {
+                k.reaches_number = k.reaches_number || r == r;
+                k.reaches_finite = k.reaches_finite || r < HUGE_VAL;
+            } else if (a > k.largest_imf) {
+                k.largest_imf = a;
             }
-            if (a > k.largest_imf && a < HUGE_VAL) k.largest_imf = a;
             if (r > k.largest_residue && r <= HUGE_VAL) k.largest_residue = r;
+            if (r > k.largest_finite_residue && r < HUGE_VAL) k.largest_finite_residue = r;
         }
         found[b] = k;
     };
     blocks_in_chunks(count, threads, scan, [&](std::size_t blocks) {
         for (std::size_t b = 0; b < blocks; ++b) {
-            reaches = reaches || found[b].reaches;
-            if (found[b].largest_imf > largest_imf) largest_imf = found[b].largest_imf;
-            if (found[b].largest_residue > largest_residue) largest_residue = found[b].largest_residue;
+            const Extent &k = found[b];
+            e.reaches_number = e.reaches_number || k.reaches_number;
+            e.reaches_finite = e.reaches_finite || k.reaches_finite;
+            if (k.largest_imf > e.largest_imf) e.largest_imf = k.largest_imf;
+            if (k.largest_residue > e.largest_residue) e.largest_residue = k.largest_residue;
+            if (k.largest_finite_residue > e.largest_finite_residue)
+                e.largest_finite_residue = k.largest_finite_residue;
         }
     });
-    if (reaches) return false;
-    return largest_imf <= std::ldexp(largest_residue, -52);
+    return e;
+}
+
+}  // namespace
+
+bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
+    const Extent e = extent(imf, residue, count, threads);
+    if (e.reaches_number) return false;
+    return e.largest_imf <= std::ldexp(e.largest_residue, -52);
+}
+
+bool imf_escaped(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
+    const Extent e = extent(imf, residue, count, threads);
+    return e.reaches_finite || e.largest_imf > std::ldexp(e.largest_finite_residue, 1);
 }
 
 unsigned long long ResidueHistory::hash(const double *residue, std::size_t count, int threads) noexcept {

@@ -31,6 +31,12 @@ unsigned long long subtract_imf_and_hash(double *residue, const double *imf, dou
 // out, and the decomposition ends instead of recording it.
 bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads = 1) noexcept;
 
+// Has the candidate grown past anything sifting the residue can give: a
+// sample infinite or NaN where the residue's is finite, or larger than
+// twice the residue's largest finite |sample|? That is an envelope
+// feeding on itself over many iterations, not an IMF.
+bool imf_escaped(const double *imf, const double *residue, std::size_t count, int threads = 1) noexcept;
+
 // The last few residues of a decomposition, by a hash of their bits: a
 // residue the decomposition has already had means the IMFs since sum to
 // nothing, and the IMFs would go round the same cycle for ever (patterns of

@@ -1,5 +1,7 @@
 #include "driver/sift.h"
 
+#include <bit>
+#include <climits>
 #include <cstddef>
 #include <utility>
 
@@ -200,31 +202,52 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
     bool candidate_has_residue = false;
     for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
         if (!mean.start(residue, candidate_has_residue)) break;
+        // At most `cap` iterations; j of them done, stop_asked when the
+        // progress callback asked to stop. Over many iterations an envelope
+        // can feed on itself and the candidate grow without bound: it is
+        // weighed at iterations 64, 128, 256, ... and at the end, and an
+        // unbounded one is sifted again from the residue up to the last
+        // power of two of iterations before, until it stays bounded.
         int j = 0;
-        bool stop_asked = false;
-        if (plan.ending == Ending::stopping_test) {
-            while (!mean.converged(plan.stop, j)) {
-                ++j;
-                const bool more = mean.sift_after_test();
-                if ((stop_asked = asks_to_stop(plan, found, j))) break;
-                if (!more) break;
+        bool stop_asked = false, escaped = false;
+        auto weigh = [&]() noexcept { return imf_escaped(mean.candidate(), values, doubles, plan.threads); };
+        auto checkpoint = [&]() noexcept { return j >= 64 && (j & (j - 1)) == 0 && (escaped = weigh()); };
+        auto sift = [&](int cap) noexcept {
+            j = 0;
+            escaped = false;
+            if (plan.ending == Ending::stopping_test) {
+                while (j < cap && !mean.converged(plan.stop, j)) {
+                    ++j;
+                    const bool more = mean.sift_after_test();
+                    if ((stop_asked = asks_to_stop(plan, found, j))) return;
+                    if (!more || checkpoint()) break;
+                }
+            } else {
+                while (j < cap) {
+                    ++j;
+                    const bool more = mean.sift_fixed(j == cap);
+                    if ((stop_asked = asks_to_stop(plan, found, j))) return;
+                    if (!more || checkpoint()) break;
+                }
             }
-        } else {
-            while (j < plan.iterations) {
-                ++j;
-                const bool more = mean.sift_fixed(j == plan.iterations);
-                if ((stop_asked = asks_to_stop(plan, found, j))) break;
-                if (!more) break;
-            }
-        }
+            escaped = escaped || weigh();
+        };
+        sift(plan.ending == Ending::stopping_test ? INT_MAX : plan.iterations);
+        while (escaped && !stop_asked && j > 1 && mean.start(residue, false))
+            sift(static_cast<int>(std::bit_floor(static_cast<unsigned>(j - 1))));
         if (stop_asked) {
             status = SiftStatus::stopped;
             break;
         }
-        // No sifting at all, or an IMF that would leave the residue as it
-        // is, exactly or to its last bit (it would be found again and
-        // again): the decomposition is over and the candidate is dropped.
-        if (j == 0 || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
+        // No sifting asked for (a fixed ending of 0 iterations), a candidate
+        // that stayed unbounded, or an IMF that would leave the residue as
+        // it is, exactly or to its last bit (it would be found again and
+        // again): the decomposition is over and the candidate is dropped. A
+        // residue that passes the stopping test as it is, is already an IMF
+        // (a tone): it is kept with 0 iterations, unless the plan asks for
+        // the earlier rule that ends there.
+        const bool unsifted_ends = plan.ending == Ending::fixed_iterations || plan.unsifted_ends;
+        if ((j == 0 && unsifted_ends) || escaped || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
             !imf_changes_residue(values, mean.candidate(), doubles, plan.threads))
             break;
         double *const imf = mean.candidate_to_hand_over();

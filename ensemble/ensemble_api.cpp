@@ -17,6 +17,10 @@ namespace {
 
 using options::accepts, options::rule, options::Argument;
 
+// Squares of samples within 2^-400 to 2^400, summed over any n, stay normal
+// and finite.
+constexpr int kSquaresSafeExponent = 400;
+
 bool options_valid(const emd_ensemble_options &o, bool complex) noexcept {
     if (o.method != EMD_EEMD && o.method != EMD_CEEMDAN) return false;
     if (!accepts(rule(Argument::noise), o.noise)) return false;
@@ -45,6 +49,7 @@ int run(const double *t, const double *x, std::size_t n, const emd_ensemble_opti
     in.n = n;
     in.complex = complex;
     in.x = x;
+    in.threads = resolve_threads(options->threads);
     in.noise = options->noise;
     in.ensemble = options->ensemble;
     in.iterations = options->iterations;
@@ -52,7 +57,6 @@ int run(const double *t, const double *x, std::size_t n, const emd_ensemble_opti
     in.nb_imfs = imf_limit(n, asked);
     in.nbphases = complex ? options->nbphases : 4;
     in.seed = options->seed;
-    in.threads = resolve_threads(options->threads);
     if (in.threads > in.ensemble) in.threads = in.ensemble;
     in.progress = options->progress;
     in.progress_user = options->progress_user;
@@ -60,6 +64,19 @@ int run(const double *t, const double *x, std::size_t n, const emd_ensemble_opti
     const int rows = in.nb_imfs + 1;
     if (caller_owned && result->capacity < rows) return EMD_ERR_CAPACITY;
     const std::size_t doubles = in.row_doubles();
+
+    // The noise's standard deviation squares the samples: samples whose
+    // squares could overflow (or vanish) are decomposed multiplied by a
+    // power of two, and the rows multiplied back.
+    const int shift = samples_shift(x, doubles, in.threads, kSquaresSafeExponent);
+    HeapArray<double> scaled;
+    if (shift != 0) {
+        scaled = HeapArray<double>(doubles);
+        if (!scaled) return EMD_ERR_NO_MEMORY;
+        std::memcpy(scaled.get(), x, doubles * sizeof(double));
+        scale_samples(scaled.get(), doubles, shift);
+        in.x = scaled.get();
+    }
 
     HeapArray<double> instants;
     if (t == nullptr) {
@@ -96,6 +113,7 @@ int run(const double *t, const double *x, std::size_t n, const emd_ensemble_opti
         if (caller_owned) result->rows = 0;
         return status;
     }
+    scale_samples(sums, static_cast<std::size_t>(out.count) * doubles, -shift);
     if (!caller_owned) {
         *result = emd_result{};
         result->imfs = own_rows.take();

@@ -19,19 +19,8 @@ import emd_c  # noqa: E402
 
 
 def draw_spectrum(t, imfs, picture: str) -> None:
-    S, taxis, faxis, marginal = emd_c.hilbert_spectrum(imfs, t, nb_freq=200, fmin=0.0, fmax=80.0, nb_time=600)
-    figure, (ax, side) = plt.subplots(1, 2, figsize=(10, 4.5), gridspec_kw={"width_ratios": [4, 1]}, sharey=True)
-    # Amplitudes on a log scale, so that the weak tail of each ridge shows.
-    floor = S[S > 0].min() if S.any() else 1.0
-    extent = [taxis[0], taxis[-1], faxis[0], faxis[-1]]
-    image = ax.imshow(np.log10(np.maximum(S, floor)), origin="lower", aspect="auto", extent=extent, cmap="magma")
-    ax.set_xlabel("t (s)")
-    ax.set_ylabel("frequency (Hz)")
-    ax.set_title("Hilbert spectrum: the chirp from 20 to 50 Hz and the 4 Hz tone")
-    figure.colorbar(image, ax=side, label="log10 amplitude")
-    side.plot(marginal, faxis, linewidth=0.8)
-    side.set_xlabel("marginal")
-    figure.tight_layout()
+    figure = emd_c.plot_spectrum(imfs, t, time_unit="s",
+                                 title="Hilbert spectrum: the chirp from 20 to 50 Hz and the 4 Hz tone")
     figure.savefig(picture, dpi=100)
     print(f"wrote {picture}")
 

@@ -29,6 +29,7 @@ const CommandRow kCommands[] = {
     // Hilbert spectral analysis of a decomposition's rows.
     {sci_gateway_without_putlhsvar, int_hhtc, "hhtc"},
     {sci_gateway_without_putlhsvar, int_hhspectrumc, "hhspectrumc"},
+    {sci_gateway_without_putlhsvar, int_imf_significance, "imf_significance"},
     // Multivariate EMD of the columns of a matrix.
     {sci_gateway_without_putlhsvar, emd::detail::int_memdc, "memdc"},
     {sci_gateway_without_putlhsvar, emd::detail::int_memdc_fix, "memdc_fix"},

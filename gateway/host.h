@@ -29,8 +29,8 @@
 extern "C" {
 #endif
 
-/* Host variable type of a matrix of doubles, real or complex. */
-enum { EMD_HOST_MATRIX_OF_DOUBLE = 1 };
+/* Host variable types: a matrix of doubles, real or complex; a matrix of strings. */
+enum { EMD_HOST_MATRIX_OF_DOUBLE = 1, EMD_HOST_MATRIX_OF_STRING = 10 };
 
 /* Largest number of results a command publishes through the result table. */
 enum { EMD_HOST_MAX_RESULTS = 8 };
@@ -67,6 +67,11 @@ EMD_HOST_IMPORT int isVarComplex(void *context, int *address);
 EMD_HOST_IMPORT SciErr getMatrixOfDouble(void *context, int *address, int *rows, int *cols, double **real);
 EMD_HOST_IMPORT SciErr getComplexMatrixOfDouble(void *context, int *address, int *rows, int *cols,
                                                 double **real, double **imag);
+/* The host's three-call protocol: with lengths and strings null, the
+ * dimensions; with lengths, each string's length (without its NUL); with
+ * strings, rows x cols buffers of length + 1 chars filled. */
+EMD_HOST_IMPORT SciErr getMatrixOfString(void *context, int *address, int *rows, int *cols, int *lengths,
+                                         char **strings);
 EMD_HOST_IMPORT SciErr createMatrixOfDouble(void *context, int position, int rows, int cols,
                                             const double *real);
 EMD_HOST_IMPORT SciErr createComplexMatrixOfDouble(void *context, int position, int rows, int cols,

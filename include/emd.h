@@ -42,6 +42,21 @@
  * extrema inside. For the complex kinds the same holds for the projections
  * on each direction. A signal without runs is decomposed as if the rule
  * did not exist.
+ *
+ * Silence is a boundary instead (emd_decompose, emd_decompose_complex): a
+ * run of at least 16 equal samples (complex: equal in both parts), at least
+ * twice the median gap between neighbouring extrema of the signal, with
+ * samples both above and below its value (in the real or the imaginary
+ * part) within half its length on each side that is not an end of the
+ * signal. A clipped top (sound on one side of it) and a quantisation step
+ * (short beside the extrema's spacing, or sound on one side next to it)
+ * are runs of the rule above. The sound between silences is decomposed
+ * segment by segment, each with the ends extended at its own edges and its
+ * own ending (stopping tests over its own samples); a silence is zero in
+ * every IMF and keeps its value in the residue. IMF k of every segment is
+ * in row k, zeros where a segment has fewer IMFs; a row's iterations are
+ * the most a segment spent on its IMF. The ensembles' members are not
+ * split: their noise fills every silence.
  */
 #ifndef EMD_H
 #define EMD_H
@@ -131,6 +146,13 @@ typedef struct emd_options {
     int nbphases;                /* complex kinds: directions, at least 1 (default 4) */
     emd_progress_fn progress;    /* may be null */
     void *progress_user;         /* handed to progress */
+    /* EMD_STOPPING_TEST: what a residue that passes the test before any
+     * sifting is. 0 (default): already an IMF (a tone, an AM tone, a
+     * rotating phasor), kept as one with 0 iterations; the decomposition
+     * still ends when the residue has too few extrema. 1: the end of the
+     * decomposition, the candidate dropped and the residue kept whole (the
+     * rule of earlier versions, for callers who compare with their rows). */
+    int unsifted_ends;
 } emd_options;
 
 /* Fills options with the defaults of the given ending and its size: the
@@ -347,12 +369,53 @@ EMD_ENGINE_API int emd_ensemble_complex(const double *t, const double *z, size_t
  *   - complex rows (is_complex 1; nrows x 2n doubles): amplitude |z| and the
  *     derivative of the unwrapped phase of z itself, signed: a row turning
  *     counter-clockwise has a positive frequency, clockwise a negative one.
- * Pass only the rows wanted (an IMF matrix without its residue row).
+ * Pass only the rows wanted (an IMF matrix without its residue row). Runs
+ * on the cores available, by the method EMD_HHT_HILBERT (emd_hht_with
+ * chooses both).
  * OUT: amplitude, frequency: nrows x n doubles each, row-major.
  * Status: EMD_ERR_ARGUMENT (a null array, nrows < 0), EMD_ERR_SIZE (n is 0
  * or above 2^30), EMD_ERR_INSTANTS, EMD_ERR_NO_MEMORY. */
 EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nrows, int is_complex,
                            double *amplitude, double *frequency) EMD_ENGINE_NOEXCEPT;
+
+/* How a real row's instantaneous frequency is found. The last three first
+ * take the row's empirical envelope, a natural cubic spline through the
+ * maxima of its absolute value (held level from the outer maxima to the
+ * ends), and divide by it, again until the carrier's magnitude is at most
+ * 1; the amplitude is then that envelope. */
+typedef enum emd_hht_method {
+    EMD_HHT_HILBERT = 0,  /* the analytic signal by the discrete Hilbert transform */
+    EMD_HHT_NHT = 1,      /* normalised Hilbert transform: the analytic signal of the carrier */
+    EMD_HHT_DQ = 2,       /* direct quadrature: carrier c = cos phi, sin phi = -sgn(dc/dt) sqrt(1 - c^2) */
+    EMD_HHT_ZC = 3        /* a quarter period from each interval between zero crossings and extrema */
+} emd_hht_method;
+
+typedef struct emd_hht_options {
+    size_t size;          /* sizeof(emd_hht_options), set by emd_hht_options_init */
+    int method;           /* an emd_hht_method; complex rows are their own analytic signal whatever it is */
+    int threads;          /* 0 = the cores available (or EMD_THREADS from the environment), 1 = the calling thread alone */
+} emd_hht_options;
+
+/* Fills options with the defaults: EMD_HHT_HILBERT, threads 0. */
+EMD_ENGINE_API void emd_hht_options_init(emd_hht_options *options) EMD_ENGINE_NOEXCEPT;
+
+/* The method named "hilbert", "nht", "dq" or "zc", or -1 for any other name. */
+EMD_ENGINE_API int emd_hht_method_from_name(const char *name) EMD_ENGINE_NOEXCEPT;
+
+/* The fewest samples a row needs for the method: 1 for EMD_HHT_HILBERT, 3 for
+ * the others (an extremum needs two neighbours); -1 for an unknown method. */
+EMD_ENGINE_API int emd_hht_method_min_samples(int method) EMD_ENGINE_NOEXCEPT;
+
+/* emd_hht with options (null: the defaults). The rows are worked on
+ * options->threads threads, side by side or, for fewer rows than threads,
+ * each in blocks fixed by n; the results are the same bits for any count.
+ * Status as emd_hht, EMD_ERR_ARGUMENT also for an unknown method or a
+ * negative thread count, EMD_ERR_OPTIONS for a record not made by
+ * emd_hht_options_init, and
+ * EMD_ERR_SIZE for real rows shorter than emd_hht_method_min_samples. */
+EMD_ENGINE_API int emd_hht_with(const double *t, const double *rows, size_t n, int nrows, int is_complex,
+                                const emd_hht_options *options, double *amplitude,
+                                double *frequency) EMD_ENGINE_NOEXCEPT;
 
 typedef struct emd_spectrum_options {
     size_t size;          /* sizeof(emd_spectrum_options), set by emd_spectrum_options_init */
@@ -361,6 +424,7 @@ typedef struct emd_spectrum_options {
     double fmin, fmax;    /* both 0: chosen (see emd_hilbert_spectrum); else fmin < fmax */
     int log_frequency;    /* frequency bins equal in log f (then fmin > 0) */
     int energy;           /* accumulate the squared amplitude instead of the amplitude */
+    emd_hht_options hht;  /* how the amplitudes and frequencies are found */
 } emd_spectrum_options;
 
 /* Fills options with the defaults above and its size: the only supported
@@ -402,6 +466,32 @@ EMD_ENGINE_API int emd_hilbert_spectrum(const double *t, const double *rows, siz
 EMD_ENGINE_API void emd_spectrum_free(emd_spectrum *spectrum) EMD_ENGINE_NOEXCEPT;
 
 /* ---- end of Hilbert spectrum ---- */
+
+/* ---- Significance of IMFs against white noise ---- */
+
+typedef struct emd_significance {
+    double energy;        /* the IMF's mean square */
+    double period;        /* its mean period in samples: 2n over its zero crossings (2n for none or one) */
+    double bound;         /* the energy white noise stays below at that period but with chance alpha */
+    int significant;      /* 1: energy above bound (never for the first IMF, the reference) */
+} emd_significance;
+
+/* EMD splits white noise into IMFs whose energy E and mean period T keep
+ * ln E + ln T nearly constant, with a spread of ln E that narrows as the
+ * signal lengthens. The first IMF, which holds the highest frequencies and
+ * so mostly noise, sets the constant; IMF k is significant at level alpha
+ * when ln E_k > ln E_1 + ln T_1 - ln T_k + z(1 - alpha) s_k, with
+ * s_k^2 = 1.25^2 * 2 T_k / n + 0.06^2 (the terms measured on the library's
+ * own decompositions of white noise; see docs/hilbert-analysis.md).
+ * rows: nrows real IMFs of n samples, row-major, without the residue.
+ * OUT: out[k] for k < nrows.
+ * Status: EMD_ERR_ARGUMENT (a null array, nrows < 1, alpha outside (0, 1),
+ * a sample that is not finite, a first IMF with no energy), EMD_ERR_SIZE
+ * (n below 3 or above 2^30). */
+EMD_ENGINE_API int emd_imf_significance(const double *rows, size_t n, int nrows, double alpha,
+                                        emd_significance *out) EMD_ENGINE_NOEXCEPT;
+
+/* ---- end of Significance ---- */
 
 #ifdef __cplusplus
 }

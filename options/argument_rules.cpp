@@ -21,6 +21,7 @@ constexpr double kInfinity = HUGE_VAL;
 #define EMD_NB_FREQ_TEXT "NB_FREQ must be a positive integer.\n"
 #define EMD_FMIN_TEXT "FMIN must be a real number.\n"
 #define EMD_FMAX_TEXT "FMAX must be a real number.\n"
+#define EMD_ALPHA_TEXT "ALPHA must be a real number between 0 and 1, both excluded.\n"
 constexpr const char *kStop = "STOP must be a real vector of 1 or 2 elements.\n";
 
 constexpr Number whole = Number::whole, real = Number::real;
@@ -67,6 +68,8 @@ constexpr Rule kRules[] = {
      EMD_FMIN_TEXT, nullptr, EMD_FMIN_TEXT, nullptr, false},
     {Argument::fmax, "fmax", "fmax", real, -kInfinity, kInfinity, false, false, 0.0,
      EMD_FMAX_TEXT, nullptr, EMD_FMAX_TEXT, nullptr, false},
+    {Argument::alpha, "alpha", "alpha", real, 0.0, 1.0, true, true, 0.05,
+     EMD_ALPHA_TEXT, nullptr, EMD_ALPHA_TEXT, nullptr, false},
     {Argument::multivariate_iterations, "multivariate_iterations", "iterations", whole, 0.0, kIntMax, false, false,
      10.0, "The number of iterations must be a whole number of at least 0.\n", nullptr,
      "The number of iterations must be a whole number of at least 0.\n", nullptr, false},
@@ -90,6 +93,7 @@ constexpr Rule kRules[] = {
 #undef EMD_NB_FREQ_TEXT
 #undef EMD_FMIN_TEXT
 #undef EMD_FMAX_TEXT
+#undef EMD_ALPHA_TEXT
 
 constexpr bool in_order() {
     constexpr auto count = static_cast<std::size_t>(Argument::count_);

@@ -38,6 +38,7 @@ enum class Argument {
     nb_time,                     // Hilbert spectrum: time bins, 0 for one per sample (at most 1024)
     fmin,                        // Hilbert spectrum: lowest frequency
     fmax,                        // Hilbert spectrum: highest frequency
+    alpha,                       // the white-noise test of IMFs: its level
     multivariate_iterations,     // multivariate EMD: siftings per IMF, 0 sifts nothing
     max_iterations,              // multivariate EMD's stopping test: most siftings per IMF
     ndirs,                       // multivariate EMD: directions; the default 0 is max(64, 2N)

@@ -1,6 +1,9 @@
 // The C face of the Hilbert spectral analysis: argument checks, the
 // instants, and the one place where a failure becomes a status.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "driver/option_records.h"
 #include "emd.h"
 #include "options/argument_rules.h"
+#include "parallel/pool.h"
 #include "spectrum/instantaneous.h"
 #include "spectrum/spectrum_grid.h"
 
@@ -33,18 +37,53 @@ int instants(const double *t, std::size_t n, std::vector<double> &generated, con
     return EMD_OK;
 }
 
+struct MethodName {
+    const char *name;
+    int method;
+    int min_samples;
+};
+
+constexpr MethodName kMethods[] = {
+    {"hilbert", EMD_HHT_HILBERT, 1}, {"nht", EMD_HHT_NHT, 3}, {"dq", EMD_HHT_DQ, 3}, {"zc", EMD_HHT_ZC, 3}};
+
+const MethodName *method_entry(int method) noexcept {
+    for (const MethodName &m : kMethods)
+        if (m.method == method) return &m;
+    return nullptr;
+}
+
+// The options' method applies to real rows and needs that many samples.
+int check_hht_options(const emd_hht_options &o, std::size_t n, bool complex_rows) noexcept {
+    if (!record_known(o)) return EMD_ERR_OPTIONS;
+    const MethodName *m = method_entry(o.method);
+    if (m == nullptr || o.threads < 0) return EMD_ERR_ARGUMENT;
+    if (!complex_rows && n < static_cast<std::size_t>(m->min_samples)) return EMD_ERR_SIZE;
+    return EMD_OK;
+}
+
+// Rows side by side, one Instantaneous per worker, when there are several;
+// a single row is split in blocks within. Either way each row is the same
+// computation on whichever thread, so the bits do not depend on the count.
 void hht_rows(const double *t, const double *rows, std::size_t n, int nrows, bool complex_rows,
-              double *amplitude, double *frequency) {
-    Instantaneous rows_on_t(t, n);
+              const emd_hht_options &o, double *amplitude, double *frequency) {
+    const int threads = resolve_threads(o.threads);
+    const int side = std::min(threads, nrows);
     const std::size_t stride = complex_rows ? 2 * n : n;
-    for (int r = 0; r < nrows; ++r) {
-        const std::size_t at = static_cast<std::size_t>(r) * n;
-        const double *row = rows + static_cast<std::size_t>(r) * stride;
+    // Each worker makes its own arrays, so that their pages are first
+    // touched (and zeroed) on its thread, side by side with the others.
+    std::vector<std::unique_ptr<Instantaneous>> workers(static_cast<std::size_t>(std::max(side, 1)));
+    const int within = side > 1 ? 1 : threads;
+    auto row = [&](std::size_t r, int worker) {
+        auto &mine = workers[static_cast<std::size_t>(worker)];
+        if (!mine) mine = std::make_unique<Instantaneous>(t, n, o.method);
+        const std::size_t at = r * n;
+        const double *values = rows + r * stride;
         if (complex_rows)
-            rows_on_t.complex_row(row, amplitude + at, frequency + at);
+            mine->complex_row(values, amplitude + at, frequency + at, within);
         else
-            rows_on_t.real_row(row, amplitude + at, frequency + at);
-    }
+            mine->real_row(values, amplitude + at, frequency + at, within);
+    };
+    parallel_for(static_cast<std::size_t>(nrows), side, row);
 }
 
 bool options_in_range(const emd_spectrum_options &o) noexcept {
@@ -65,8 +104,9 @@ int spectrum_of(const double *t_in, const double *rows, std::size_t n, int nrows
     if (const int status = instants(t_in, n, generated, t); status != EMD_OK) return status;
     const int imfs = nrows - 1;
     const std::size_t values = static_cast<std::size_t>(imfs) * n;
+    if (const int status = check_hht_options(o.hht, n, complex_rows); status != EMD_OK) return status;
     std::vector<double> amplitude(values), frequency(values);
-    hht_rows(t, rows, n, imfs, complex_rows, amplitude.data(), frequency.data());
+    hht_rows(t, rows, n, imfs, complex_rows, o.hht, amplitude.data(), frequency.data());
 
     SpectrumGrid grid;
     grid.log_frequency = o.log_frequency != 0;
@@ -107,15 +147,39 @@ int spectrum_of(const double *t_in, const double *rows, std::size_t n, int nrows
 
 extern "C" {
 
-EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nrows, int is_complex,
-                           double *amplitude, double *frequency) noexcept {
+EMD_ENGINE_API void emd_hht_options_init(emd_hht_options *options) noexcept {
+    if (options == nullptr) return;
+    *options = emd_hht_options{};
+    options->size = sizeof(emd_hht_options);
+    options->method = EMD_HHT_HILBERT;
+}
+
+EMD_ENGINE_API int emd_hht_method_from_name(const char *name) noexcept {
+    if (name == nullptr) return -1;
+    for (const auto &m : emd::detail::kMethods)
+        if (std::strcmp(m.name, name) == 0) return m.method;
+    return -1;
+}
+
+EMD_ENGINE_API int emd_hht_method_min_samples(int method) noexcept {
+    const auto *m = emd::detail::method_entry(method);
+    return m == nullptr ? -1 : m->min_samples;
+}
+
+EMD_ENGINE_API int emd_hht_with(const double *t, const double *rows, size_t n, int nrows, int is_complex,
+                                const emd_hht_options *options, double *amplitude, double *frequency) noexcept {
     if (nrows < 0) return EMD_ERR_ARGUMENT;
     if (nrows > 0 && (rows == nullptr || amplitude == nullptr || frequency == nullptr)) return EMD_ERR_ARGUMENT;
+    emd_hht_options o;
+    emd_hht_options_init(&o);
+    if (options != nullptr) o = *options;
     try {
         std::vector<double> generated;
         const double *use = nullptr;
         if (const int status = emd::detail::instants(t, n, generated, use); status != EMD_OK) return status;
-        emd::detail::hht_rows(use, rows, n, nrows, is_complex != 0, amplitude, frequency);
+        if (const int status = emd::detail::check_hht_options(o, n, is_complex != 0); status != EMD_OK)
+            return status;
+        emd::detail::hht_rows(use, rows, n, nrows, is_complex != 0, o, amplitude, frequency);
         return EMD_OK;
     } catch (const std::bad_alloc &) {
         return EMD_ERR_NO_MEMORY;
@@ -124,10 +188,16 @@ EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nr
     }
 }
 
+EMD_ENGINE_API int emd_hht(const double *t, const double *rows, size_t n, int nrows, int is_complex,
+                           double *amplitude, double *frequency) noexcept {
+    return emd_hht_with(t, rows, n, nrows, is_complex, nullptr, amplitude, frequency);
+}
+
 EMD_ENGINE_API void emd_spectrum_options_init(emd_spectrum_options *options) noexcept {
     if (options == nullptr) return;
     *options = emd_spectrum_options{};
     options->size = sizeof(emd_spectrum_options);
+    emd_hht_options_init(&options->hht);
 }
 
 EMD_ENGINE_API int emd_hilbert_spectrum(const double *t, const double *rows, size_t n, int nrows, int is_complex,

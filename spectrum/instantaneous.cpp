@@ -2,14 +2,28 @@
 
 #include <cmath>
 
+#include "emd.h"
 #include "emd_c.h"
+#include "parallel/array_passes.h"
 #include "spectrum/analytic_signal.h"
+#include "spectrum/direct_quadrature.h"
 
 namespace emd::detail {
 
 namespace {
 
 constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+
+// pass(begin, end) over the blocks of [0, count), on the pool when there are
+// enough of them.
+template <class Pass>
+void over_blocks(std::size_t count, int threads, Pass &&pass) {
+    auto body = [&](std::size_t b, int) {
+        const std::size_t begin = b * kArrayBlock;
+        pass(begin, count - begin < kArrayBlock ? count : begin + kArrayBlock);
+    };
+    parallel_for(array_blocks(count), array_threads(count, threads), body);
+}
 
 }  // namespace
 
@@ -20,8 +34,9 @@ double modulus(double re, double im) noexcept {
     return std::hypot(re, im);
 }
 
-void phase_steps(const double *re, const double *im, std::size_t stride, std::size_t n, double *steps) noexcept {
-    for (std::size_t j = 0; j + 1 < n; ++j) {
+void phase_steps(const double *re, const double *im, std::size_t stride, std::size_t begin, std::size_t end,
+                 double *steps) noexcept {
+    for (std::size_t j = begin; j < end; ++j) {
         const double a = re[j * stride], b = im[j * stride];
         const double c = re[(j + 1) * stride], d = im[(j + 1) * stride];
         // z[j + 1] conj(z[j]) = (c + id)(a - ib).
@@ -68,18 +83,22 @@ void phase_rate(const double *t, const double *steps, std::size_t n, double *rat
     }
 }
 
-void phase_rate_even(double step, const double *steps, std::size_t n, double *rate) noexcept {
+void phase_rate_even(double step, const double *steps, std::size_t n, std::size_t begin, std::size_t end,
+                     double *rate) noexcept {
     const double turn = 1.0 / kTwoPi;
     if (n < 3) {
+        if (begin > 0) return;
         rate[0] = n == 2 ? steps[0] / step * turn : 0.0;
         if (n == 2) rate[1] = rate[0];
         return;
     }
     // The formulas of phase_rate with h1 = h2 = step.
     const double centred = turn / (2.0 * step);
-    rate[0] = (3.0 * steps[0] - steps[1]) * centred;
-    for (std::size_t i = 1; i + 1 < n; ++i) rate[i] = (steps[i - 1] + steps[i]) * centred;
-    rate[n - 1] = (3.0 * steps[n - 2] - steps[n - 3]) * centred;
+    std::size_t i = begin;
+    if (i == 0) rate[i++] = (3.0 * steps[0] - steps[1]) * centred;
+    const std::size_t inner_end = end < n - 1 ? end : n - 1;
+    for (; i < inner_end; ++i) rate[i] = (steps[i - 1] + steps[i]) * centred;
+    if (end == n) rate[n - 1] = (3.0 * steps[n - 2] - steps[n - 3]) * centred;
 }
 
 bool evenly_spaced(const double *t, std::size_t n) noexcept {
@@ -91,9 +110,10 @@ bool evenly_spaced(const double *t, std::size_t n) noexcept {
     return true;
 }
 
-Instantaneous::Instantaneous(const double *t, std::size_t n)
+Instantaneous::Instantaneous(const double *t, std::size_t n, int method)
     : t_(t),
       n_(n),
+      method_(method),
       even_(evenly_spaced(t, n)),
       step_(n > 1 ? (t[n - 1] - t[0]) / static_cast<double>(n - 1) : 1.0),
       steps_(n > 1 ? n - 1 : 1) {
@@ -114,19 +134,43 @@ void Instantaneous::resample(const double *knots, const double *values, const do
     interpolation(out, knots, values, count, at, count, d2_.data(), sweep_.data());
 }
 
-void Instantaneous::rate_on_t(const double *steps, double *rate) noexcept {
+void Instantaneous::rate_on_t(const double *steps, double *rate, int threads) {
     if (even_)
-        phase_rate_even(step_, steps, n_, rate);
+        over_blocks(n_, threads, [&](std::size_t begin, std::size_t end) {
+            phase_rate_even(step_, steps, n_, begin, end, rate);
+        });
     else
         phase_rate(t_, steps, n_, rate);
 }
 
-void Instantaneous::real_row(const double *x, double *amplitude, double *frequency) {
-    if (!plan_) {
-        plan_ = std::make_unique<FftPlan>(n_);
-        hilbert_.resize(n_);
-        half_.resize(n_ / 2 + 1);
+void Instantaneous::from_phase(const double *re, const double *im, double *amplitude, double *frequency,
+                               int threads) {
+    const std::size_t n = n_;
+    double *steps = steps_.data();
+    over_blocks(n, threads, [&](std::size_t begin, std::size_t end) {
+        if (amplitude != nullptr)
+            for (std::size_t j = begin; j < end; ++j) amplitude[j] = modulus(re[j], im[j]);
+        phase_steps(re, im, 1, begin, end < n ? end : n - 1, steps);
+    });
+    over_blocks(n, threads, [&](std::size_t begin, std::size_t end) {
+        phase_rate_even(step_, steps, n, begin, end, frequency);
+    });
+}
+
+void Instantaneous::real_row(const double *x, double *amplitude, double *frequency, int threads) {
+    const std::size_t n = n_;
+    const bool transform = method_ == EMD_HHT_HILBERT || method_ == EMD_HHT_NHT;
+    if (transform && !plan_) {
+        plan_ = std::make_unique<FftPlan>(n);
+        half_.resize(n / 2 + 1);
     }
+    if (method_ != EMD_HHT_ZC) hilbert_.resize(n);
+    if (method_ != EMD_HHT_HILBERT && !envelope_) {
+        envelope_ = std::make_unique<EmpiricalEnvelope>(n);
+        carrier_.resize(n);
+    }
+    if (method_ == EMD_HHT_ZC && !crossings_) crossings_ = std::make_unique<ZeroCrossingFrequency>(n);
+
     const double *even_x = x;
     double *amp = amplitude, *freq = frequency;
     if (!even_) {
@@ -135,22 +179,44 @@ void Instantaneous::real_row(const double *x, double *amplitude, double *frequen
         amp = amplitude_.data();
         freq = frequency_.data();
     }
-    analytic_signal(*plan_, even_x, hilbert_.data(), half_);
-    const double *y = hilbert_.data();
-    for (std::size_t j = 0; j < n_; ++j) amp[j] = modulus(even_x[j], y[j]);
-    phase_steps(even_x, y, 1, n_, steps_.data());
     // On the even instants, T's own or the grid over its span.
-    phase_rate_even(step_, steps_.data(), n_, freq);
+    switch (method_) {
+    case EMD_HHT_NHT:
+        envelope_->split(even_x, carrier_.data(), amp);
+        analytic_signal(*plan_, carrier_.data(), hilbert_.data(), half_);
+        from_phase(carrier_.data(), hilbert_.data(), nullptr, freq, threads);
+        break;
+    case EMD_HHT_DQ: {
+        envelope_->split(even_x, carrier_.data(), amp);
+        const double *c = carrier_.data();
+        double *q = hilbert_.data();
+        over_blocks(n, threads, [&](std::size_t begin, std::size_t end) { direct_quadrature(c, n, begin, end, q); });
+        from_phase(c, q, nullptr, freq, threads);
+        break;
+    }
+    case EMD_HHT_ZC:
+        envelope_->split(even_x, carrier_.data(), amp);
+        crossings_->run(even_x, step_, freq);
+        break;
+    default:
+        analytic_signal(*plan_, even_x, hilbert_.data(), half_);
+        from_phase(even_x, hilbert_.data(), amp, freq, threads);
+        break;
+    }
     if (!even_) {
         resample(grid_.data(), amp, t_, amplitude);
         resample(grid_.data(), freq, t_, frequency);
     }
 }
 
-void Instantaneous::complex_row(const double *z, double *amplitude, double *frequency) {
-    for (std::size_t j = 0; j < n_; ++j) amplitude[j] = modulus(z[2 * j], z[2 * j + 1]);
-    phase_steps(z, z + 1, 2, n_, steps_.data());
-    rate_on_t(steps_.data(), frequency);
+void Instantaneous::complex_row(const double *z, double *amplitude, double *frequency, int threads) {
+    const std::size_t n = n_;
+    double *steps = steps_.data();
+    over_blocks(n, threads, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) amplitude[j] = modulus(z[2 * j], z[2 * j + 1]);
+        phase_steps(z, z + 1, 2, begin, end < n ? end : n - 1, steps);
+    });
+    rate_on_t(steps, frequency, threads);
 }
 
 }  // namespace emd::detail

@@ -74,7 +74,7 @@ Host &host() {
 
 // The gateway's table, in its order: a name's position is its command index.
 const char *const kCommandNames[] = {"emdc",   "emdc_fix", "cemdc", "cemdc_fix", "cemdc2",
-                                     "cemdc2_fix", "eemdc", "ceemdanc", "hhtc", "hhspectrumc",
+                                     "cemdc2_fix", "eemdc", "ceemdanc", "hhtc", "hhspectrumc", "imf_significance",
                                      "memdc", "memdc_fix"};
 constexpr int kCommandCount = static_cast<int>(sizeof kCommandNames / sizeof kCommandNames[0]);
 
@@ -210,6 +210,20 @@ SciErr getMatrixOfDouble(void *, int *address, int *rows, int *cols, double **re
     if (rows) *rows = v->rows;
     if (cols) *cols = v->cols;
     if (real) *real = v->real.data();
+    return ok_record();
+}
+
+SciErr getMatrixOfString(void *, int *address, int *rows, int *cols, int *lengths, char **strings) {
+    SciErr e{};
+    if (scripted("getMatrixOfString", e)) return e;
+    Variable *v = find(address);
+    if (v == nullptr || rows == nullptr || cols == nullptr) return error_record(kInvalidAddress, "invalid variable address");
+    if (v->type != EMDH_TYPE_STRING) return error_record(kWrongType, "not a matrix of strings");
+    *rows = v->rows;
+    *cols = v->cols;
+    if (lengths != nullptr) lengths[0] = static_cast<int>(v->text.size());
+    if (lengths != nullptr && strings != nullptr && strings[0] != nullptr)
+        std::memcpy(strings[0], v->text.c_str(), v->text.size() + 1);
     return ok_record();
 }
 

@@ -34,6 +34,7 @@ SEED = int(_default(Rule.seed))
 THREADS = int(_default(Rule.threads))
 NB_FREQ = int(_default(Rule.nb_freq))
 NB_TIME = int(_default(Rule.nb_time))
+ALPHA = _default(Rule.alpha)
 
 
 class Rejection:
@@ -296,6 +297,26 @@ def frequency_range(reject, fmin, fmax):
     if not low < high:
         raise reject.value(f"fmin must be lower than fmax, got {low} and {high}")
     return low, high
+
+
+def hht_method(reject, value, rows):
+    """The engine's code of method ("hilbert", "nht", "dq" or "zc"); real
+    rows must have the samples it needs."""
+    code = _native.hht_method_from_name(value) if isinstance(value, str) else -1
+    if code < 0:
+        text = f"method must be 'hilbert', 'nht', 'dq' or 'zc', got {value!r}"
+        raise reject.type(text) if not isinstance(value, str) else reject.value(text)
+    need = _native.hht_method_min_samples(code)
+    if rows.dtype.kind != "c" and rows.shape[1] < need:
+        raise reject.value(f"method {value!r} needs rows of at least {need} samples, got {rows.shape[1]}")
+    return code
+
+
+def alpha(reject, value):
+    """The white-noise test's level, under the library's rule."""
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise reject.type(f"alpha must be a number, got {_kind(value)}")
+    return _checked(reject, Rule.alpha, "alpha", float(value))
 
 
 def nb_time(reject, value):

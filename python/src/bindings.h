@@ -16,6 +16,9 @@ void bind_ensemble(pybind11::module_ &m);
 // hht() and hilbert_spectrum(): the Hilbert spectrum over the engine.
 void bind_spectrum(pybind11::module_ &m);
 
+// imf_significance(): the white-noise test of IMFs over the engine.
+void bind_significance(pybind11::module_ &m);
+
 // multivariate(): multivariate EMD over the engine.
 void bind_multivariate(pybind11::module_ &m);
 

@@ -38,16 +38,21 @@ Rows checked_rows(const char *fname, const py::array &imfs) {
 }
 
 // (amplitude, frequency) of every row but the last, each (rows - 1) x n.
-py::tuple hht(py::object t, py::array imfs) {
+py::tuple hht(py::object t, py::array imfs, int method, int threads) {
     const Rows rows = checked_rows("hht", imfs);
     const double *instants = instants_or_null("hht", t, rows.n);
     const auto shown = static_cast<py::ssize_t>(rows.count - 1), width = static_cast<py::ssize_t>(rows.n);
     py::array_t<double> amplitude({shown, width}), frequency({shown, width});
     double *amp = amplitude.mutable_data(), *freq = frequency.mutable_data();
+    emd_hht_options options;
+    emd_hht_options_init(&options);
+    options.method = method;
+    options.threads = threads;
     int status;
     {
         py::gil_scoped_release unlocked;
-        status = emd_hht(instants, rows.values, rows.n, rows.count - 1, rows.complex ? 1 : 0, amp, freq);
+        status = emd_hht_with(instants, rows.values, rows.n, rows.count - 1, rows.complex ? 1 : 0, &options, amp,
+                              freq);
     }
     if (status != EMD_OK) raise_status(status);
     return py::make_tuple(amplitude, frequency);
@@ -64,7 +69,7 @@ struct OwnedSpectrum {
 // (S, taxis, faxis, marginal), all four viewing the engine's arrays, which
 // live as long as any of them. fmin = fmax = 0: the range chosen.
 py::tuple hilbert_spectrum(py::object t, py::array imfs, int nb_freq, double fmin, double fmax, int nb_time,
-                           bool log_frequency, bool energy) {
+                           bool log_frequency, bool energy, int method, int threads) {
     const Rows rows = checked_rows("hilbert_spectrum", imfs);
     const double *instants = instants_or_null("hilbert_spectrum", t, rows.n);
     emd_spectrum_options options;
@@ -75,6 +80,8 @@ py::tuple hilbert_spectrum(py::object t, py::array imfs, int nb_freq, double fmi
     options.fmax = fmax;
     options.log_frequency = log_frequency ? 1 : 0;
     options.energy = energy ? 1 : 0;
+    options.hht.method = method;
+    options.hht.threads = threads;
 
     auto owned = std::make_unique<OwnedSpectrum>();
     int status;
@@ -100,10 +107,14 @@ py::tuple hilbert_spectrum(py::object t, py::array imfs, int nb_freq, double fmi
 }  // namespace
 
 void bind_spectrum(py::module_ &m) {
-    m.def("hht", &hht, py::arg("t"), py::arg("imfs"),
+    m.def("hht", &hht, py::arg("t"), py::arg("imfs"), py::arg("method"), py::arg("threads"),
           "Amplitude and frequency of every row of checked rows but the last.");
+    m.def("hht_method_from_name", &emd_hht_method_from_name, py::arg("name"),
+          "The engine's code of a frequency method, -1 for an unknown name.");
+    m.def("hht_method_min_samples", &emd_hht_method_min_samples, py::arg("method"),
+          "The fewest samples a real row needs for the method.");
     m.def("hilbert_spectrum", &hilbert_spectrum, py::arg("t"), py::arg("imfs"), py::arg("nb_freq"),
-          py::arg("fmin"), py::arg("fmax"), py::arg("nb_time"), py::arg("log_frequency"), py::arg("energy"),
+          py::arg("fmin"), py::arg("fmax"), py::arg("nb_time"), py::arg("log_frequency"), py::arg("energy"), py::arg("method"), py::arg("threads"),
           "The Hilbert spectrum of checked rows: (S, taxis, faxis, marginal).");
 }
 

@@ -127,3 +127,55 @@ def test_errors_of_the_options_beyond_the_command(kwargs, message):
     with pytest.raises(ValueError) as raised:
         emd_c.hilbert_spectrum(ROWS, **kwargs)
     assert str(raised.value) == f"hilbert_spectrum: {message}"
+
+
+def test_methods_follow_a_wave_that_turns_faster_at_its_crests():
+    # cos(w i + 0.5 sin(w i)): f = w (1 + 0.5 cos(w i)) / 2 pi.
+    i = np.arange(4000)
+    w = 2 * np.pi * 0.01
+    rows = np.vstack([np.cos(w * i + 0.5 * np.sin(w * i)), np.zeros(4000)])
+    truth = 0.01 * (1 + 0.5 * np.cos(w * i))
+    middle = slice(400, 3600)
+    error = {}
+    for method in ["hilbert", "nht", "dq", "zc"]:
+        amplitude, frequency = emd_c.hht(rows, method=method)
+        error[method] = np.median(np.abs(frequency[0, middle] - truth[middle]) / truth[middle])
+        # The same bits on one thread as on all of them, also through the spectrum.
+        assert same_bits(emd_c.hht(rows, method=method, threads=1)[1], frequency)
+        assert same_bits(emd_c.hilbert_spectrum(rows, method=method)[0],
+                         emd_c.hilbert_spectrum(rows, method=method, threads=1)[0])
+    assert error["dq"] <= error["hilbert"] / 4
+    assert error["dq"] < 1e-3 and max(error.values()) < 0.1
+
+
+@pytest.mark.parametrize("kwargs,error,message", [
+    (dict(method="hht"), ValueError, "method must be 'hilbert', 'nht', 'dq' or 'zc', got 'hht'"),
+    (dict(method=2), TypeError, "method must be 'hilbert', 'nht', 'dq' or 'zc', got 2"),
+    (dict(method="dq", imfs=np.ones((2, 2))), ValueError, "method 'dq' needs rows of at least 3 samples, got 2"),
+])
+def test_method_errors(kwargs, error, message):
+    for fname in ["hht", "hilbert_spectrum"]:
+        with pytest.raises(error) as raised:
+            getattr(emd_c, fname)(**{"imfs": ROWS, **kwargs})
+        assert str(raised.value) == f"{fname}: {message}"
+
+
+def test_plot_spectrum_draws_into_a_new_figure_or_the_one_given():
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    t, x = emd_c.example_signal()
+    imfs = emd_c.emd(x, t)[0]
+    figure = emd_c.plot_spectrum(imfs, t, time_unit="s", unit="V", title="example")
+    assert isinstance(figure, matplotlib.figure.Figure)
+    ax = figure.axes[0]
+    assert ax.get_title() == "example" and ax.get_ylabel() == "frequency (Hz)"
+    # The axis ends a little above the chirp's 50 Hz, not at half the rate (500 Hz).
+    assert 50 < ax.get_ylim()[1] < 80
+    given = plt.figure()
+    assert emd_c.plot_spectrum(imfs, t, figure=given, method="dq", log_frequency=True, marginal=False) is given
+    assert given.axes[0].get_yscale() == "log"
+    plt.close("all")
+    with pytest.raises(ValueError, match="plot_spectrum: db_range must be a positive number of decibels, got 0"):
+        emd_c.plot_spectrum(imfs, t, db_range=0)

@@ -247,7 +247,7 @@ TEST_P(TestedCommands, ATestNeverMetStopsEachImfAtAThousand) {
     EXPECT_EQ(out.outputs[1].real, std::vector<double>{1000});
 }
 
-TEST_P(TestedCommands, AResidueThatPassesTheTestAtOnceEndsTheDecomposition) {
+TEST_P(TestedCommands, AResidueThatPassesTheTestAtOnceIsAnImf) {
     // A circle: on every direction the envelopes are the two opposite
     // points of it, so the mean vanishes and the amplitude is the radius.
     std::vector<double> re, im;
@@ -258,9 +258,11 @@ TEST_P(TestedCommands, AResidueThatPassesTheTestAtOnceEndsTheDecomposition) {
     const Arg x = C(re, im);
     const auto out = run({E(), x});
     ASSERT_TRUE(out.clean()) << out.error();
-    EXPECT_EQ(out.outputs[0].rows, 1);
-    EXPECT_EQ(out.outputs[0].real, x.re);
-    EXPECT_EQ(out.outputs[1].cols, 0);
+    ASSERT_EQ(out.outputs[0].rows, 2);
+    EXPECT_EQ(out.outputs[0].row(0), x.re);
+    EXPECT_EQ(out.outputs[0].imag_row(0), x.im);
+    EXPECT_EQ(out.outputs[0].row(1), std::vector<double>(200, 0.0));
+    EXPECT_EQ(out.outputs[1].real, std::vector<double>{0.0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Tested, TestedCommands, ::testing::Values(kCommands[0], kCommands[2]),

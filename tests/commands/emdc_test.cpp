@@ -42,7 +42,8 @@ Decomposition run(const char *command, const std::vector<emdtest::Arg> &args) {
 }
 
 // The decomposition as the exported routines chain it: the driver loop of
-// both commands, with an IMF that leaves the residue as it was not recorded.
+// both commands, with an IMF that leaves the residue as it was not recorded,
+// and a residue that passes the stopping test unsifted recorded as an IMF.
 Decomposition reference(Vec t, Vec x, bool fixed, double threshold, double tolerance, int iterations, int nb_imfs) {
     const int n = static_cast<int>(x.size());
     if (t.empty())
@@ -69,7 +70,7 @@ Decomposition reference(Vec t, Vec x, bool fixed, double threshold, double toler
                 if (mean_and_amplitude(t.data(), z.data(), m.data(), a.data(), n, &rec, &ws) != 0) break;
             }
         }
-        if (j == 0) break;
+        if (j == 0 && fixed) break;
         bool changes = false;
         for (int i = 0; i < n; ++i) {
             const double after = x[i] - z[i];
@@ -181,19 +182,20 @@ TEST(Emdc, EndsOfADecomposition) {
         const char *command;
         Vec x;
         std::size_t imfs;
+        double iterations;  // of the IMF, when there is one
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Vec alternating;
     for (int i = 1; i <= 12; ++i) alternating.push_back(i % 2 == 0 ? 1.0 : -1.0);
     const Case cases[] = {
-        {"too few extrema", "emdc", {0, 1, 0, 1, 0, 1, 0, 1}, 0},
-        {"too few extrema", "emdc_fix", {0, 1, 0, 1, 0, 1, 0, 1}, 0},
-        {"a residue that passes before sifting", "emdc", alternating, 0},
-        {"a nonzero constant", "emdc", Vec(6, 2.5), 0},
-        {"a nonzero constant", "emdc_fix", Vec(9, -4.0), 0},
-        {"a constant with a NaN", "emdc", {5, 5, 5, 5, 5, 5, 5, nan}, 0},
-        {"a constant with a NaN", "emdc_fix", {5, 5, 5, 5, 5, 5, 5, nan}, 0},
-        {"the alternating signal is its own IMF", "emdc_fix", alternating, 1},
+        {"too few extrema", "emdc", {0, 1, 0, 1, 0, 1, 0, 1}, 0, 0},
+        {"too few extrema", "emdc_fix", {0, 1, 0, 1, 0, 1, 0, 1}, 0, 0},
+        {"a residue that passes before sifting is an IMF", "emdc", alternating, 1, 0},
+        {"a nonzero constant", "emdc", Vec(6, 2.5), 0, 0},
+        {"a nonzero constant", "emdc_fix", Vec(9, -4.0), 0, 0},
+        {"a constant with a NaN", "emdc", {5, 5, 5, 5, 5, 5, 5, nan}, 0, 0},
+        {"a constant with a NaN", "emdc_fix", {5, 5, 5, 5, 5, 5, 5, nan}, 0, 0},
+        {"the alternating signal is its own IMF", "emdc_fix", alternating, 1, 10},
     };
     for (const Case &c : cases) {
         const Decomposition d = run(c.command, {E(), R(c.x)});
@@ -205,7 +207,7 @@ TEST(Emdc, EndsOfADecomposition) {
         } else {
             EXPECT_EQ(d.rows[0], c.x) << c.name;
             EXPECT_EQ(residue, Vec(c.x.size(), 0.0)) << c.name;
-            EXPECT_EQ(d.counts[0], 10.0);
+            EXPECT_EQ(d.counts[0], c.iterations) << c.name;
         }
     }
 }

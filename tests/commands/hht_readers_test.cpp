@@ -1,4 +1,4 @@
-// Arguments of hhtc and hhspectrumc through the simulated host: each bad
+// Arguments of hhtc, hhspectrumc and imf_significance through the simulated host: each bad
 // argument gets its message, exactly, once, followed by the frame's
 // printError of the same code; the first problem in reading order wins.
 #include <gtest/gtest.h>
@@ -32,6 +32,10 @@ TEST(HhtReaders, EachBadArgumentGetsItsMessage) {
     const char *const kOrder = "Values in T must be finite and strictly increasing.\n";
     const char *const kNbFreq = "NB_FREQ must be a positive integer.\n";
     const char *const kTogether = "FMIN and FMAX must be given together.\n";
+    const char *const kMethod = "METHOD must be one of 'hilbert', 'nht', 'dq' and 'zc'.\n";
+    const char *const kRealImf = "IMF must be a real double precision matrix, one row per IMF and the residue last.\n";
+    const char *const kImfShape = "IMF must hold at least one IMF and the residue, of 3 samples or more.\n";
+    const char *const kAlpha = "ALPHA must be a real number between 0 and 1, both excluded.\n";
     const BadCase cases[] = {
         {"T text", "hhtc", {Str(), Imf()}, kT},
         {"T complex", "hhtc", {C({0, 1}, {0, 0}), Imf()}, kT},
@@ -64,6 +68,23 @@ TEST(HhtReaders, EachBadArgumentGetsItsMessage) {
         // Reading order: the options before the order of T.
         {"NB_FREQ before T order", "hhspectrumc", {R({0, 1, 1, 3, 4, 5, 6, 7}), Imf(), S(0)}, kNbFreq},
         {"length before NB_FREQ", "hhspectrumc", {R(ramp(3)), Imf(), S(0)}, kLength},
+        // hhtc's METHOD, and imf_significance.
+        {"METHOD unknown", "hhtc", {E(), Imf(), Str("hilbertt")}, kMethod},
+        {"METHOD a number", "hhtc", {E(), Imf(), S(2)}, kMethod},
+        {"METHOD too long", "hhtc", {E(), Imf(), Str(std::string(300, 'd'))}, kMethod},
+        {"METHOD on 2 samples", "hhtc", {E(), M(2, 2), Str("dq")}, "METHOD needs rows of at least 3 samples.\n"},
+        {"length before METHOD", "hhtc", {R(ramp(3)), Imf(), Str("zz")}, kLength},
+        {"IMF complex", "imf_significance", {ComplexImf()}, kRealImf},
+        {"IMF text", "imf_significance", {Str()}, kRealImf},
+        {"IMF one row", "imf_significance", {M(1, 8)}, kImfShape},
+        {"IMF 2 samples", "imf_significance", {M(2, 2)}, kImfShape},
+        {"ALPHA 0", "imf_significance", {Imf(), S(0)}, kAlpha},
+        {"ALPHA 1", "imf_significance", {Imf(), S(1)}, kAlpha},
+        {"ALPHA NaN", "imf_significance", {Imf(), S(kNaN)}, kAlpha},
+        {"ALPHA pair", "imf_significance", {Imf(), R({0.1, 0.2})}, kAlpha},
+        {"IMF NaN", "imf_significance", {M(2, 4, {1, 0, kNaN, 0, 1, 0, 1, 0})}, "IMF must be finite.\n"},
+        {"first IMF zero", "imf_significance", {M(2, 4, {0, 1, 0, 1, 0, 1, 0, 1})},
+         "The first IMF has no energy to set the noise level.\n"},
     };
     emdh::Host host(emd_c_);
     for (const BadCase &c : cases) {
@@ -82,10 +103,10 @@ TEST(HhtReaders, EachBadArgumentGetsItsMessage) {
 
 TEST(HhtReaders, CountsAndFailingHostOperations) {
     emdh::Host host(emd_c_);
-    push({E(), Imf(), E()});
+    push({E(), Imf(), E(), E()});
     auto out = host.run("hhtc", 1);
     ASSERT_EQ(out.count_errors.size(), 1u);
-    EXPECT_EQ(out.count_errors[0], "hhtc: Wrong number of input arguments: 2 to 2 expected.\n");
+    EXPECT_EQ(out.count_errors[0], "hhtc: Wrong number of input arguments: 2 to 3 expected.\n");
     EXPECT_TRUE(out.print_errors.empty());
 
     emdh_reset();

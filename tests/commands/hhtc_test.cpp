@@ -174,3 +174,45 @@ TEST(Hhspectrumc, DefaultsAndBothSignsForComplexRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hhtc, MethodAndSignificanceAreTheEngines) {
+    const Rows r = three_rows();
+    emdh::Host host(emd_c_);
+    // hhtc(T, IMF, "dq"): the engine's direct quadrature.
+    emd_hht_options o;
+    emd_hht_options_init(&o);
+    o.method = EMD_HHT_DQ;
+    std::vector<double> amp(2 * kN), freq(2 * kN);
+    ASSERT_EQ(emd_hht_with(nullptr, r.by_rows.data(), kN, 2, 0, &o, amp.data(), freq.data()), EMD_OK);
+    emdh_push_double(0, 0, nullptr);
+    emdh_push_double(3, kN, r.by_columns.data());
+    emdh_push_string("dq");
+    emdh::Outcome out = host.run("hhtc", 2);
+    ASSERT_TRUE(out.clean()) << out.error();
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < kN; ++j) ASSERT_EQ(out.outputs[1].at(k, j), freq[static_cast<std::size_t>(k * kN + j)]);
+
+    // [significant, energy, period, bound] = imf_significance(IMF, 0.1): rows of one value per IMF.
+    emd_significance s[2];
+    ASSERT_EQ(emd_imf_significance(r.by_rows.data(), kN, 2, 0.1, s), EMD_OK);
+    emdh_reset();
+    const double alpha = 0.1;
+    emdh_push_double(3, kN, r.by_columns.data());
+    emdh_push_double(1, 1, &alpha);
+    out = host.run("imf_significance", 4);
+    ASSERT_TRUE(out.clean()) << out.error();
+    ASSERT_EQ(out.outputs.size(), 4u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(out.outputs[0].at(0, k), s[k].significant);
+        EXPECT_EQ(out.outputs[1].at(0, k), s[k].energy);
+        EXPECT_EQ(out.outputs[2].at(0, k), s[k].period);
+        EXPECT_EQ(out.outputs[3].at(0, k), s[k].bound);
+    }
+    // The first IMF, 0.21 cycles per sample: a mean period near 1 / 0.21.
+    EXPECT_NEAR(s[0].period, 1 / 0.21, 0.1);
+    EXPECT_EQ(s[0].significant, 0);
+}
+
+}  // namespace

@@ -20,17 +20,19 @@ struct Outcome {
 
 // One whole use of the engine: a workspace, one decomposition, the frees.
 // Instants of a tiny step take the scaled copy, samples of a huge size the
-// scaled rows, so those allocations fail too.
-Outcome run_once(int kind, int ending, bool owned_rows, bool odd_scales) {
+// scaled rows, so those allocations fail too; a silent stretch takes the
+// segments' arrays.
+Outcome run_once(int kind, int ending, bool owned_rows, bool odd_scales, bool silent = false) {
     const std::size_t n = 150;
     const bool complex = kind != EMD_REAL;
     Vec t, x;
     for (std::size_t i = 0; i < n; ++i) {
         const double s = static_cast<double>(i);
         t.push_back(odd_scales ? 1e-300 * s : s);
-        const double v = std::sin(2.3 * s) + std::sin(0.9 * s) + 0.7 * std::sin(0.21 * s);
+        const bool quiet = silent && i >= 50 && i < 100;
+        const double v = quiet ? 0.0 : std::sin(2.3 * s) + std::sin(0.9 * s) + 0.7 * std::sin(0.21 * s);
         x.push_back(odd_scales ? 1e300 * v : v);
-        if (complex) x.push_back(std::cos(1.1 * s) - 0.4 * std::sin(0.3 * s));
+        if (complex) x.push_back(quiet ? 0.0 : std::cos(1.1 * s) - 0.4 * std::sin(0.3 * s));
     }
     Outcome out;
     emd_workspace *ws = nullptr;
@@ -70,22 +72,23 @@ TEST(EngineFault, EachAllocationFailureIsReportedAndLeaksNothing) {
     for (int kind : {EMD_REAL, EMD_COMPLEX_CURVES, EMD_COMPLEX_PROJECTIONS})
         for (int ending : {EMD_STOPPING_TEST, EMD_FIXED_ITERATIONS})
             for (bool owned : {true, false})
-                for (bool odd : {false, true}) {
-                    const Outcome clean = run_once(kind, ending, owned, odd);
-                    ASSERT_EQ(clean.status, EMD_OK);
-                    ASSERT_FALSE(clean.rows.empty());
-                    emdtest::each_allocation_failing(
-                        [&] { return run_once(kind, ending, owned, odd); },
-                        [&](const Outcome &out, long nth) {
-                            ASSERT_EQ(out.status, EMD_ERR_NO_MEMORY)
-                                << "kind " << kind << " ending " << ending << " owned " << owned << " odd " << odd
-                                << " allocation " << nth;
-                        },
-                        [&](const Outcome &out) {
-                            EXPECT_EQ(out.status, EMD_OK);
-                            EXPECT_EQ(out.rows, clean.rows);
-                        });
-                }
+                for (bool odd : {false, true})
+                    for (bool silent : {false, true}) {
+                        const Outcome clean = run_once(kind, ending, owned, odd, silent);
+                        ASSERT_EQ(clean.status, EMD_OK);
+                        ASSERT_FALSE(clean.rows.empty());
+                        emdtest::each_allocation_failing(
+                            [&] { return run_once(kind, ending, owned, odd, silent); },
+                            [&](const Outcome &out, long nth) {
+                                ASSERT_EQ(out.status, EMD_ERR_NO_MEMORY)
+                                    << "kind " << kind << " ending " << ending << " owned " << owned << " odd " << odd
+                                    << " silent " << silent << " allocation " << nth;
+                            },
+                            [&](const Outcome &out) {
+                                EXPECT_EQ(out.status, EMD_OK);
+                                EXPECT_EQ(out.rows, clean.rows);
+                            });
+                    }
 }
 
 }  // namespace

@@ -20,21 +20,23 @@ struct Row {
     const char *name;
     int rhs_max;
     int lhs_max = 2;
+    int rhs_min = 2;
 };
 
 const Row kRows[] = {{1, "emdc", 4},      {2, "emdc_fix", 4},   {3, "cemdc", 5},
                      {4, "cemdc_fix", 5}, {5, "cemdc2", 5},     {6, "cemdc2_fix", 5},
-                     {7, "eemdc", 8},     {8, "ceemdanc", 8},   {9, "hhtc", 2, 2},
-                     {10, "hhspectrumc", 5, 3}, {11, "memdc", 5},     {12, "memdc_fix", 5}};
+                     {7, "eemdc", 8},     {8, "ceemdanc", 8},   {9, "hhtc", 3, 2},
+                     {10, "hhspectrumc", 5, 3}, {11, "imf_significance", 2, 4, 1},
+                     {12, "memdc", 5},    {13, "memdc_fix", 5}};
 
 TEST(Gateway, DispatchesEachIndexToItsCommandWithItsBounds) {
     emdh::Host host(emd_c_);
     for (const Row &row : kRows) {
-        auto few = host.run_raw(row.index, 1, 1);
+        auto few = host.run_raw(row.index, row.rhs_min - 1, 1);
         ASSERT_EQ(few.count_errors.size(), 1u) << row.name;
-        EXPECT_EQ(few.count_errors[0],
-                  std::string(row.name) + ": Wrong number of input arguments: 2 to " + std::to_string(row.rhs_max) +
-                      " expected.\n");
+        EXPECT_EQ(few.count_errors[0], std::string(row.name) + ": Wrong number of input arguments: " +
+                                           std::to_string(row.rhs_min) + " to " + std::to_string(row.rhs_max) +
+                                           " expected.\n");
         EXPECT_STREQ(emdh_context_name(), row.name);
 
         auto many = host.run_raw(row.index, row.rhs_max + 1, 1);
@@ -58,7 +60,7 @@ TEST(Gateway, ANegativeArgumentCountBecomesZeroAndIsRejected) {
 
 TEST(Gateway, AnIndexOutsideTheTableDoesNothing) {
     emdh::Host host(emd_c_);
-    for (int index : {0, 11, -1, 1000}) {
+    for (int index : {0, 12, -1, 1000}) {
         auto out = host.run_raw(index, 2, 1);
         EXPECT_TRUE(out.errors.empty()) << index;
         EXPECT_EQ(out.putlhsvar_calls, 0) << index;

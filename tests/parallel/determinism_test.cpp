@@ -20,7 +20,8 @@ namespace {
 using Vec = std::vector<double>;
 
 // Several blocks of the passes (16384 samples each), with a last block of a
-// few samples, extrema and plateaus on block edges, uneven instants.
+// few samples, extrema and plateaus on block edges, uneven instants,
+// silences.
 struct Signal {
     const char *name;
     Vec t;  // empty: 0, 1, ..., n - 1
@@ -36,8 +37,13 @@ std::vector<Signal> signals() {
         spikes[i] = std::sin(0.37 * i) + (i % 16384 == 0 || i % 16384 == 16383 ? 3.0 : 0.0);
         cosines[i] = std::cos(2 * 3.141592653589793 * i / 50.0) + 0.5 * std::cos(2 * 3.141592653589793 * i / 7.3);
     }
+    // Silent stretches across a block edge and at the end: segments.
+    Vec quiet = x, quiet_im = cosines;
+    for (int i = 0; i < n; ++i)
+        if ((i >= 16000 && i < 20000) || i >= n - 2000) quiet[i] = quiet_im[i] = 0.0;
     return {
         {"standard", {}, x, cosines},
+        {"silences", {}, quiet, quiet_im},
         {"uneven_noise", emdtest::uneven_instants(n, 11), emdtest::noise(n, 3), emdtest::noise(n, 4)},
         {"edges", {}, spikes, plateaus},
     };

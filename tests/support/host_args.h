@@ -18,6 +18,7 @@ struct Arg {
     int cols = 0;
     std::vector<double> re;
     std::vector<double> im;
+    std::string str = "text";  // text only
 };
 
 // A real row, a real rows x cols matrix (column order), the empty matrix, a scalar.
@@ -36,7 +37,7 @@ inline Arg CM(int rows, int cols) {
     const auto count = static_cast<std::size_t>(rows * cols);
     return {Arg::complex, rows, cols, std::vector<double>(count, 1.0), std::vector<double>(count, 2.0)};
 }
-inline Arg Str() { return {Arg::text, 1, 1, {}, {}}; }
+inline Arg Str(std::string s = "text") { return {Arg::text, 1, 1, {}, {}, std::move(s)}; }
 
 inline void push(const std::vector<Arg> &args) {
     for (const Arg &a : args) {
@@ -45,7 +46,7 @@ inline void push(const std::vector<Arg> &args) {
         else if (a.kind == Arg::complex)
             emdh_push_complex(a.rows, a.cols, a.re.data(), a.im.data());
         else
-            emdh_push_string("text");
+            emdh_push_string(a.str.c_str());
     }
 }
 

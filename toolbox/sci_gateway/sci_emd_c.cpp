@@ -91,8 +91,9 @@ static int sci_eemdc(char *, void *context) noexcept { return emd_toolbox::run(7
 static int sci_ceemdanc(char *, void *context) noexcept { return emd_toolbox::run(8, context); }
 static int sci_hhtc(char *, void *context) noexcept { return emd_toolbox::run(9, context); }
 static int sci_hhspectrumc(char *, void *context) noexcept { return emd_toolbox::run(10, context); }
-static int sci_memdc(char *, void *context) noexcept { return emd_toolbox::run(11, context); }
-static int sci_memdc_fix(char *, void *context) noexcept { return emd_toolbox::run(12, context); }
+static int sci_imf_significance(char *, void *context) noexcept { return emd_toolbox::run(11, context); }
+static int sci_memdc(char *, void *context) noexcept { return emd_toolbox::run(12, context); }
+static int sci_memdc_fix(char *, void *context) noexcept { return emd_toolbox::run(13, context); }
 
 namespace {
 
@@ -112,6 +113,7 @@ const Command kCommands[] = {
     {L"ceemdanc", sci_ceemdanc},
     {L"hhtc", sci_hhtc},
     {L"hhspectrumc", sci_hhspectrumc},
+    {L"imf_significance", sci_imf_significance},
     {L"memdc", sci_memdc},
     {L"memdc_fix", sci_memdc_fix},
 };

@@ -1,8 +1,12 @@
 #include "cli.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <new>
 
@@ -65,6 +69,19 @@ const char usage_text[] =
     "                     as colour; both signs of frequency for a complex signal\n"
     "  -i, --instantaneous  add to --output the instantaneous frequency (in cycles\n"
     "                     per unit of T) and amplitude of each IMF\n"
+    "  --if-method M      the instantaneous frequency of --spectrum and --instantaneous:\n"
+    "                     hilbert (the analytic signal, the default), nht (that of\n"
+    "                     the IMF divided by its envelope), dq (direct quadrature of\n"
+    "                     that carrier) or zc (from zero crossings and extrema)\n"
+    "  --fmin F, --fmax F the spectrum's frequency range (default: where the IMFs'\n"
+    "                     amplitude is)\n"
+    "  --nb-freq N        frequency bins of the spectrum (default 140)\n"
+    "  --log-frequency    a logarithmic frequency axis\n"
+    "  --db-range D       the colour scale of the spectrum, in dB below its largest\n"
+    "                     cell (default 40)\n"
+    "  --title TEXT       the heading of --plot and --spectrum\n"
+    "  --time-unit U      T's unit in the pictures (s gives frequencies in Hz)\n"
+    "  --unit U           the signal's unit in the pictures\n"
     "  --plot-format FMT  png or svg, for --plot - (default png)\n"
     "FILE '-' is standard output; the table then goes to standard error.\n"
     "  -q, --quiet        no progress line\n"
@@ -87,6 +104,44 @@ double number_option(const std::string &option, const std::string &value) {
     double v;
     if (!parse_double(value, v)) usage_error(option + ": '" + printable(value) + "' is not a number");
     return v;
+}
+
+// The options of the pictures and the instantaneous frequency, each checked
+// here; false for another name.
+bool picture_option(const std::string &name, const std::string &value, Options &o) {
+    SpectrumView &v = o.view;
+    const auto finite = [&] {
+        const double x = number_option(name, value);
+        if (!std::isfinite(x)) usage_error(name + ": '" + printable(value) + "' is not a finite number");
+        return x;
+    };
+    if (name == "--if-method") {
+        v.method = emd_hht_method_from_name(value.c_str());
+        if (v.method < 0) usage_error("--if-method: '" + printable(value) + "' is none of hilbert, nht, dq, zc");
+        o.if_method_given = true;
+    } else if (name == "--fmin") {
+        v.fmin = finite();
+    } else if (name == "--fmax") {
+        v.fmax = finite();
+    } else if (name == "--nb-freq") {
+        const double x = number_option(name, value);
+        if (!(x >= 1 && x <= 10000 && x == std::trunc(x)))
+            usage_error("--nb-freq: '" + printable(value) + "' is not a whole number from 1 to 10000");
+        v.nb_freq = static_cast<int>(x);
+    } else if (name == "--db-range") {
+        const double x = finite();
+        if (!(x > 0 && x <= 400)) usage_error("--db-range: '" + printable(value) + "' is not above 0 and at most 400");
+        v.db_range = x;
+    } else if (name == "--title") {
+        o.labels.title = value;
+    } else if (name == "--time-unit") {
+        o.labels.time_unit = value;
+    } else if (name == "--unit") {
+        o.labels.unit = value;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::vector<double> stop_option(const std::string &value) {
@@ -116,6 +171,7 @@ Options parse_options(const std::vector<std::string> &args) {
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
          nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
          spectrum_seen = false, plot_format_seen = false;
+    bool picture_seen[8] = {};
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -147,9 +203,11 @@ Options parse_options(const std::vector<std::string> &args) {
         for (const auto &[s, l] : shorts)
             if (name == s) name = l;
 
-        const bool flag = name == "--quiet" || name == "--help" || name == "--version" || name == "--instantaneous";
+        const bool flag = name == "--quiet" || name == "--help" || name == "--version" || name == "--instantaneous" ||
+                          name == "--log-frequency";
         if (flag) {
             if (has_value) usage_error(name + " takes no value");
+            if (name == "--log-frequency") o.view.log_frequency = true;
             if (name == "--quiet") o.quiet = true;
             if (name == "--instantaneous") o.instantaneous = true;
             if (name == "--help") o.help = true;
@@ -161,12 +219,19 @@ Options parse_options(const std::vector<std::string> &args) {
                            name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
                            name == "--threads" || name == "--spectrum" || name == "--plot-format" ||
                            name == "--ndirs" || name == "--noise-channels";
-        if (!known) usage_error("unknown option '" + printable(arg) + "'");
+        static const char *const picture_names[] = {"--if-method", "--fmin", "--fmax", "--nb-freq", "--db-range",
+                                                    "--title", "--time-unit", "--unit"};
+        const auto picture = std::find(std::begin(picture_names), std::end(picture_names), name);
+        if (!known && picture == std::end(picture_names)) usage_error("unknown option '" + printable(arg) + "'");
         if (!has_value) {
             if (i + 1 >= args.size()) usage_error(name + " needs a value");
             value = args[++i];
         }
-        if (name == "--command") {
+        if (picture != std::end(picture_names)) {
+            const size_t k = static_cast<size_t>(picture - std::begin(picture_names));
+            once(picture_seen[k], name);
+            picture_option(name, value, o);
+        } else if (name == "--command") {
             once(command_given, name);
             o.multivariate = value == "memd";
             o.command = parse_command(value);
@@ -289,6 +354,15 @@ void check_options(const Options &o) {
                                 (!o.plot.empty() && same_file(o.plot, o.spectrum))))
         usage_error("--spectrum names the same file as " + std::string(same_file(o.output, o.spectrum) ? "--output" : "--plot"));
     if (o.instantaneous && o.output.empty()) usage_error("--instantaneous adds columns to --output, which is not given");
+    const SpectrumView &v = o.view;
+    const char *drawn = v.fmin ? "--fmin" : v.fmax ? "--fmax" : v.nb_freq ? "--nb-freq" : v.log_frequency ? "--log-frequency"
+                        : v.db_range != 40 ? "--db-range" : nullptr;
+    if (drawn != nullptr && o.spectrum.empty()) usage_error(std::string(drawn) + " applies to --spectrum, which is not given");
+    if (o.if_method_given && o.spectrum.empty() && !o.instantaneous)
+        usage_error("--if-method applies to --spectrum and --instantaneous, neither of which is given");
+    if (v.fmin && v.fmax && !(*v.fmin < *v.fmax)) usage_error("--fmin must be lower than --fmax");
+    if (v.log_frequency && v.fmin && !(*v.fmin > 0)) usage_error("--fmin must be above 0 on a logarithmic frequency axis");
+    if (v.log_frequency && v.fmax && !(*v.fmax > 0)) usage_error("--fmax must be above 0 on a logarithmic frequency axis");
     if (!o.input.empty() && o.input != "-") {
         if (!o.output.empty() && same_file(o.input, o.output)) usage_error("--output would overwrite INPUT");
         if (!o.plot.empty() && same_file(o.input, o.plot)) usage_error("--plot would overwrite INPUT");
@@ -391,7 +465,11 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
     try {
         Options o = parse_options(args);
         if (o.help) {
-            std::fputs(usage_text, out);
+            // The text is longer than the stream's buffer: a failing write
+            // shows here, with its cause, not only in the flush after.
+            errno = 0;
+            if (std::fputs(usage_text, out) == EOF && errno != 0)
+                throw OutputError(std::string("cannot write standard output: ") + std::strerror(errno));
             check_written(out, "standard output");
             return exit_ok;
         }
@@ -436,7 +514,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         for (const std::string &note : d.notes) print_line(err, std::string(d.name()) + ": " + note);
 
         std::optional<Instantaneous> hht;
-        if (o.instantaneous || !o.spectrum.empty()) hht = instantaneous(signal, d);
+        if (o.instantaneous || !o.spectrum.empty()) hht = instantaneous(signal, d, o.view.method);
         const Summary summary = summarize(signal, d);
         // Standard output carries the data when asked for it; the table
         // then goes where messages go.
@@ -445,7 +523,8 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         if (o.output == "-")
             write_csv(out, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
         if (o.plot == "-")
-            draw_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d, summary);
+            draw_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, d, summary,
+                         o.labels);
         check_written(out, "standard output");
         if (interrupted()) return exit_interrupted;
 
@@ -455,9 +534,10 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         write_file(csv, o.output, [&](std::FILE *f) {
             write_csv(f, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
         });
-        write_file(picture, o.plot, [&](std::FILE *f) { draw_picture(f, *picture_format(o.plot), signal, d, summary); });
+        write_file(picture, o.plot,
+                   [&](std::FILE *f) { draw_picture(f, *picture_format(o.plot), signal, d, summary, o.labels); });
         write_file(spectrum, o.spectrum, [&](std::FILE *f) {
-            draw_spectrum(f, *picture_format(o.spectrum), signal, d, *hht);
+            draw_spectrum(f, *picture_format(o.spectrum), signal, d, *hht, o.view, o.labels);
         });
         return commit_files(out, {&csv, &picture, &spectrum});
     } catch (const UsageError &e) {

@@ -11,6 +11,8 @@
 #include "decompose.h"
 #include "ensemble_run.h"
 #include "multivariate_run.h"
+#include "plot.h"
+#include "spectrum_plot.h"
 
 namespace emd::tool {
 
@@ -40,6 +42,9 @@ struct Options {
     std::string plot_format;  // "png" or "svg" from --plot-format, empty for the file name's
     std::string spectrum;  // Hilbert spectrum picture, empty for none
     bool instantaneous = false;  // --output gains instantaneous frequency and amplitude columns
+    bool if_method_given = false;
+    SpectrumView view;     // --if-method and how --spectrum is drawn
+    PictureLabels labels;  // --title, --time-unit, --unit
     std::string input;   // empty: the built-in example
     bool quiet = false;
     bool help = false;

@@ -3,10 +3,11 @@
 #include <stdexcept>
 
 #include "emd.h"
+#include "input.h"
 
 namespace emd::tool {
 
-Instantaneous instantaneous(const Signal &signal, const Decomposition &d) {
+Instantaneous instantaneous(const Signal &signal, const Decomposition &d, int method) {
     const size_t n = signal.size(), imfs = d.imf_count();
     const bool complex = !d.im.empty();
     std::vector<double> rows;
@@ -17,8 +18,14 @@ Instantaneous instantaneous(const Signal &signal, const Decomposition &d) {
             if (complex) rows.push_back(d.im[r][j]);
         }
     std::vector<double> amplitude(imfs * n), frequency(imfs * n);
-    const int status = emd_hht(signal.t.data(), rows.data(), n, static_cast<int>(imfs), complex ? 1 : 0,
-                               amplitude.data(), frequency.data());
+    emd_hht_options options;
+    emd_hht_options_init(&options);
+    options.method = method;
+    const int status = emd_hht_with(signal.t.data(), rows.data(), n, static_cast<int>(imfs), complex ? 1 : 0,
+                                    &options, amplitude.data(), frequency.data());
+    if (status == EMD_ERR_SIZE)
+        throw InputError(signal.source + ": --if-method needs rows of at least " +
+                         std::to_string(emd_hht_method_min_samples(method)) + " samples, found " + std::to_string(n));
     if (status != EMD_OK) throw std::runtime_error("the instantaneous frequency could not be computed");
     Instantaneous out;
     for (size_t r = 0; r < imfs; ++r) {

@@ -17,9 +17,10 @@ struct Instantaneous {
     std::vector<std::vector<double>> frequency;  // cycles per unit of T; signed for a complex signal
 };
 
-// std::runtime_error when the engine fails (it does not for a decomposition
-// of a signal the tool has read).
-Instantaneous instantaneous(const Signal &signal, const Decomposition &d);
+// By the method (an emd_hht_method); std::runtime_error when the engine
+// fails (it does not for a decomposition of a signal the tool has read and
+// a method the options have checked).
+Instantaneous instantaneous(const Signal &signal, const Decomposition &d, int method = 0);
 
 // A column of the CSV file beside the decomposition's own.
 struct Column {

@@ -166,7 +166,7 @@ void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t,
 
 // One time axis under a column of panels, labelled under the last.
 void time_axis(cairo_t *cr, double x0, double column_width, double axis_y, const Signal &signal,
-               const std::vector<double> &time_ticks) {
+               const std::vector<double> &time_ticks, const std::string &label) {
     const double t0 = signal.t.front(), t1 = signal.t.back();
     set(cr, ink);
     cairo_set_font_size(cr, 12);
@@ -179,7 +179,7 @@ void time_axis(cairo_t *cr, double x0, double column_width, double axis_y, const
         show_text(cr, gx, axis_y + 19, tick_label(tv), 0.5);
     }
     cairo_set_font_size(cr, 13);
-    show_text(cr, x0 + column_width / 2, axis_y + 42, signal.time_label, 0.5);
+    show_text(cr, x0 + column_width / 2, axis_y + 42, label, 0.5);
 }
 
 // Row heights for `rows` rows: the preferred one, less when the picture
@@ -204,8 +204,13 @@ std::optional<PictureFormat> picture_format(const std::string &path) {
     return std::nullopt;
 }
 
+std::string time_axis_label(const Signal &signal, const PictureLabels &labels) {
+    return labels.time_unit.empty() ? signal.time_label : "t (" + labels.time_unit + ")";
+}
+
 void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d,
-                  const Summary &summary) {
+                  const Summary &summary,
+                  const PictureLabels &labels) {
     const bool complex = !d.im.empty();
     const size_t rows = d.re.size() + 1;  // the signal, then each row of the decomposition
     const int columns = complex ? 2 : 1;
@@ -219,8 +224,10 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
 
     set(cr, ink);
     cairo_set_font_size(cr, 17);
-    const std::string title = "Empirical mode decomposition of " + signal.source + " (" + d.name() +
-                              ", " + std::to_string(signal.size()) + (signal.size() == 1 ? " sample)" : " samples)");
+    const std::string title =
+        !labels.title.empty() ? labels.title
+                              : "Empirical mode decomposition of " + signal.source + " (" + d.name() + ", " +
+                                    std::to_string(signal.size()) + (signal.size() == 1 ? " sample)" : " samples)");
     show_text(cr, left_margin, 28, title, 0);
 
     const double t0 = signal.t.front(), t1 = signal.t.back();
@@ -246,7 +253,8 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
                 set(cr, ink);
                 cairo_set_font_size(cr, 14);
                 const double mid = p.y + p.h / 2;
-                const std::string name = r == 0 ? "signal" : summary.components[r - 1].name;
+                std::string name = r == 0 ? "signal" : summary.components[r - 1].name;
+                if (r == 0 && !labels.unit.empty()) name += " (" + labels.unit + ")";
                 show_text(cr, 12, mid - (p.h >= 60 ? 8 : -5), name, 0);
                 if (r > 0 && p.h >= 60) {
                     const Component &c = summary.components[r - 1];
@@ -263,7 +271,7 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
             }
         }
         time_axis(cr, x0, column_width, top_margin + static_cast<double>(rows) * (row_height + row_gap) - row_gap,
-                  signal, time_ticks);
+                  signal, time_ticks, time_axis_label(signal, labels));
     }
 
     canvas.finish();
@@ -315,7 +323,7 @@ void draw_channels_picture(std::FILE *out, PictureFormat format, const Signal &s
             }
         }
         time_axis(cr, x0, column_width, top_margin + static_cast<double>(rows) * (row_height + row_gap) - row_gap,
-                  signal, time_ticks);
+                  signal, time_ticks, signal.time_label);
     }
     canvas.finish();
 }

@@ -24,9 +24,20 @@ struct PlotError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What the user names in both pictures (--title, --time-unit, --unit);
+// empty: the tool's own words.
+struct PictureLabels {
+    std::string title;      // the picture's heading
+    std::string time_unit;  // T's unit: the time axis "t (UNIT)", frequencies per UNIT (Hz for s)
+    std::string unit;       // the signal's unit, beside its name and the amplitudes
+};
+
+// The time axis' label: the signal's own, or "t (UNIT)".
+std::string time_axis_label(const Signal &signal, const PictureLabels &labels);
+
 // Writes the picture to out; PlotError when cairo fails.
 void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d,
-                  const Summary &summary);
+                  const Summary &summary, const PictureLabels &labels = {});
 
 // The picture of a multivariate decomposition: one row of panels for the
 // signal, each IMF and the residue, one column per group of channels (at

@@ -28,7 +28,7 @@ constexpr double bottom_margin = 72;
 constexpr double bar_gap = 28;
 constexpr double bar_width = 22;
 constexpr double right_margin = 110;
-constexpr int frequency_pixels_per_bin = 2;
+constexpr int frequency_pixels_per_bin = 4;
 
 constexpr Colour zero_colour{0.45, 0.45, 0.45};
 
@@ -62,10 +62,34 @@ void show_vertical(cairo_t *cr, double x, double y, const std::string &text) {
     cairo_restore(cr);
 }
 
-std::string frequency_label(const std::string &time_label) {
+std::string frequency_label(const Signal &signal, const PictureLabels &labels) {
+    if (!labels.time_unit.empty())
+        return labels.time_unit == "s" ? "frequency (Hz)" : "frequency (cycles per " + labels.time_unit + ")";
+    const std::string &time_label = signal.time_label;
     if (time_label.size() >= 3 && time_label.compare(time_label.size() - 3, 3, "(s)") == 0) return "frequency (Hz)";
     if (time_label == "sample") return "frequency (cycles per sample)";
     return "frequency (cycles per unit of " + time_label + ")";
+}
+
+// The colour scale's place of a cell's mean amplitude v: 1 at the largest
+// (top), 0 at db_range below it and under.
+double decibel_place(double v, double top, double db_range) {
+    if (!(v > 0) || !(top > 0)) return 0.0;
+    return std::max(0.0, 1.0 + 20.0 * std::log10(v / top) / db_range);
+}
+
+// Round ticks of a logarithmic axis: 1, 2 and 5 times the powers of ten in
+// [lo, hi], thinned to 1 per decade when the range is wide.
+std::vector<double> log_ticks(double lo, double hi) {
+    std::vector<double> out;
+    const bool wide = hi / lo > 1e3;
+    for (double decade = std::pow(10.0, std::floor(std::log10(lo))); decade <= hi; decade *= 10.0)
+        for (const double m : {1.0, 2.0, 5.0}) {
+            if (wide && m != 1.0) continue;
+            const double v = m * decade;
+            if (v >= lo * (1 - 1e-9) && v <= hi * (1 + 1e-9)) out.push_back(v);
+        }
+    return out;
 }
 
 struct SpectrumDeleter {
@@ -79,7 +103,7 @@ struct SpectrumDeleter {
 // The spectrum as an image of one pixel per cell, the lowest frequency at
 // the bottom; values are mean amplitudes over the samples of a time bin.
 std::unique_ptr<cairo_surface_t, SurfaceDeleter> spectrum_image(const emd_spectrum &s, double per_bin,
-                                                                double top) {
+                                                                double top, double db_range) {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.nb_time_bins, s.nb_freq_bins));
     check(cairo_surface_status(image.get()));
@@ -90,7 +114,7 @@ std::unique_ptr<cairo_surface_t, SurfaceDeleter> spectrum_image(const emd_spectr
         auto *row = reinterpret_cast<std::uint32_t *>(data + static_cast<size_t>(s.nb_freq_bins - 1 - k) * stride);
         for (int j = 0; j < s.nb_time_bins; ++j) {
             const double v = s.values[static_cast<size_t>(k) * s.nb_time_bins + j] / per_bin;
-            const Colour c = colour_of(top > 0 ? v / top : 0.0);
+            const Colour c = colour_of(decibel_place(v, top, db_range));
             const auto byte = [](double x) { return static_cast<std::uint32_t>(std::lround(x * 255.0)); };
             row[j] = (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
         }
@@ -101,36 +125,66 @@ std::unique_ptr<cairo_surface_t, SurfaceDeleter> spectrum_image(const emd_spectr
 
 }  // namespace
 
-void spectrum_frequency_range(const Signal &signal, const Instantaneous &hht, bool complex, double &fmin,
-                              double &fmax) {
-    const size_t n = signal.size();
-    const double nyquist = n > 1 ? 0.5 * static_cast<double>(n - 1) / (signal.t.back() - signal.t.front()) : 0.5;
+namespace {
+
+// |f| of the samples that carry a twentieth of the largest amplitude or
+// more (only the positive ones when asked).
+std::vector<double> carried_frequencies(const Instantaneous &hht, bool positive_only) {
     double strongest = 0.0;
     for (const auto &row : hht.amplitude)
         for (const double a : row)
             if (std::isfinite(a)) strongest = std::max(strongest, a);
     std::vector<double> carried;
     for (size_t r = 0; r < hht.amplitude.size(); ++r)
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < hht.amplitude[r].size(); ++j) {
             const double f = std::fabs(hht.frequency[r][j]);
-            if (hht.amplitude[r][j] >= 0.05 * strongest && std::isfinite(f)) carried.push_back(f);
+            if (hht.amplitude[r][j] >= 0.05 * strongest && std::isfinite(f) && (!positive_only || f > 0))
+                carried.push_back(f);
         }
+    return carried;
+}
+
+// The value at the share `at` of the sorted values (which it reorders).
+double share_of(std::vector<double> &values, double at) {
+    const size_t k = static_cast<size_t>(at * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+}  // namespace
+
+void spectrum_frequency_range(const Signal &signal, const Instantaneous &hht, bool complex, double &fmin,
+                              double &fmax) {
+    const size_t n = signal.size();
+    const double nyquist = n > 1 ? 0.5 * static_cast<double>(n - 1) / (signal.t.back() - signal.t.front()) : 0.5;
+    std::vector<double> carried = carried_frequencies(hht, false);
     fmax = nyquist;
     if (!carried.empty()) {
-        const size_t at = static_cast<size_t>(0.995 * static_cast<double>(carried.size() - 1));
-        std::nth_element(carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(at), carried.end());
-        const double high = 1.2 * carried[at];
+        const double high = 1.2 * share_of(carried, 0.995);
         if (high > 0 && high < nyquist) fmax = high;
     }
     fmin = complex ? -fmax : 0.0;
 }
 
+double spectrum_lowest_frequency(const Instantaneous &hht, double fmax) {
+    std::vector<double> carried = carried_frequencies(hht, true);
+    double low = fmax / 1000;
+    if (!carried.empty()) low = std::max(low, share_of(carried, 0.005) / 1.2);
+    return std::min(low, fmax / 2);
+}
+
 void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d,
-                   const Instantaneous &hht) {
+                   const Instantaneous &hht, const SpectrumView &view, const PictureLabels &labels) {
     const bool complex = !d.im.empty();
     const size_t n = signal.size();
     double fmin = 0, fmax = 0;
     spectrum_frequency_range(signal, hht, complex, fmin, fmax);
+    if (view.fmax) fmax = *view.fmax;
+    if (view.log_frequency) fmin = spectrum_lowest_frequency(hht, fmax);
+    if (view.fmin) fmin = *view.fmin;
+    if (!view.fmin && complex && !view.log_frequency) fmin = -fmax;
+    if (!view.fmax && view.fmin && !(fmin < fmax))
+        throw PlotError("cannot draw: --fmin is not below the frequencies the IMFs carry; give --fmax too");
 
     // The rows as the engine takes them: row-major, (re, im) pairs when complex.
     std::vector<double> rows;
@@ -142,9 +196,11 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
     emd_spectrum_options options;
     emd_spectrum_options_init(&options);
     options.nb_time_bins = static_cast<int>(std::min<size_t>(n, plot_width));
-    options.nb_freq_bins = plot_height / frequency_pixels_per_bin;
+    options.nb_freq_bins = view.nb_freq > 0 ? view.nb_freq : plot_height / frequency_pixels_per_bin;
     options.fmin = fmin;
     options.fmax = fmax;
+    options.log_frequency = view.log_frequency ? 1 : 0;
+    options.hht.method = view.method;
     std::unique_ptr<emd_spectrum, SpectrumDeleter> spectrum(new emd_spectrum{});
     if (emd_hilbert_spectrum(signal.t.data(), rows.data(), n, static_cast<int>(d.re.size()), complex ? 1 : 0,
                              &options, spectrum.get()) != EMD_OK)
@@ -163,14 +219,15 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
     cairo_set_font_size(cr, 17);
     const size_t imfs = d.imf_count();
     show_text(cr, left_margin, 30,
-              "Hilbert spectrum of " + signal.source + " (" + command_name(d.command) + ", " + std::to_string(imfs) +
-                  (imfs == 1 ? " IMF)" : " IMFs)"),
+              !labels.title.empty() ? labels.title
+                                    : "Hilbert spectrum of " + signal.source + " (" + command_name(d.command) + ", " +
+                                          std::to_string(imfs) + (imfs == 1 ? " IMF)" : " IMFs)"),
               0);
 
     // The cells, scaled onto the plot without smoothing between them.
     const double x0 = left_margin, y0 = top_margin;
     {
-        auto image = spectrum_image(s, per_bin, top);
+        auto image = spectrum_image(s, per_bin, top, view.db_range);
         cairo_save(cr);
         cairo_rectangle(cr, x0, y0, plot_width, plot_height);
         cairo_clip(cr);
@@ -183,8 +240,11 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
         cairo_restore(cr);
     }
     const auto px = [&](double tv) { return x0 + (tv - s.tmin) / (s.tmax - s.tmin) * plot_width; };
-    const auto py = [&](double f) { return y0 + (s.fmax - f) / (s.fmax - s.fmin) * plot_height; };
-    if (complex) {
+    const auto py = [&](double f) {
+        if (s.log_frequency) return y0 + std::log(s.fmax / f) / std::log(s.fmax / s.fmin) * plot_height;
+        return y0 + (s.fmax - f) / (s.fmax - s.fmin) * plot_height;
+    };
+    if (complex && s.fmin < 0 && s.fmax > 0) {
         set(cr, zero_colour);
         const double dash[] = {6.0, 4.0};
         cairo_set_dash(cr, dash, 2, 0);
@@ -209,7 +269,7 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
         cairo_stroke(cr);
         show_text(cr, gx, y0 + plot_height + 19, short_number(tv, 4), 0.5);
     }
-    for (const double f : ticks(s.fmin, s.fmax, 8)) {
+    for (const double f : s.log_frequency ? log_ticks(s.fmin, s.fmax) : ticks(s.fmin, s.fmax, 8)) {
         const double gy = std::round(py(f)) + 0.5;
         cairo_move_to(cr, x0 - 5, gy);
         cairo_line_to(cr, x0, gy);
@@ -217,16 +277,16 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
         show_text(cr, x0 - 8, gy + 4, short_number(f, 4), 1.0);
     }
     cairo_set_font_size(cr, 13);
-    show_text(cr, x0 + plot_width / 2.0, y0 + plot_height + 44, signal.time_label, 0.5);
-    show_vertical(cr, 28, y0 + plot_height / 2.0, frequency_label(signal.time_label));
-    if (complex) {
+    show_text(cr, x0 + plot_width / 2.0, y0 + plot_height + 44, time_axis_label(signal, labels), 0.5);
+    show_vertical(cr, 28, y0 + plot_height / 2.0, frequency_label(signal, labels));
+    if (complex && s.fmin < 0 && s.fmax > 0) {
         cairo_set_font_size(cr, 11);
         set(cr, zero_colour);
         show_text(cr, x0 + plot_width - 6, py(0.0) - 6, "counter-clockwise", 1.0);
         show_text(cr, x0 + plot_width - 6, py(0.0) + 15, "clockwise", 1.0);
     }
 
-    // The colour bar, from 0 at the bottom to the largest mean amplitude.
+    // The colour bar, from the floor at the bottom to the largest mean amplitude (0 dB).
     const double bx = x0 + plot_width + bar_gap;
     for (int k = 0; k < plot_height; ++k) {
         const Colour c = colour_of((k + 0.5) / plot_height);
@@ -239,17 +299,17 @@ void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, c
     cairo_stroke(cr);
     set(cr, ink);
     cairo_set_font_size(cr, 12);
-    if (top > 0) {
-        for (const double v : ticks(0.0, top, 6)) {
-            const double gy = std::round(y0 + plot_height - v / top * plot_height) + 0.5;
-            cairo_move_to(cr, bx + bar_width, gy);
-            cairo_line_to(cr, bx + bar_width + 5, gy);
-            cairo_stroke(cr);
-            show_text(cr, bx + bar_width + 8, gy + 4, short_number(v, 3), 0.0);
-        }
+    for (const double db : ticks(-view.db_range, 0.0, 6)) {
+        const double gy = std::round(y0 + plot_height - (1.0 + db / view.db_range) * plot_height) + 0.5;
+        cairo_move_to(cr, bx + bar_width, gy);
+        cairo_line_to(cr, bx + bar_width + 5, gy);
+        cairo_stroke(cr);
+        show_text(cr, bx + bar_width + 8, gy + 4, short_number(db == 0 ? 0.0 : db, 3), 0.0);
     }
     cairo_set_font_size(cr, 13);
-    show_vertical(cr, bx + bar_width + 78, y0 + plot_height / 2.0, "amplitude");
+    const std::string unit = labels.unit.empty() ? "" : " " + labels.unit;
+    show_vertical(cr, bx + bar_width + 78, y0 + plot_height / 2.0,
+                  "amplitude (dB re " + short_number(top, 3) + unit + ")");
 
     canvas.finish();
 }

@@ -1,11 +1,15 @@
 // The picture of a decomposition's Hilbert spectrum, drawn with cairo: time
-// across, frequency up, the IMFs' instantaneous amplitude as colour, with a
-// colour bar; a complex signal gets both signs of frequency about a zero
-// line (counter-clockwise turning above it, clockwise below).
+// across, frequency up, the IMFs' instantaneous amplitude as colour on a
+// decibel scale below the largest cell, with a colour bar; a complex signal
+// gets both signs of frequency about a zero line (counter-clockwise turning
+// above it, clockwise below). A decibel scale keeps a weak component as
+// visible as a strong one: on a linear one the strongest row takes the
+// whole scale and a component of a third its amplitude is a pale line.
 #ifndef EMD_TOOL_SPECTRUM_PLOT_H
 #define EMD_TOOL_SPECTRUM_PLOT_H
 
 #include <cstdio>
+#include <optional>
 
 #include "decompose.h"
 #include "instantaneous.h"
@@ -22,9 +26,24 @@ namespace emd::tool {
 void spectrum_frequency_range(const Signal &signal, const Instantaneous &hht, bool complex, double &fmin,
                               double &fmax);
 
+// The bottom of a logarithmic frequency axis: a little below the frequency
+// that all but the weakest half percent of those samples stay above, and
+// at least fmax / 1000.
+double spectrum_lowest_frequency(const Instantaneous &hht, double fmax);
+
+// How the spectrum is drawn (--if-method, --fmin, --fmax, --nb-freq,
+// --log-frequency, --db-range).
+struct SpectrumView {
+    int method = 0;                 // an emd_hht_method
+    std::optional<double> fmin, fmax;  // each chosen when absent
+    int nb_freq = 0;                // frequency bins; 0: one per four pixels
+    bool log_frequency = false;
+    double db_range = 40;           // the colour scale's floor, in dB below the largest cell
+};
+
 // Writes the picture to out; PlotError when cairo or the spectrum fails.
 void draw_spectrum(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d,
-                   const Instantaneous &hht);
+                   const Instantaneous &hht, const SpectrumView &view = {}, const PictureLabels &labels = {});
 
 }  // namespace emd::tool
 

@@ -66,6 +66,17 @@ count = size(winsid(), "*");
 exec(fullfile(getenv("EMD_TOOLBOX_ROOT"), "demos", "emd_c_plot.dem.sce"), -1);
 assert_checkequal(size(winsid(), "*"), count + 1);
 
+// hht_plot: a new figure unless given one, and its handle back.
+[S, taxis, faxis] = hhspectrumc(t, imf);
+count = size(winsid(), "*");
+g = hht_plot(S, taxis, faxis);
+assert_checkequal(g.type, "Figure");
+assert_checkequal(size(winsid(), "*"), count + 1);
+saved(g, "hht_plot_new");
+h = hht_plot(S, taxis, faxis, g, 60);
+assert_checkequal(h.figure_id, g.figure_id);
+assert_checkequal(size(winsid(), "*"), count + 1);
+
 assert_checkerror("emd_plot([])", [], 10000);
 assert_checkerror("emd_plot(imf, 1:3)", [], 10000);
 assert_checkerror("emd_plot(imf, t, [1 2 3 4 5 6 7 8 9])", [], 10000);

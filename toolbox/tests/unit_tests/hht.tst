@@ -2,7 +2,8 @@
 // <-- NO CHECK REF -->
 //
 // hhtc and hhspectrumc: the instantaneous amplitude and frequency of known
-// signals, the spectrum's shape and axes, and the exact messages of bad
+// signals (by each METHOD of hhtc), the spectrum's shape and axes, the
+// white-noise test of imf_significance, and the exact messages of bad
 // arguments; hht_plot is loaded with the toolbox and checks its arguments.
 
 n = 1000;
@@ -87,7 +88,41 @@ cases = [
 for k = 1:size(cases, "r")
     assert_checkerror(cases(k, 1), cases(k, 2), 999);
 end
-assert_checkerror("hhtc(imf)", "hhtc: Wrong number of input argument(s): 2 expected.", 77);
+// Each method on the tone; a wave whose frequency changes within its cycle
+// is followed by direct quadrature far better than by the transform.
+for method = ["hilbert", "nht", "dq", "zc"]
+    [amp, freq] = hhtc(t, imf, method);
+    assert_checkalmostequal(freq(mid), 3.3 * ones(1, 500), 2e-3);
+    assert_checkalmostequal(amp(mid), 2 * ones(1, 500), 2e-3);
+end
+w = 2 * %pi * 0.01;
+i4 = 0:3999;
+intrawave = [cos(w * i4 + 0.5 * sin(w * i4)); zeros(1, 4000)];
+truth = 0.01 * (1 + 0.5 * cos(w * i4(401:3600)));
+[a, fh] = hhtc([], intrawave);
+[a, fd] = hhtc([], intrawave, "dq");
+assert_checktrue(median(abs(fd(401:3600) - truth) ./ truth) <= median(abs(fh(401:3600) - truth) ./ truth) / 4);
+assert_checkerror("hhtc(t, imf, ""fast"")", "hhtc: METHOD must be one of ''hilbert'', ''nht'', ''dq'' and ''zc''.", 999);
+assert_checkerror("hhtc(t, imf, 2)", "hhtc: METHOD must be one of ''hilbert'', ''nht'', ''dq'' and ''zc''.", 999);
+assert_checkerror("hhtc([], [1 -1; 0 0], ""dq"")", "hhtc: METHOD needs rows of at least 3 samples.", 999);
+
+// imf_significance: a tone in white noise has its IMF flagged, the
+// noise's own IMFs at most one.
+rand("seed", 3);
+rand("normal");
+noise = rand(1, 4096);
+s = imf_significance(emdc([], noise));
+assert_checktrue(sum(s) <= 1);
+[s, energy, period, bound] = imf_significance(emdc([], noise + 0.7 * sin(2 * %pi * (0:4095) / 64)), 0.05);
+[gap, k] = min(abs(log(period / 64)));
+assert_checkequal(s(k), 1);
+assert_checkequal(s(1), 0);
+assert_checkequal(size(energy), size(bound));
+assert_checkerror("imf_significance(imf, 1)", "imf_significance: ALPHA must be a real number between 0 and 1, both excluded.", 999);
+assert_checkerror("imf_significance(z)", "imf_significance: IMF must be a real double precision matrix, one row per IMF and the residue last.", 999);
+assert_checkerror("imf_significance(imf(1, :))", "imf_significance: IMF must hold at least one IMF and the residue, of 3 samples or more.", 999);
+
+assert_checkerror("hhtc(imf)", "hhtc: Wrong number of input argument(s): 2 to 3 expected.", 77);
 assert_checkerror("[a, b, c] = hhtc(t, imf)", "hhtc: Wrong number of output argument(s): 1 to 2 expected.", 78);
 assert_checkerror("hhspectrumc(t, imf, 8, 0, 5, 1)", "hhspectrumc: Wrong number of input argument(s): 2 to 5 expected.", 77);
 assert_checkerror("[a, b, c, d] = hhspectrumc(t, imf)", "hhspectrumc: Wrong number of output argument(s): 1 to 3 expected.", 78);
@@ -95,7 +130,9 @@ assert_checkerror("[a, b, c, d] = hhspectrumc(t, imf)", "hhspectrumc: Wrong numb
 // hht_plot came with the toolbox; it checks its arguments before drawing.
 assert_checktrue(exists("hht_plot") == 1);
 [S, taxis, faxis] = hhspectrumc(t, two);
-assert_checkerror("hht_plot(S, taxis)", "hht_plot: Wrong number of input arguments: 3 expected.");
+assert_checkerror("hht_plot(S, taxis)", "hht_plot: Wrong number of input arguments: 3 to 5 expected.");
+assert_checkerror("hht_plot(S, taxis, faxis, 1)", "hht_plot: fig must be a figure handle, or [] for a new figure.");
+assert_checkerror("hht_plot(S, taxis, faxis, [], -3)", "hht_plot: db_range must be a positive number of decibels.");
 assert_checkerror("hht_plot(S, taxis(1:10), faxis)", "hht_plot: taxis must hold one instant per column of S.");
 assert_checkerror("hht_plot(S, taxis, [faxis 1])", "hht_plot: faxis must hold one frequency per row of S.");
 assert_checkerror("hht_plot(S * %i, taxis, faxis)", "hht_plot: S must be a real matrix, one row per frequency bin and one column per time bin.");

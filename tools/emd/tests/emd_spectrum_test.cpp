@@ -3,6 +3,7 @@
 // frequency range the picture shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -104,6 +105,19 @@ TEST(Spectrum, OptionErrors) {
         {{"x.csv", "--spectrum", "a.png", "--plot", "a.png"}, "emd: --spectrum names the same file as --plot\n"},
         {{"x.csv", "--spectrum", "a.svg", "-o", "a.svg"}, "emd: --spectrum names the same file as --output\n"},
         {{"x.png", "--spectrum", "x.png"}, "emd: --spectrum would overwrite INPUT\n"},
+        {{"x.csv", "-s", "a.png", "--if-method", "hht"}, "emd: --if-method: 'hht' is none of hilbert, nht, dq, zc\n"},
+        {{"x.csv", "--if-method", "dq"},
+         "emd: --if-method applies to --spectrum and --instantaneous, neither of which is given\n"},
+        {{"x.csv", "--fmax", "5"}, "emd: --fmax applies to --spectrum, which is not given\n"},
+        {{"x.csv", "--log-frequency"}, "emd: --log-frequency applies to --spectrum, which is not given\n"},
+        {{"x.csv", "-s", "a.png", "--fmin", "5", "--fmax", "5"}, "emd: --fmin must be lower than --fmax\n"},
+        {{"x.csv", "-s", "a.png", "--fmin", "0", "--log-frequency"},
+         "emd: --fmin must be above 0 on a logarithmic frequency axis\n"},
+        {{"x.csv", "-s", "a.png", "--fmax", "inf"}, "emd: --fmax: 'inf' is not a finite number\n"},
+        {{"x.csv", "-s", "a.png", "--nb-freq", "2.5"}, "emd: --nb-freq: '2.5' is not a whole number from 1 to 10000\n"},
+        {{"x.csv", "-s", "a.png", "--db-range", "0"}, "emd: --db-range: '0' is not above 0 and at most 400\n"},
+        {{"x.csv", "-s", "a.png", "--title", "a", "--title", "b"}, "emd: --title given twice\n"},
+        {{"x.csv", "-s", "a.png", "--log-frequency=1"}, "emd: --log-frequency takes no value\n"},
     };
     for (const auto &c : cases) {
         ScratchDir dir;
@@ -115,6 +129,34 @@ TEST(Spectrum, OptionErrors) {
         EXPECT_EQ(r.err, c.message + "Try 'emd --help' for more information.\n");
         EXPECT_EQ(dir.entries(), before) << c.message;
     }
+}
+
+TEST(Spectrum, ViewOptionsDrawTheirPicture) {
+    // Every method, a given range on a log axis with its bins and floor,
+    // and the labels; the frequency columns follow the method asked for.
+    ScratchDir dir;
+    testing::write_file(dir.file("chirp.csv"), chirp_csv(false));
+    for (const char *method : {"hilbert", "nht", "dq", "zc"}) {
+        SCOPED_TRACE(method);
+        const RunResult r =
+            run_emd(dir.path(), {"chirp.csv", "-q", "--if-method", method, "-s", "hs.svg", "--log-frequency",
+                                 "--fmin", "2", "--fmax", "200", "--nb-freq", "90", "--db-range", "60", "--title",
+                                 "A chirp", "--time-unit", "s", "--unit", "V", "-o", "out.csv", "-i"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string svg = testing::read_file(dir.file("hs.svg"));
+        EXPECT_NE(svg.find("<svg"), std::string::npos);
+        std::istringstream csv(testing::read_file(dir.file("out.csv")));
+        std::string line;
+        std::getline(csv, line);
+        const auto header = split(line);
+        const size_t freq = std::find(header.begin(), header.end(), "freq_imf1") - header.begin();
+        ASSERT_LT(freq, header.size());
+        for (int i = 0; i <= 2000; ++i) std::getline(csv, line);
+        EXPECT_NEAR(std::stod(split(line)[freq]), 5 + 20 * 2.0, 1.0);  // at t = 2 s
+    }
+    const RunResult r = run_emd(dir.path(), {"chirp.csv", "-q", "-s", "hs.png", "--fmin", "1000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--fmin is not below the frequencies the IMFs carry"), std::string::npos) << r.err;
 }
 
 TEST(Spectrum, FrequencyRangeCoversWhatTheImfsCarry) {
