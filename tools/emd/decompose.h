@@ -81,6 +81,18 @@ struct Interrupted : std::runtime_error {
     Interrupted() : std::runtime_error("interrupted") {}
 };
 
+// The engine's workspace and result, released at the end of a scope.
+struct WorkspaceDeleter {
+    void operator()(emd_workspace *w) const { emd_workspace_free(w); }
+};
+struct ResultGuard {
+    emd_result r{};
+    ResultGuard() = default;
+    ResultGuard(const ResultGuard &) = delete;
+    ResultGuard &operator=(const ResultGuard &) = delete;
+    ~ResultGuard() { emd_result_free(&r); }
+};
+
 // The engine's progress callback over a Progress (progress_user a Follow):
 // the iterations of the IMFs finished, the IMF being sifted and its
 // iterations so far; asks to stop when the run is to end.

@@ -56,14 +56,6 @@ int kind_of(Command command) {
     }
 }
 
-struct WorkspaceDeleter {
-    void operator()(emd_workspace *w) const { emd_workspace_free(w); }
-};
-struct ResultGuard {
-    emd_result r{};
-    ~ResultGuard() { emd_result_free(&r); }
-};
-
 }  // namespace
 
 int follow(void *user, int imf, int iterations) {

@@ -37,14 +37,6 @@ std::string csv_field(const std::string &text) {
     return quoted + '"';
 }
 
-struct WorkspaceDeleter {
-    void operator()(emd_workspace *w) const { emd_workspace_free(w); }
-};
-struct ResultGuard {
-    emd_result r{};
-    ~ResultGuard() { emd_result_free(&r); }
-};
-
 }  // namespace
 
 Decomposition decompose_channels(const Signal &signal, const Parameters &p, const EnsembleParameters &e,
