@@ -33,8 +33,8 @@ def main():
     rows = np.vstack([2.0**-r * np.sin(2 * np.pi * i / (7.3 * 1.6**r)) for r in range(8)] + [np.zeros(n)])
     best = {"scipy": np.inf, "emd_c, all threads": np.inf, "emd_c, one thread": np.inf}
     runs = {"scipy": lambda: scipy_frequency(rows[:-1]),
-            "emd_c, all threads": lambda: emd_c.hht(rows),
-            "emd_c, one thread": lambda: emd_c.hht(rows, threads=1)}
+            "emd_c, all threads": lambda: emd_c.hht(rows[:-1]),
+            "emd_c, one thread": lambda: emd_c.hht(rows[:-1], threads=1)}
     for _ in range(5):
         for name, run in runs.items():
             start = time.perf_counter()
@@ -47,7 +47,7 @@ def main():
     print(f"emd_c speed-up, one thread to all: {best['emd_c, one thread'] / best['emd_c, all threads']:.2f}")
     # The same frequencies, away from the ends.
     middle = slice(n // 10, 9 * n // 10)
-    gap = np.abs(scipy_frequency(rows[:1])[0, middle] - emd_c.hht(rows[[0, -1]])[1][0, middle]).max()
+    gap = np.abs(scipy_frequency(rows[:1])[0, middle] - emd_c.hht(rows[:1])[1][0, middle]).max()
     print(f"largest difference of the first row's frequency, middle eight tenths: {gap:.1e} cycles per sample")
 
 

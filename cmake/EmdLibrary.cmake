@@ -60,7 +60,7 @@ emd_version_script(${EMD_ENGINE_VERSION_SCRIPT} ${EMD_ENGINE_EXPORTS})
 
 function(emd_c_configure target)
   target_include_directories(${target}
-    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/core/public>
     PRIVATE ${PROJECT_SOURCE_DIR})
   target_include_directories(${target} SYSTEM PRIVATE ${EMD_EIGEN_INCLUDE_DIR})
   target_include_directories(${target} SYSTEM PRIVATE ${EMD_RANDOM123_INCLUDE})

@@ -8,7 +8,7 @@
 
 #include "core/alloc.h"
 #include "core/export.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace {
 

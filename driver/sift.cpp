@@ -9,7 +9,9 @@
 #include "core/real/sifting.h"
 #include "driver/instants.h"
 #include "driver/residue.h"
-#include "parallel/pool.h"
+#include "parallel/complex_means.h"
+#include "parallel/context.h"
+#include "parallel/real_passes.h"
 
 namespace emd::detail {
 namespace {
@@ -24,17 +26,17 @@ namespace {
 
 class RealMean {
 public:
-    RealMean(Workspace &w, const double *t, const Plan &plan) noexcept : w_(w), t_(t), n_(w.n()) {
-        w_.pass.threads = plan.threads;
+    RealMean(Workspace &w, const double *t, const Plan &plan) noexcept
+        : w_(w), t_(t), n_(w.n()), context_{plan.threads, nullptr} {
         w_.pass.index_instants = plan.index_instants || instants_are_indices(t, n_, plan.threads);
     }
 
     // has_residue: the candidate already holds the residue.
     bool start(const double *residue, bool has_residue) noexcept {
         if (has_residue)
-            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass);
+            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
         else
-            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass);
+            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
         return knots_ready();
     }
 
@@ -42,7 +44,7 @@ public:
     // block in the pass that forms mean and amplitude.
     bool converged(const double *stop, int j) noexcept {
         const long long outside = envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(),
-                                                           w_.a.get(), stop[0], w_.pass);
+                                                           w_.a.get(), stop[0], w_.pass, context_);
         if (j >= 1000) return true;
         const extr_record &r = w_.extrema;
         for (int k = 0; k < r.min_count; ++k)
@@ -53,7 +55,7 @@ public:
     }
 
     bool sift_after_test() noexcept {
-        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass);
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
         return knots_ready();
     }
 
@@ -62,7 +64,7 @@ public:
     // iteration needs no knots for a next one.
     bool sift_fixed(bool last) noexcept {
         envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
-                                w_.spare_samples, w_.pass);
+                                w_.spare_samples, w_.pass, context_);
         std::swap(w_.extrema, w_.spare);
         std::swap(w_.samples, w_.spare_samples);
         return last || knots_ready();
@@ -83,13 +85,14 @@ private:
     Workspace &w_;
     const double *t_;
     int n_;
+    Context context_;
 };
 
 class ComplexMean {
 public:
     ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d) noexcept
-        : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), threads_(plan.threads),
-          fixed_(plan.ending == Ending::fixed_iterations), diagnostics_(d) {}
+        : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), fixed_(plan.ending == Ending::fixed_iterations),
+          context_{plan.threads, &d} {}
 
     bool start(const emd_complex *residue, bool has_residue) noexcept {
         emd_complex *z = w_.candidate.get();
@@ -113,9 +116,9 @@ public:
     // what a command reports: they come from the extrema alone.
     bool sift_fixed(bool last) noexcept {
         if (w_.kind() == MeanKind::complex_curves)
-            subtract_pending_curves(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, threads_);
+            subtract_pending_curves(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, context_);
         else
-            subtract_pending_projections(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, threads_);
+            subtract_pending_projections(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, context_);
         return last ? extrema_enough() : mean_ahead();
     }
 
@@ -127,15 +130,14 @@ private:
         emd_complex *z = w_.candidate.get();
         const emd_complex *m = w_.mean.get();
         const int n = n_;
-        auto subtract = [=](std::size_t b, int) {
+        context_.for_blocks(static_cast<std::size_t>(pass_blocks(n)), [=](std::size_t b, int) {
             const int begin = static_cast<int>(b) * kPassBlock;
             const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
             for (int j = begin; j < end; ++j) {
                 z[j].re -= m[j].re;
                 z[j].im -= m[j].im;
             }
-        };
-        parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads_, subtract);
+        });
     }
 
     ExtremaIndices indices() noexcept { return ExtremaIndices{w_.max_at.get(), w_.min_at.get()}; }
@@ -143,33 +145,30 @@ private:
     bool mean_and_amplitude() noexcept {
         const int status =
             w_.kind() == MeanKind::complex_curves
-                ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                            nbphases_, &w_.extrema, &w_.envelopes, diagnostics_, threads_,
-                                            &w_.directions)
+                ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_, nbphases_,
+                                            &w_.extrema, &w_.envelopes, context_, &w_.directions)
                 : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
-                                                 nbphases_, &w_.extrema, &w_.envelopes, indices(), diagnostics_,
-                                                 threads_, &w_.directions);
+                                                 nbphases_, &w_.extrema, &w_.envelopes, indices(), context_,
+                                                 &w_.directions);
         return status == 0;
     }
 
     bool mean_ahead() noexcept {
         const int status =
             w_.kind() == MeanKind::complex_curves
-                ? curves_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema,
-                                    &w_.envelopes, diagnostics_, threads_, &w_.directions, pending_)
+                ? curves_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema, &w_.envelopes,
+                                    context_, &w_.directions, pending_)
                 : projections_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema,
-                                         &w_.envelopes, indices(), diagnostics_, threads_, &w_.directions,
-                                         pending_);
+                                         &w_.envelopes, indices(), context_, &w_.directions, pending_);
         return status == 0;
     }
 
     bool extrema_enough() noexcept {
         const int status =
             w_.kind() == MeanKind::complex_curves
-                ? curves_extrema_enough(t_, w_.candidate.get(), n_, nbphases_, &w_.extrema, diagnostics_,
-                                        threads_, &w_.directions)
+                ? curves_extrema_enough(t_, w_.candidate.get(), n_, nbphases_, &w_.extrema, context_, &w_.directions)
                 : projections_extrema_enough(t_, w_.candidate.get(), n_, nbphases_, &w_.extrema, &w_.envelopes,
-                                             indices(), diagnostics_, threads_, &w_.directions);
+                                             indices(), context_, &w_.directions);
         return status == 0;
     }
 
@@ -177,9 +176,8 @@ private:
     const double *t_;
     int n_;
     int nbphases_;
-    int threads_;
     bool fixed_;
-    Diagnostics &diagnostics_;
+    Context context_;
     // The fixed ending's mean of the candidate, all but its last sums.
     PendingGroup pending_;
 };

@@ -8,7 +8,7 @@
 #include "driver/multivariate_mean.h"
 #include "driver/workspace.h"
 #include "emd.h"
-#include "emd_c.h"
+#include "emd_core.h"
 #include "options/argument_rules.h"
 
 namespace emd::detail {

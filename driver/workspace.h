@@ -8,7 +8,7 @@
 #include "core/alloc.h"
 #include "core/complex/direction_records.h"
 #include "core/real/sifting.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

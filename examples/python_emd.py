@@ -12,37 +12,25 @@ from pathlib import Path
 import matplotlib
 
 matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
 import emd_c  # noqa: E402
 
 
-def draw_spectrum(t, imfs, picture: str) -> None:
-    figure = emd_c.plot_spectrum(imfs, t, time_unit="s",
-                                 title="Hilbert spectrum: the chirp from 20 to 50 Hz and the 4 Hz tone")
-    figure.savefig(picture, dpi=100)
-    print(f"wrote {picture}")
-
-
 def main(picture: str, spectrum_picture: str) -> int:
     t, x = emd_c.example_signal()
-    imfs, iterations = emd_c.emd(x, t)
-    error = np.abs(imfs.sum(axis=0) - x).max()
-    print(f"{len(iterations)} IMFs, sifting iterations {iterations.tolist()}, reconstruction error {error:.3g}")
+    d = emd_c.EMD().decompose(x, fs=1000.0)
+    error = np.abs(d.reconstruct() - x).max()
+    print(f"{d.n_imfs} IMFs, sifting iterations {d.iterations.tolist()}, reconstruction error {error:.3g}")
 
-    rows = [("signal", x)] + [(f"IMF {k + 1}", imf) for k, imf in enumerate(imfs[:-1])] + [("residue", imfs[-1])]
-    figure, axes = plt.subplots(len(rows), 1, sharex=True, figsize=(9, 1.6 * len(rows)))
-    for ax, (label, row) in zip(axes, rows):
-        ax.plot(t, row, linewidth=0.8)
-        ax.set_ylabel(label)
-    axes[-1].set_xlabel("t (s)")
+    figure = d.plot()
     figure.suptitle("EMD of the built-in example: a chirp, a 4 Hz tone and a slow trend")
-    figure.tight_layout()
     figure.savefig(picture, dpi=100)
     print(f"wrote {picture}")
-    draw_spectrum(t, imfs, spectrum_picture)
-    return 0 if error < 1e-12 and len(iterations) >= 2 else 1
+    figure = d.plot_spectrum(title="Hilbert spectrum: the chirp from 20 to 50 Hz and the 4 Hz tone")
+    figure.savefig(spectrum_picture, dpi=100)
+    print(f"wrote {spectrum_picture}")
+    return 0 if error < 1e-12 and d.n_imfs >= 2 else 1
 
 
 if __name__ == "__main__":

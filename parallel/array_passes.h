@@ -19,7 +19,9 @@ inline std::size_t array_blocks(std::size_t count) noexcept {
 }
 
 // Fewer blocks than this stay on the calling thread.
-inline int array_threads(std::size_t count, int threads) noexcept { return array_blocks(count) < 3 ? 1 : threads; }
+inline int array_threads(std::size_t count, int threads) noexcept {
+    return threads_for_blocks(array_blocks(count), threads);
+}
 
 // Blocks per chunk of blocks_in_chunks.
 constexpr std::size_t kArrayChunk = 256;

@@ -1,6 +1,7 @@
 #include "parallel/pool.h"
 
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,8 @@ namespace {
 // Set on the pool's workers and on a caller inside its loop: a nested loop
 // runs inline instead of waiting for workers that are busy with its parent.
 thread_local bool t_in_loop = false;
+// Set while this thread runs a loop's blocks alone, in order.
+thread_local bool t_alone = false;
 
 class Pool {
 public:
@@ -55,7 +58,10 @@ public:
         // Only the workers this loop uses are woken: each waits on its own.
         for (int id = 1; id <= helpers; ++id) wakes_[static_cast<std::size_t>(id - 1)]->notify_one();
         t_in_loop = true;
+        const bool was_alone = t_alone;
+        t_alone = false;
         run_blocks(0);
+        t_alone = was_alone;
         t_in_loop = false;
         std::exception_ptr error;
         {
@@ -107,10 +113,20 @@ private:
     }
 
     void run_blocks(int worker) {
+#ifndef NDEBUG
+        std::size_t last = 0;
+        bool any = false;
+#endif
         for (;;) {
             if (stop_.load(std::memory_order_relaxed)) return;
             const std::size_t block = next_.fetch_add(1, std::memory_order_relaxed);
             if (block >= count_) return;
+#ifndef NDEBUG
+            // The ordering guarantee (see pool.h): one counter, taken upwards.
+            assert(!any || block > last);
+            last = block;
+            any = true;
+#endif
             try {
                 (*body_)(block, worker);
             } catch (...) {
@@ -156,14 +172,18 @@ Pool &pool() {
 
 void run_inline(std::size_t count, const BlockBody &body) {
     const bool was = t_in_loop;
+    const bool was_alone = t_alone;
     t_in_loop = true;
+    t_alone = true;
     try {
         for (std::size_t block = 0; block < count; ++block) body(block, 0);
     } catch (...) {
         t_in_loop = was;
+        t_alone = was_alone;
         throw;
     }
     t_in_loop = was;
+    t_alone = was_alone;
 }
 
 int processors() noexcept {
@@ -200,6 +220,8 @@ void parallel_for(std::size_t count, int threads, BlockBody body) {
     if (static_cast<std::size_t>(threads) > count) threads = static_cast<int>(count);
     if (threads <= 1 || t_in_loop || !pool().run(count, threads, body)) run_inline(count, body);
 }
+
+bool loop_runs_alone() noexcept { return t_alone; }
 
 int resolve_threads(int requested) noexcept {
     int n = requested > 0 ? requested : threads_from_environment();

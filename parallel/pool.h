@@ -6,6 +6,15 @@
 // the thread count; a block is handed to whichever worker is free, so a
 // result that must not depend on the thread count has to be formed per
 // block and joined in block order by the caller.
+//
+// The ordering guarantee, on which the pipelines of parallel/pipeline.h
+// rest: blocks are handed out in increasing order, so when block b starts,
+// every block below it has started and is running or done. A block may
+// therefore wait for what a lower block publishes (it is already running on
+// some thread, which the waiter does not hold), never for a higher one. On
+// one thread the blocks run in order on the caller, and whatever a block
+// waits for is already done: nothing waits there. Debug builds check both
+// (loop_runs_alone() tells a waiter which case it is in).
 #ifndef EMD_PARALLEL_POOL_H
 #define EMD_PARALLEL_POOL_H
 
@@ -51,7 +60,15 @@ void parallel_for(std::size_t count, int threads, BlockBody body);
 // on. Never more than kMaxThreads.
 int resolve_threads(int requested) noexcept;
 
+// Inside a body: true when its loop runs every block on this thread, in
+// order (one thread, a nested loop, or the pool held by another loop).
+bool loop_runs_alone() noexcept;
+
 constexpr int kMaxThreads = 256;
+
+// The threads for a loop over `blocks` blocks of a pass: fewer than three
+// blocks stay on the calling thread, too few to pay for waking workers.
+inline int threads_for_blocks(std::size_t blocks, int threads) noexcept { return blocks < 3 ? 1 : threads; }
 
 }  // namespace emd::detail
 

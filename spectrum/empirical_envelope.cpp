@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

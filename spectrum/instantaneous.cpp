@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "emd.h"
-#include "emd_c.h"
+#include "emd_core.h"
 #include "parallel/array_passes.h"
 #include "spectrum/analytic_signal.h"
 #include "spectrum/direct_quadrature.h"

@@ -8,15 +8,13 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
-#include "core/complex/direction_groups.h"
 #include "core/complex/direction_records.h"
 #include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
-#include "core/complex/pending_subtraction.h"
+#include "core/complex/mean_kernels.h"
 #include "core/lanes.h"
 #include "core/runs.h"
-#include "emd_c.h"
-#include "parallel/pool.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 
@@ -265,45 +263,31 @@ struct EnvelopeSums {
     }
 };
 
-// The sums of `count` solved directions, the first of them direction
-// `first_k` of the mean. Blocks of samples side by side: each sample is
-// summed over the directions in direction order whichever thread takes its
-// block.
+// The sums of `count` solved directions over samples begin .. end - 1, each
+// sample summed over the directions in direction order.
 template <bool kExactInverse, bool kAmplitude>
 void accumulate_envelopes(const double *t, int n, const SolvedDirection *group, int count, int first_k,
-                          emd_complex *mean, double *amp, Divisor N, int threads) noexcept {
+                          emd_complex *mean, double *amp, Divisor N, int begin, int end) noexcept {
     double *const sums = reinterpret_cast<double *>(mean);
-    auto body = [&](std::size_t b, int) {
-        const int begin = static_cast<int>(b) * kPassBlock;
-        const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
-        for (int g = 0; g < count; ++g) {
-            const SolvedDirection &p = group[g];
-            walk_envelopes(t, n, *p.ex, p.maxima, p.minima, p.lm->spline_d2, p.lm->lower, begin, end,
-                           EnvelopeSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, N, p.c, p.s,
-                                                                   first_k + g == 0});
-        }
-    };
-    parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
+    for (int g = 0; g < count; ++g) {
+        const SolvedDirection &p = group[g];
+        walk_envelopes(t, n, *p.ex, p.maxima, p.minima, p.lm->spline_d2, p.lm->lower, begin, end,
+                       EnvelopeSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, N, p.c, p.s, first_k + g == 0});
+    }
 }
 
-template <bool kAmplitude>
-void accumulate_solved(const double *t, int n, const SolvedDirection *group, int count, int first_k,
-                       emd_complex *mean, double *amp, Divisor N, int threads) noexcept {
-    if (N.exact())
-        accumulate_envelopes<true, kAmplitude>(t, n, group, count, first_k, mean, amp, N, threads);
-    else
-        accumulate_envelopes<false, kAmplitude>(t, n, group, count, first_k, mean, amp, N, threads);
-}
+}  // namespace
 
-void take_records(SolvedDirection *group, int count, extr_record *ex, local_mean_record *lm,
-                  ExtremaIndices indices, DirectionRecords *more) noexcept {
+double ProjectionMean::divisor(int nbphases) noexcept { return static_cast<double>(nbphases); }
+
+void ProjectionMean::take(SolvedDirection *group, int count, const MeanRecords &records) noexcept {
     for (int g = 0; g < count; ++g) {
         if (g == 0) {
-            group[g].ex = ex;
-            group[g].lm = lm;
-            group[g].indices = indices;
+            group[g].ex = records.ex;
+            group[g].lm = records.lm;
+            group[g].indices = records.indices;
         } else {
-            DirectionRecord &r = (*more)[g - 1];
+            DirectionRecord &r = (*records.more)[g - 1];
             group[g].ex = &r.extrema;
             group[g].lm = &r.envelopes;
             group[g].indices = ExtremaIndices{r.max_index, r.min_index};
@@ -311,74 +295,32 @@ void take_records(SolvedDirection *group, int count, extr_record *ex, local_mean
     }
 }
 
-// Solves the directions group by group and sums every group but the last
-// into mean (and amp, with kAmplitude), which stays solved in `last`.
-// 1 when a direction has too few extrema: the full mean then holds the
-// directions before it, cleared sums when there are none.
-template <bool kAmplitude>
-int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
-                 extr_record *ex, local_mean_record *lm, ExtremaIndices indices, Diagnostics &diagnostics,
-                 int threads, DirectionRecords *more, PendingGroup &last) noexcept {
-    const Divisor N(static_cast<double>(nbphases));
-    SolvedDirection *const group = last.directions;
-    return solve_direction_groups<kAmplitude>(
-        n, nbphases, threads, more, mean, amp, diagnostics, last,
-        [&](int count) { take_records(group, count, ex, lm, indices, more); },
-        [&](SolvedDirection &d, int k) { solve_direction(t, z, n, phase_angle(k, nbphases), d); },
-        [&](int count, int k0) { accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, N, threads); });
+void ProjectionMean::solve(const double *t, const emd_complex *z, int n, int k, int nbphases,
+                           SolvedDirection &d) noexcept {
+    solve_direction(t, z, n, phase_angle(k, nbphases), d);
 }
 
-template <bool kExactInverse>
-void subtract_envelopes(const double *t, emd_complex *z, const emd_complex *mean, int n, const PendingGroup &p,
-                        Divisor N, int threads) noexcept {
-    subtract_pending(z, mean, n, p, threads,
-                     [&](const SolvedDirection &d, int g, int from, int to, double *sums, const double *before) {
-                         walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
-                                        EnvelopeSums<kExactInverse, false>{sums, before, nullptr, from, N, d.c,
-                                                                           d.s, p.first_k + g == 0});
-                     });
+void ProjectionMean::extend(const double *t, const emd_complex *z, int n, int k, int nbphases,
+                            SolvedDirection &d) noexcept {
+    extend_direction(t, z, n, phase_angle(k, nbphases), d);
 }
 
-}  // namespace
-
-int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                   int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                                   Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept {
-    PendingGroup last;
-    if (solve_groups<true>(t, z, mean, amp, n, nbphases, ex, lm, indices, diagnostics, threads, more, last) != 0)
-        return 1;
-    if (last.count > 0)
-        accumulate_solved<true>(t, n, last.directions, last.count, last.first_k, mean, amp,
-                                Divisor(static_cast<double>(nbphases)), threads);
-    return 0;
+void ProjectionMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
+                                int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
+                                int end) noexcept {
+    with_sum_form(N.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
+        accumulate_envelopes<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, N, begin, end);
+    });
 }
 
-int projections_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                           extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                           Diagnostics &diagnostics, int threads, DirectionRecords *more,
-                           PendingGroup &pending) noexcept {
-    return solve_groups<false>(t, z, mean, nullptr, n, nbphases, ex, lm, indices, diagnostics, threads, more,
-                               pending);
-}
-
-void subtract_pending_projections(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
-                                  const PendingGroup &pending, int threads) noexcept {
-    const Divisor N(static_cast<double>(nbphases));
+void ProjectionMean::add(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from, int to,
+                         double *sums, const double *before) noexcept {
     if (N.exact())
-        subtract_envelopes<true>(t, z, mean, n, pending, N, threads);
+        walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
+                       EnvelopeSums<true, false>{sums, before, nullptr, from, N, d.c, d.s, first});
     else
-        subtract_envelopes<false>(t, z, mean, n, pending, N, threads);
-}
-
-int projections_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
-                               local_mean_record *lm, ExtremaIndices indices, Diagnostics &diagnostics,
-                               int threads, DirectionRecords *more) noexcept {
-    SolvedDirection group[kDirectionGroup];
-    return walk_direction_groups(
-        n, nbphases, threads, more, group, diagnostics,
-        [&](int count) { take_records(group, count, ex, lm, indices, more); },
-        [&](SolvedDirection &d, int k) { extend_direction(t, z, n, phase_angle(k, nbphases), d); },
-        [](int, int) {}, [](int, int, bool) {});
+        walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
+                       EnvelopeSums<false, false>{sums, before, nullptr, from, N, d.c, d.s, first});
 }
 
 }  // namespace emd::detail

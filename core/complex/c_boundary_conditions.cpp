@@ -9,7 +9,7 @@
 // extremum of O's kind and everything is reflected about the end instant.
 // A reflected entry keeps its complex value; only its time is mirrored.
 #include "core/complex/complex_core.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/complex/complex_core.h"
 #include "core/lanes.h"
 #include "core/runs.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

@@ -8,14 +8,12 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
-#include "core/complex/direction_groups.h"
 #include "core/complex/direction_records.h"
 #include "core/complex/envelope_walk.h"
-#include "core/complex/pending_subtraction.h"
+#include "core/complex/mean_kernels.h"
 #include "core/real/sifting.h"
 #include "core/export.h"
-#include "emd_c.h"
-#include "parallel/pool.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 namespace {
@@ -44,7 +42,7 @@ void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_re
 }
 
 // D = 2 nbphases, formed in double so that no count of directions overflows.
-double divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
+double curve_divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
 
 // Extrema and their extension, the part of a direction the last count
 // needs: ok when the direction has extrema enough for its curves.
@@ -149,107 +147,55 @@ struct CurveSums {
     }
 };
 
-// The sums of `count` solved directions, the first of them direction
-// `first_k` of the mean. Blocks of samples side by side: each sample is
-// summed over the directions in direction order whichever thread takes its
-// block.
+// The sums of `count` solved directions over samples begin .. end - 1, each
+// sample summed over the directions in direction order.
 template <bool kExactInverse, bool kAmplitude>
 void accumulate_curves(const double *t, int n, const SolvedDirection *group, int count, int first_k,
-                       emd_complex *mean, double *amp, Divisor D, int threads) noexcept {
+                       emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
     double *const sums = reinterpret_cast<double *>(mean);
-    auto body = [&](std::size_t b, int) {
-        const int begin = static_cast<int>(b) * kPassBlock;
-        const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
-        for (int g = 0; g < count; ++g) {
-            const SolvedDirection &c = group[g];
-            walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, begin, end,
-                        CurveSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, D, first_k + g == 0});
-        }
-    };
-    parallel_for(static_cast<std::size_t>(pass_blocks(n)), pass_blocks(n) < 3 ? 1 : threads, body);
-}
-
-template <bool kAmplitude>
-void accumulate_solved(const double *t, int n, const SolvedDirection *group, int count, int first_k,
-                       emd_complex *mean, double *amp, Divisor D, int threads) noexcept {
-    if (D.exact())
-        accumulate_curves<true, kAmplitude>(t, n, group, count, first_k, mean, amp, D, threads);
-    else
-        accumulate_curves<false, kAmplitude>(t, n, group, count, first_k, mean, amp, D, threads);
-}
-
-void take_records(SolvedDirection *group, int count, extr_record *ex, local_mean_record *lm,
-                  DirectionRecords *more) noexcept {
     for (int g = 0; g < count; ++g) {
-        group[g].ex = g == 0 ? ex : &(*more)[g - 1].extrema;
-        group[g].lm = g == 0 ? lm : &(*more)[g - 1].envelopes;
+        const SolvedDirection &c = group[g];
+        walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, begin, end,
+                    CurveSums<kExactInverse, kAmplitude>{sums, sums, amp, 0, D, first_k + g == 0});
     }
-}
-
-// Solves the directions group by group and sums every group but the last
-// into mean (and amp, with kAmplitude), which stays solved in `last`.
-// 1 when a direction has too few extrema: the full mean then holds the
-// directions before it, cleared sums when there are none.
-template <bool kAmplitude>
-int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n, int nbphases,
-                 extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics, int threads,
-                 DirectionRecords *more, PendingGroup &last) noexcept {
-    const Divisor D(divisor(nbphases));
-    SolvedDirection *const group = last.directions;
-    return solve_direction_groups<kAmplitude>(
-        n, nbphases, threads, more, mean, amp, diagnostics, last,
-        [&](int count) { take_records(group, count, ex, lm, more); },
-        [&](SolvedDirection &d, int k) { solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d); },
-        [&](int count, int k0) { accumulate_solved<kAmplitude>(t, n, group, count, k0, mean, amp, D, threads); });
-}
-
-template <bool kExactInverse>
-void subtract_curves(const double *t, emd_complex *z, const emd_complex *mean, int n, const PendingGroup &p,
-                     Divisor D, int threads) noexcept {
-    subtract_pending(z, mean, n, p, threads,
-                     [&](const SolvedDirection &c, int g, int from, int to, double *sums, const double *before) {
-                         walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
-                                     CurveSums<kExactInverse, false>{sums, before, nullptr, from, D,
-                                                                     p.first_k + g == 0});
-                     });
 }
 
 }  // namespace
 
-int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                              int nbphases, extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics,
-                              int threads, DirectionRecords *more) noexcept {
-    PendingGroup last;
-    if (solve_groups<true>(t, z, mean, amp, n, nbphases, ex, lm, diagnostics, threads, more, last) != 0) return 1;
-    if (last.count > 0)
-        accumulate_solved<true>(t, n, last.directions, last.count, last.first_k, mean, amp,
-                                Divisor(divisor(nbphases)), threads);
-    return 0;
+double CurveMean::divisor(int nbphases) noexcept { return curve_divisor(nbphases); }
+
+void CurveMean::take(SolvedDirection *group, int count, const MeanRecords &records) noexcept {
+    for (int g = 0; g < count; ++g) {
+        group[g].ex = g == 0 ? records.ex : &(*records.more)[g - 1].extrema;
+        group[g].lm = g == 0 ? records.lm : &(*records.more)[g - 1].envelopes;
+    }
 }
 
-int curves_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                      extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics, int threads,
-                      DirectionRecords *more, PendingGroup &pending) noexcept {
-    return solve_groups<false>(t, z, mean, nullptr, n, nbphases, ex, lm, diagnostics, threads, more, pending);
+void CurveMean::solve(const double *t, const emd_complex *z, int n, int k, int nbphases,
+                      SolvedDirection &d) noexcept {
+    solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d);
 }
 
-void subtract_pending_curves(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
-                             const PendingGroup &pending, int threads) noexcept {
-    const Divisor D(divisor(nbphases));
+void CurveMean::extend(const double *t, const emd_complex *z, int n, int k, int nbphases,
+                       SolvedDirection &d) noexcept {
+    extend_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d);
+}
+
+void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
+                           int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
+    with_sum_form(D.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
+        accumulate_curves<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, D, begin, end);
+    });
+}
+
+void CurveMean::add(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from, int to,
+                    double *sums, const double *before) noexcept {
     if (D.exact())
-        subtract_curves<true>(t, z, mean, n, pending, D, threads);
+        walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
+                    CurveSums<true, false>{sums, before, nullptr, from, D, first});
     else
-        subtract_curves<false>(t, z, mean, n, pending, D, threads);
-}
-
-int curves_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
-                          Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept {
-    SolvedDirection group[kDirectionGroup];
-    return walk_direction_groups(
-        n, nbphases, threads, more, group, diagnostics,
-        [&](int count) { take_records(group, count, ex, nullptr, more); },
-        [&](SolvedDirection &d, int k) { extend_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d); },
-        [](int, int) {}, [](int, int, bool) {});
+        walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
+                    CurveSums<false, false>{sums, before, nullptr, from, D, first});
 }
 
 // The exported c_mean: a list too long for the spline keeps the envelope
@@ -257,7 +203,7 @@ int curves_extrema_enough(const double *t, const emd_complex *z, int n, int nbph
 int c_mean_counted(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases, extr_record *ex,
                    local_mean_record *lm, Diagnostics &diagnostics) noexcept {
     for (int j = 0; j < n; ++j) mean[j] = emd_complex{0.0, 0.0};
-    const double D = divisor(nbphases);
+    const double D = curve_divisor(nbphases);
     for (int k = 0; k < nbphases; ++k) {
         const Direction direction = Direction::of(phase_angle(k, nbphases));
         if (!direction_extrema(t, z, n, direction, ex)) return 1;
@@ -285,7 +231,7 @@ int c_mean_and_amplitude_counted(const double *t, const emd_complex *z, emd_comp
         mean[j] = emd_complex{0.0, 0.0};
         amp[j] = 0.0;
     }
-    const double D = divisor(nbphases);
+    const double D = curve_divisor(nbphases);
     for (int k = 0; k < nbphases; ++k) {
         const Direction direction = Direction::of(phase_angle(k, nbphases));
         if (!direction_extrema(t, z, n, direction, ex)) return 1;

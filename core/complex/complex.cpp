@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/complex/complex_core.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 extern "C" {
 

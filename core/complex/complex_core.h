@@ -10,7 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/lanes.h"
 #include "core/spline/cursor.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 
@@ -73,31 +73,12 @@ bool extend_complex_extrema(const double *t, const emd_complex *z, Direction dir
 void project_with_extrema(const double *t, const emd_complex *z, Direction direction, int n, double *proj,
                           extr_record *record) noexcept;
 
-// The drivers' forms of c_mean_and_amplitude and c2_mean_and_amplitude:
-// the same mean and amplitude bit for bit, each direction's envelopes
-// consumed as they are evaluated instead of stored, so that on exit the
-// envelope arrays of lm hold spline scratch rather than envelopes.
-// Each list past kManyExtrema is counted in `diagnostics`. The samples are
-// summed a block at a time on up to `threads` threads. With records of
-// their own (`more`, of the mean's kind and size), the extrema and spline
-// solves of several directions also run side by side; the sums are the
-// same bits either way.
-class DirectionRecords;
-int curves_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                              int nbphases, extr_record *ex, local_mean_record *lm,
-                              Diagnostics &diagnostics, int threads = 1,
-                              DirectionRecords *more = nullptr) noexcept;
-//
-// projections_mean_and_amplitude keeps the sample index of each extremum of
-// a direction in `indices`, whose arrays hold n + 4 slots each.
+// The sample index of each extremum of a direction's projection, in arrays
+// of n + 4 slots each (the projections' mean).
 struct ExtremaIndices {
     int *max_index;
     int *min_index;
 };
-int projections_mean_and_amplitude(const double *t, const emd_complex *z, emd_complex *mean, double *amp, int n,
-                                   int nbphases, extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                                   Diagnostics &diagnostics, int threads = 1,
-                                   DirectionRecords *more = nullptr) noexcept;
 
 // One direction of a mean once solved, before its envelopes are summed:
 // its records, the knots of its envelopes with their samples, the turn of
@@ -138,35 +119,6 @@ inline int usable_directions(const SolvedDirection *group, int count, Diagnostic
     }
     return done;
 }
-
-// The fixed ending subtracts every mean at once, and never reads the
-// amplitude, so its means come in halves. *_ahead solves every direction
-// and sums all groups but the last into mean, with the return value and
-// diagnostics of the *_mean_and_amplitude routines, and leaves the last
-// group in `pending`; subtract_pending_* then sums that group a chunk of
-// samples at a time and takes the chunk's whole mean from z while it sits
-// in cache: with a single group the mean array is never written.
-int curves_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                      extr_record *ex, local_mean_record *lm, Diagnostics &diagnostics, int threads,
-                      DirectionRecords *more, PendingGroup &pending) noexcept;
-void subtract_pending_curves(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
-                             const PendingGroup &pending, int threads) noexcept;
-int projections_mean_ahead(const double *t, const emd_complex *z, emd_complex *mean, int n, int nbphases,
-                           extr_record *ex, local_mean_record *lm, ExtremaIndices indices,
-                           Diagnostics &diagnostics, int threads, DirectionRecords *more,
-                           PendingGroup &pending) noexcept;
-void subtract_pending_projections(const double *t, emd_complex *z, const emd_complex *mean, int n, int nbphases,
-                                  const PendingGroup &pending, int threads) noexcept;
-
-// What a mean of z would return and count, without its splines or sums:
-// each direction's extrema and their extension, the lists past
-// kManyExtrema counted up to the first direction without extrema enough.
-// For the candidate after the last fixed iteration, whose mean nothing uses.
-int curves_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
-                          Diagnostics &diagnostics, int threads, DirectionRecords *more) noexcept;
-int projections_extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, extr_record *ex,
-                               local_mean_record *lm, ExtremaIndices indices, Diagnostics &diagnostics,
-                               int threads, DirectionRecords *more) noexcept;
 
 // The exported means, with their warnings counted instead of shown: the
 // exported routines of the same names are thin wrappers that show them.

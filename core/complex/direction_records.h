@@ -4,7 +4,7 @@
 #ifndef EMD_CORE_COMPLEX_DIRECTION_RECORDS_H
 #define EMD_CORE_COMPLEX_DIRECTION_RECORDS_H
 
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

@@ -10,7 +10,7 @@
 #include "core/lanes.h"
 #include "core/spline/fill.h"
 #include "core/spline/solve.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 

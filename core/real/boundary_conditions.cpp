@@ -1,6 +1,6 @@
 // Mirror extension of the extrema lists past both ends of the signal.
 #include "core/real/end_extension.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 namespace {

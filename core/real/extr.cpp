@@ -1,7 +1,7 @@
 // Interior extrema of a real signal.
 #include "core/real/sifting.h"
 #include "core/runs.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 extern "C" {
 

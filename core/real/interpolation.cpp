@@ -4,7 +4,7 @@
 #include "core/real/sifting.h"
 #include "core/spline/cursor.h"
 #include "core/spline/solve.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 namespace {

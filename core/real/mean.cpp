@@ -1,7 +1,7 @@
 // Local mean and amplitude of a real signal: half the sum and half the
 // difference of its upper and lower envelopes.
 #include "core/real/sifting.h"
-#include "emd_c.h"
+#include "emd_core.h"
 #include "core/real/mean.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #define EMD_CORE_REAL_MEAN_H
 
 #include "core/diagnostics.h"
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 
-// `mean` of emd_c.h, counting an envelope with more minima than kManyExtrema.
+// `mean` of emd_core.h, counting an envelope with more minima than kManyExtrema.
 int mean_counted(const double *t, const double *x, double *out, int n, extr_record *record,
                  local_mean_record *workspace, Diagnostics &diagnostics) noexcept;
 

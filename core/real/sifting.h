@@ -1,12 +1,14 @@
 // The hot path of the real sifting loop: the chain of `mean_and_amplitude`
-// and the subtraction of the mean, in fewer passes over the signal. Every
-// routine here gives bit for bit what the chain of exported routines gives.
+// and the subtraction of the mean, in fewer passes over the signal, whose
+// records and plan of blocks are here and whose kernels over one block are
+// in block_passes.h. Every pass gives bit for bit what the chain of
+// exported routines gives.
 #ifndef EMD_CORE_REAL_SIFTING_H
 #define EMD_CORE_REAL_SIFTING_H
 
 #include <cstddef>
 
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace emd::detail {
 
@@ -89,43 +91,10 @@ struct PassScratch {
     int *min_at = nullptr;
     int *counts = nullptr;
     int *states = nullptr;
-    int threads = 1;  // at most this many threads (the calling one among them)
     // t[i] is double(i) bit for bit, for every i: the passes compute the
     // instants instead of reading them.
     bool index_instants = false;
 };
-
-// z[i] = x[i] for i < n, then the extrema of z with their samples.
-void copy_and_find_extrema(const double *t, const double *x, double *z, int n, extr_record &record,
-                           ExtremaSamples &at, PassScratch &scratch) noexcept;
-
-// The extrema of z with their samples.
-void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-                  PassScratch &scratch) noexcept;
-
-// z[i] -= m[i] for i < n, then the extrema of z with their samples.
-void subtract_and_find_extrema(const double *t, double *z, const double *m, int n, extr_record &record,
-                               ExtremaSamples &at, PassScratch &scratch) noexcept;
-
-// Both envelopes through the knots of a record whose listed extrema sit on
-// the samples `at` says (as find_extrema leaves them, then extended by
-// `boundary_conditions`), evaluated as `interpolation` evaluates them: both
-// spline solves side by side (the upper envelope's second derivatives end in
-// spline_d2, the lower one's in `lower`; spline_sweep and `upper` are their
-// scratch), then both envelopes evaluated a piece of a block at a time
-// into small buffers, neither stored whole.
-//   envelopes_mean_amplitude: mean and amplitude as `mean_and_amplitude`
-//   forms them; returns how many samples have |mean| > threshold *
-//   |amplitude| (the count of `stop_sifting`);
-//   envelopes_subtract_mean: z[i] -= that mean, as the driver subtracts it,
-//   and in the same pass the extrema of the new z into `next` and `next_at`
-//   (a record other than `knots`).
-long long envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                                   local_mean_record &workspace, double *mean, double *amplitude, double threshold,
-                                   PassScratch &scratch) noexcept;
-void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
-                             local_mean_record &workspace, double *z, extr_record &next, ExtremaSamples &next_at,
-                             PassScratch &scratch) noexcept;
 
 }  // namespace emd::detail
 

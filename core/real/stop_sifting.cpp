@@ -1,5 +1,5 @@
 // The stopping test of `emdc`.
-#include "emd_c.h"
+#include "emd_core.h"
 
 namespace {
 

@@ -35,14 +35,14 @@ void spline_second_derivatives(const double *x, const double *y, int nk, double 
 void spline_second_derivatives_pair(const double *xa, const double *ya, int na, double *ma, double *ua,
                                     const double *xb, const double *yb, int nb, double *mb, double *ub) noexcept;
 
-// The same solve in steps, for when threads are at hand: the terms of
-// each knot that do not depend on the sweep (sigma into d2[i], the
-// right-hand side 6 * delta / span into sweep[i]) for knots lo <= i < hi
-// (1 <= lo, hi <= nk - 1), which any number of threads can form block by
-// block; then, in place over them, the sweep a range of knots at a time
-// (lo .. hi - 1 after the ranges before it, from knot 1, after d2[0] =
-// sweep[0] = 0, carrying the last M and U from range to range), whose chain
-// of dependent divisions is then all that runs in sequence; then the back
+// The same solve in steps over ranges of knots: the terms of each knot
+// that do not depend on the sweep (sigma into d2[i], the right-hand side
+// 6 * delta / span into sweep[i]) for knots lo <= i < hi (1 <= lo, hi <=
+// nk - 1), which ranges may form in any order and side by side; then, in
+// place over them, the sweep a range of knots at a time (lo .. hi - 1 after
+// the ranges before it, from knot 1, after d2[0] = sweep[0] = 0, carrying
+// the last M and U from range to range), whose chain of dependent
+// divisions is then all that runs in sequence; then the back
 // substitution: d2[nk - 1] = 0 and d2[k] for k = nk - 2 down to 0, with
 // done(k) called whenever d2[k ..] are final, at least every kBackStep
 // knots and at 0.

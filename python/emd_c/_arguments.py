@@ -322,3 +322,16 @@ def alpha(reject, value):
 def nb_time(reject, value):
     """Time bins: 0 for one per sample (at most 1024), else that many."""
     return _count(reject, Rule.nb_time, "nb_time", value)
+
+
+def sampling_rate(reject, fs, t):
+    """The sampling rate in samples per second, or None; never with t."""
+    if fs is None:
+        return None
+    if t is not None:
+        raise reject.value("t and fs must not be given together")
+    if isinstance(fs, bool) or not isinstance(fs, (int, float, np.integer, np.floating)):
+        raise reject.type(f"fs must be a real number, got {_kind(fs)}")
+    if not (np.isfinite(fs) and fs > 0):
+        raise reject.value(f"fs must be a positive number of samples per second, got {fs!r}")
+    return float(fs)

@@ -8,43 +8,72 @@ entry fewer than the rows, as the commands' second result. The interpreter's loc
 Ctrl-C stops it with KeyboardInterrupt.
 """
 import warnings
+from typing import Any, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _arguments as check
 from . import _native
 
 __all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix"]
 
+Rows = Tuple[np.ndarray, np.ndarray]
 
-def _run(reject, kind, t, x, ending, threshold, tolerance, iterations, nb_imfs, nbphases, threads):
-    # What the ending or the kind does not read (iterations of a stopping
-    # test, nbphases of a real signal) is passed as 0.
+
+class Plan(NamedTuple):
+    """The checked options of one decomposition, as the engine takes them;
+    what the ending or the kind does not read (iterations of a stopping
+    test, nbphases of a real signal) is 0."""
+    kind: int
+    ending: int
+    threshold: float
+    tolerance: float
+    iterations: int
+    nb_imfs: int
+    nbphases: int
+    threads: int
+    # A residue that passes the stopping test before any sifting ends the
+    # decomposition, as in earlier versions (else it is an IMF).
+    unsifted_ends: bool = False
+
+
+class Checked(NamedTuple):
+    """A signal and its instants checked for one function, and its plan."""
+    reject: check.Rejection
+    t: Optional[np.ndarray]
+    x: np.ndarray
+    plan: Any
+
+
+def finish(reject, rows, counts, too_many, stacklevel=3) -> Rows:
+    """The engine's tuple as the functions return it."""
+    if too_many:
+        warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=stacklevel)
+    # The engine counts the residue's row too (0): the commands do not.
+    return rows, counts[:-1].copy()
+
+
+def run(checked: Checked, stacklevel: int = 3) -> Rows:
+    """The decomposition of one checked signal."""
+    reject, t, x, plan = checked
     try:
-        imfs, counts, too_many = _native.decompose(kind, t, x, ending, threshold, tolerance, iterations, nb_imfs,
-                                                   nbphases, threads)
+        rows, counts, too_many = _native.decompose(plan.kind, t, x, plan.ending, plan.threshold, plan.tolerance,
+                                                   plan.iterations, plan.nb_imfs, plan.nbphases, plan.threads,
+                                                   plan.unsifted_ends)
     except ValueError as e:
         # What the engine refuses beyond these checks (a signal too long
         # for the records).
         raise reject.value(str(e)) from None
-    if too_many:
-        warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
-    # The engine counts the residue's row too (0): the commands do not.
-    return imfs, counts[:-1].copy()
+    return finish(reject, rows, counts, too_many, stacklevel + 1)
 
 
 def _is_zero(value):
     return isinstance(value, (int, float, np.integer, np.floating)) and value == 0
 
 
-def emd(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, *, threads=check.THREADS):
-    """EMD of a real signal, each IMF sifted until the stopping test is met
-    (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
-    each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
-    instants, strictly increasing (None: 0, 1, ..., n - 1). As with emdc, a
-    stop of one whole number from 1 up, with nb_imfs 0, is the number of
-    IMFs."""
-    reject = check.Rejection("emd")
+def check_emd(fname, x, t, stop, nb_imfs, threads) -> Checked:
+    reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
@@ -52,14 +81,12 @@ def emd(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, *, threads=check.THRE
     if most is None:
         most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
-    return _run(reject, _native.REAL, t, x, _native.STOPPING_TEST, threshold, tolerance, 0, most, 0,
-                check.threads(reject, threads))
+    return Checked(reject, t, x, Plan(_native.REAL, _native.STOPPING_TEST, threshold, tolerance, 0, most, 0,
+                                      check.threads(reject, threads)))
 
 
-def emd_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, *, threads=check.THREADS):
-    """EMD of a real signal with a fixed number of sifting iterations per
-    IMF, at least 1 (fewer when the extrema run out)."""
-    reject = check.Rejection("emd_fix")
+def check_emd_fix(fname, x, t, iterations, nb_imfs, threads) -> Checked:
+    reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
@@ -67,10 +94,10 @@ def emd_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, *, th
     most = check.nb_imfs(reject, nb_imfs)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    return _run(reject, _native.REAL, t, x, _native.FIXED_ITERATIONS, 0, 0, count, most, 0, workers)
+    return Checked(reject, t, x, Plan(_native.REAL, _native.FIXED_ITERATIONS, 0, 0, count, most, 0, workers))
 
 
-def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
+def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
@@ -79,11 +106,11 @@ def _complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads):
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
-    return _run(reject, kind, t, x, _native.STOPPING_TEST, threshold, tolerance, 0, most, phases,
-                check.threads(reject, threads))
+    return Checked(reject, t, x, Plan(kind, _native.STOPPING_TEST, threshold, tolerance, 0, most, phases,
+                                      check.threads(reject, threads)))
 
 
-def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
+def check_complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
@@ -93,28 +120,56 @@ def _complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads):
     phases = check.nbphases(reject, nbphases)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    return _run(reject, kind, t, x, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers)
+    return Checked(reject, t, x, Plan(kind, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers))
 
 
-def cemd(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
+Stop = Union[float, Sequence[float], None]
+Count = Union[int, float, None]
+
+
+def emd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS, *,
+        threads: int = check.THREADS) -> Rows:
+    """EMD of a real signal, each IMF sifted until the stopping test is met
+    (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
+    each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
+    instants, strictly increasing (None: 0, 1, ..., n - 1). As with emdc, a
+    stop of one whole number from 1 up, with nb_imfs 0, is the number of
+    IMFs."""
+    return run(check_emd("emd", x, t, stop, nb_imfs, threads))
+
+
+def emd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
+            nb_imfs: Count = check.NB_IMFS, *, threads: int = check.THREADS) -> Rows:
+    """EMD of a real signal with a fixed number of sifting iterations per
+    IMF, at least 1 (fewer when the extrema run out)."""
+    return run(check_emd_fix("emd_fix", x, t, iterations, nb_imfs, threads))
+
+
+def cemd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS,
+         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """EMD of a complex signal (a curve in the plane), the local mean taken
     from envelope curves on nbphases directions, each IMF sifted until the
     stopping test is met. A real x is taken as a complex one."""
-    return _complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads)
+    return run(check_complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads))
 
 
-def cemd_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
+def cemd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
+             nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """cemd with a fixed number of sifting iterations per IMF."""
-    return _complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases, threads)
+    return run(check_complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases,
+                                   threads))
 
 
-def cemd2(x, t=None, stop=check.STOP, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
+def cemd2(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS,
+          nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """EMD of a complex signal, the local mean taken from the real envelopes
     of its projections on nbphases directions."""
-    return _complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads)
+    return run(check_complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads))
 
 
-def cemd2_fix(x, t=None, iterations=check.ITERATIONS, nb_imfs=check.NB_IMFS, nbphases=check.NBPHASES, *, threads=check.THREADS):
+def cemd2_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
+              nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *,
+              threads: int = check.THREADS) -> Rows:
     """cemd2 with a fixed number of sifting iterations per IMF."""
-    return _complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs, nbphases,
-                          threads)
+    return run(check_complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs,
+                                   nbphases, threads))

@@ -9,15 +9,30 @@ member depends only on seed, so the rows are the same bits for any threads.
 The interpreter's lock is released during the run, and Ctrl-C stops it with
 KeyboardInterrupt.
 """
-import warnings
+from typing import NamedTuple, Optional
+
+from numpy.typing import ArrayLike
 
 from . import _arguments as check
 from . import _native
+from .decompose import Checked, Count, Rows, finish
 
 __all__ = ["eemd", "ceemdan"]
 
 
-def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads):
+class EnsemblePlan(NamedTuple):
+    """The checked options of one ensemble decomposition."""
+    method: int
+    noise: float
+    ensemble: int
+    iterations: int
+    nb_imfs: int
+    seed: int
+    nbphases: int
+    threads: int
+
+
+def check_ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.real_or_complex_signal(reject, x)
@@ -30,33 +45,39 @@ def _ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, n
     phases = check.ensemble_nbphases(reject, nbphases, x.dtype.kind == "c")
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
+    return Checked(reject, t, x, EnsemblePlan(method, amplitude, members, count, most, start, phases, workers))
+
+
+def run_ensemble(checked: Checked, stacklevel: int = 3) -> Rows:
+    """The ensemble decomposition of one checked signal."""
+    reject, t, x, plan = checked
     try:
-        imfs, counts, too_many = _native.ensemble(method, t, x, amplitude, members, count, most, start, phases,
-                                                  workers)
+        rows, counts, too_many = _native.ensemble(plan.method, t, x, plan.noise, plan.ensemble, plan.iterations,
+                                                  plan.nb_imfs, plan.seed, plan.nbphases, plan.threads)
     except ValueError as e:
         # What the engine refuses beyond these checks (a signal too long
         # for the records).
         raise reject.value(str(e)) from None
-    if too_many:
-        warnings.warn("Too many extrema, interpolation may be unreliable", RuntimeWarning, stacklevel=3)
-    # The engine counts the residue's row too (0): the commands do not.
-    return imfs, counts[:-1].copy()
+    return finish(reject, rows, counts, too_many, stacklevel + 1)
 
 
-def eemd(x, t=None, noise=check.NOISE, ensemble=check.ENSEMBLE, iterations=check.ITERATIONS,
-         nb_imfs=check.ENSEMBLE_NB_IMFS, seed=check.SEED, nbphases=check.NBPHASES, *, threads=check.THREADS):
+def eemd(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
+         iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
+         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """Ensemble EMD: the mean over `ensemble` members of the decompositions
     of x + noise * sd(x) * w into nb_imfs IMFs (0: floor(log2 n) - 1) with
     `iterations` sifting iterations each, the noises w in pairs (+w, -w).
     A complex x gets circular complex noise and the local mean of its
     projections on nbphases directions (a real x takes no nbphases)."""
-    return _ensemble("eemd", _native.EEMD, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads)
+    return run_ensemble(check_ensemble("eemd", _native.EEMD, x, t, noise, ensemble, iterations, nb_imfs, seed,
+                                       nbphases, threads))
 
 
-def ceemdan(x, t=None, noise=check.NOISE, ensemble=check.ENSEMBLE, iterations=check.ITERATIONS,
-            nb_imfs=check.ENSEMBLE_NB_IMFS, seed=check.SEED, nbphases=check.NBPHASES, *, threads=check.THREADS):
+def ceemdan(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
+            iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
+            nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
     """Improved complete EEMD with adaptive noise: each IMF the residue
     less the members' mean local mean of the residue with the noises' own
     IMF of that order added; the rows add up to x. Arguments as eemd."""
-    return _ensemble("ceemdan", _native.CEEMDAN, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases,
-                     threads)
+    return run_ensemble(check_ensemble("ceemdan", _native.CEEMDAN, x, t, noise, ensemble, iterations, nb_imfs,
+                                       seed, nbphases, threads))

@@ -1,15 +1,23 @@
 """Pictures of a decomposition with matplotlib: plot_spectrum draws the
-Hilbert spectrum on a decibel scale, as the shell tool does.
+Hilbert spectrum on a decibel scale, as the shell tool does; plot_rows
+draws rows one panel each on a shared time axis.
 
 matplotlib is imported when a picture is drawn, so that the package itself
 needs only numpy.
 """
+from typing import TYPE_CHECKING, Any, Optional, Sequence, Tuple
+
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _arguments as check
+from .decomposition import Decomposition
 from .spectrum import hht, hilbert_spectrum
 
-__all__ = ["plot_spectrum"]
+if TYPE_CHECKING:
+    from matplotlib.figure import Figure
+
+__all__ = ["plot_spectrum", "plot_rows"]
 
 
 def _carried_range(imfs, t, method, log_frequency):
@@ -17,9 +25,9 @@ def _carried_range(imfs, t, method, log_frequency):
     frequency that all but the strongest half percent of the samples with
     a twentieth of the largest amplitude or more stay below, at most half
     the sampling rate; both signs for complex rows, and on a log axis from
-    a little below the weakest half percent."""
-    amplitude, frequency = hht(imfs, t, method=method)
-    n = imfs.shape[1]
+    a little below the weakest half percent. imfs: a Decomposition."""
+    amplitude, frequency = hht(imfs, method=method)
+    n = imfs.residue.shape[0]
     span = (t[-1] - t[0]) if t is not None and n > 1 else n - 1
     nyquist = 0.5 * (n - 1) / span if n > 1 else 0.5
     strong = amplitude >= 0.05 * amplitude.max() if amplitude.size else np.zeros((0, n), bool)
@@ -35,11 +43,13 @@ def _carried_range(imfs, t, method, log_frequency):
         if positive.size:
             low = max(low, np.quantile(positive, 0.005, method="lower") / 1.2)
         return min(low, top / 2), top
-    return (-top if imfs.dtype.kind == "c" else 0.0), top
+    return (-top if imfs.residue.dtype.kind == "c" else 0.0), top
 
 
-def plot_spectrum(imfs, t=None, *, method="hilbert", nb_freq=120, fmin=None, fmax=None, log_frequency=False,
-                  db_range=40.0, title=None, time_unit=None, unit=None, figure=None, marginal=True):
+def plot_spectrum(imfs: ArrayLike, t: Optional[ArrayLike] = None, *, method: str = "hilbert", nb_freq: int = 120,
+                  fmin: Optional[float] = None, fmax: Optional[float] = None, log_frequency: bool = False,
+                  db_range: float = 40.0, title: Optional[str] = None, time_unit: Optional[str] = None,
+                  unit: Optional[str] = None, figure: Optional["Figure"] = None, marginal: bool = True) -> "Figure":
     """The Hilbert spectrum of imfs (as the decompositions return them, the
     residue last) drawn into figure, or a new one: time across, frequency
     up, the mean amplitude of each cell as colour in dB below the largest
@@ -55,12 +65,14 @@ def plot_spectrum(imfs, t=None, *, method="hilbert", nb_freq=120, fmin=None, fma
     if not 0 < db_range < np.inf:
         raise reject.value(f"db_range must be a positive number of decibels, got {db_range!r}")
     instants = check.instants(reject, t)
-    low, high = _carried_range(rows, instants, method, log_frequency)
+    # The IMFs alone: the residue, last, is left out.
+    imfs_only = Decomposition.from_rows(rows, np.zeros(rows.shape[0] - 1, np.int32), t=instants)
+    low, high = _carried_range(imfs_only, instants, method, log_frequency)
     low = low if fmin is None else fmin
     high = high if fmax is None else fmax
     if fmin is not None and fmax is None and not low < high:
         raise reject.value(f"fmin must be below the frequencies the IMFs carry ({high:.4g}); give fmax too")
-    S, taxis, faxis, margin = hilbert_spectrum(rows, t, nb_freq=nb_freq, fmin=low, fmax=high,
+    S, taxis, faxis, margin = hilbert_spectrum(imfs_only, nb_freq=nb_freq, fmin=low, fmax=high,
                                                nb_time=min(rows.shape[1], 800), log_frequency=log_frequency,
                                                method=method)
     import matplotlib.pyplot as plt
@@ -100,3 +112,21 @@ def plot_spectrum(imfs, t=None, *, method="hilbert", nb_freq=120, fmin=None, fma
         side.set_xlabel("marginal (relative)")
         side.tick_params(labelleft=False)
     return figure
+
+
+def plot_rows(time: np.ndarray, rows: Sequence[Tuple[str, np.ndarray]], time_label: str, title: str,
+              **figure: Any) -> "Figure":
+    """One panel per (label, row), on a shared time axis; a complex row's
+    real part solid and its imaginary part dashed."""
+    import matplotlib.pyplot as plt
+    figure.setdefault("figsize", (9, 1.4 * len(rows) + 0.6))
+    fig, axes = plt.subplots(len(rows), 1, sharex=True, squeeze=False, **figure)
+    for ax, (label, row) in zip(axes[:, 0], rows):
+        ax.plot(time, row.real, linewidth=0.8)
+        if np.iscomplexobj(row):
+            ax.plot(time, row.imag, linewidth=0.8, linestyle="--")
+        ax.set_ylabel(label)
+    axes[-1, 0].set_xlabel(time_label)
+    fig.suptitle(title)
+    fig.tight_layout()
+    return fig

@@ -2,6 +2,7 @@
 built-in example."""
 import math
 import os
+from typing import Optional, Tuple, Union
 
 import numpy as np
 
@@ -10,7 +11,7 @@ from . import _native
 __all__ = ["read_signal", "example_signal"]
 
 
-def read_signal(path):
+def read_signal(path: Union[str, os.PathLike]) -> Tuple[Optional[np.ndarray], np.ndarray]:
     """(t, x) from a table (CSV, TSV or blank separated; 1 column X, 2 T and
     X, or 3 T, real and imaginary part) or a sound file (mono real, stereo
     complex, t in seconds), exactly as the shell tool reads it. t is None
@@ -23,7 +24,7 @@ def read_signal(path):
     return _native.parse_signal(data, name)
 
 
-def example_signal():
+def example_signal() -> Tuple[np.ndarray, np.ndarray]:
     """(t, x): the shell tool's built-in example, three seconds at 1 kHz of
     a chirp from 20 to 50 Hz, a 4 Hz tone and a slow exponential trend."""
     # The standard library's sin and exp, term by term as the tool forms them,

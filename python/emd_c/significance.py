@@ -12,6 +12,7 @@ its check on many noise draws.
 from collections import namedtuple
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _arguments as check
 from . import _native
@@ -25,7 +26,7 @@ alpha) and significant (energy above bound; never the first IMF, the
 reference)."""
 
 
-def white_noise_test(imfs, alpha=check.ALPHA):
+def white_noise_test(imfs: ArrayLike, alpha: float = check.ALPHA) -> "WhiteNoiseTest":
     """WhiteNoiseTest of every row of imfs but the last (the residue), as
     the decompositions return them; real rows of at least 3 samples."""
     reject = check.Rejection("white_noise_test")

@@ -13,6 +13,9 @@ void bind_decompose(pybind11::module_ &m);
 // ensemble(): EEMD and CEEMDAN over the engine.
 void bind_ensemble(pybind11::module_ &m);
 
+// decompose_many() and ensemble_many(): batches of signals across threads.
+void bind_batch(pybind11::module_ &m);
+
 // hht() and hilbert_spectrum(): the Hilbert spectrum over the engine.
 void bind_spectrum(pybind11::module_ &m);
 

@@ -12,6 +12,7 @@
 #include "bindings.h"
 #include "checked_arrays.h"
 #include "emd.h"
+#include "engine_options.h"
 #include "engine_result.h"
 #include "interrupt.h"
 
@@ -27,22 +28,18 @@ using Workspace = std::unique_ptr<emd_workspace, WorkspaceFree>;
 
 // Arguments, in order: kind (emd_kind), t (float64 or None), x (float64 for
 // EMD_REAL, complex128 otherwise), ending (emd_ending), threshold,
-// tolerance, iterations, nb_imfs, nbphases, threads. Returns (imfs,
-// iterations, too_many_extrema).
+// tolerance, iterations, nb_imfs, nbphases, threads, unsifted_ends (a
+// residue that passes the stopping test unsifted ends the decomposition).
+// Returns (imfs, iterations, too_many_extrema).
 py::tuple decompose(int kind, py::object t, py::array x, int ending, double threshold,
-                    double tolerance, int iterations, int nb_imfs, int nbphases, int threads) {
+                    double tolerance, int iterations, int nb_imfs, int nbphases, int threads, bool unsifted_ends) {
     const bool complex = kind != EMD_REAL;
     const double *samples = signal_samples("decompose", x, complex);
     const auto n = static_cast<std::size_t>(x.size());
     const double *instants = instants_or_null("decompose", t, n);
 
-    emd_options options;
-    emd_options_init(&options, ending);
-    options.threshold = threshold;
-    options.tolerance = tolerance;
-    options.iterations = iterations;
-    options.nb_imfs = nb_imfs;
-    options.nbphases = nbphases;
+    emd_options options =
+        decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases, unsifted_ends);
     InterruptCheck interrupt;
     options.progress = InterruptCheck::progress;
     options.progress_user = &interrupt;
@@ -70,7 +67,7 @@ py::tuple decompose(int kind, py::object t, py::array x, int ending, double thre
 void bind_decompose(py::module_ &m) {
     m.def("decompose", &decompose, py::arg("kind"), py::arg("t"), py::arg("x"), py::arg("ending"),
           py::arg("threshold"), py::arg("tolerance"), py::arg("iterations"), py::arg("nb_imfs"),
-          py::arg("nbphases"), py::arg("threads"),
+          py::arg("nbphases"), py::arg("threads"), py::arg("unsifted_ends"),
           "Decompose checked arrays; returns (imfs, iterations, too_many_extrema).");
     m.def("rows_bound", &emd_rows_bound, py::arg("n"), py::arg("nb_imfs"));
     m.attr("REAL") = static_cast<int>(EMD_REAL);

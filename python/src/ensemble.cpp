@@ -12,6 +12,7 @@
 #include "bindings.h"
 #include "checked_arrays.h"
 #include "emd.h"
+#include "engine_options.h"
 #include "engine_result.h"
 #include "interrupt.h"
 
@@ -31,15 +32,8 @@ py::tuple ensemble(int method, py::object t, py::array x, double noise, int memb
     const auto n = static_cast<std::size_t>(x.size());
     const double *instants = instants_or_null("ensemble", t, n);
 
-    emd_ensemble_options options;
-    emd_ensemble_options_init(&options, method);
-    options.noise = noise;
-    options.ensemble = members;
-    options.iterations = iterations;
-    options.nb_imfs = nb_imfs;
-    options.seed = seed;
-    options.nbphases = nbphases;
-    options.threads = threads;
+    emd_ensemble_options options = ensemble_options(method, noise, members, iterations, nb_imfs, seed, nbphases,
+                                                    threads);
     InterruptCheck interrupt;
     options.progress = InterruptCheck::ensemble_progress;
     options.progress_user = &interrupt;

@@ -1,7 +1,7 @@
 // hht() and hilbert_spectrum(): instantaneous amplitude and frequency, and
 // their accumulation on a time-frequency grid, by the engine on rows the
 // Python half has already checked (a C-contiguous float64 or complex128
-// matrix, one row per IMF and the residue last).
+// matrix, one row per IMF; the spectrum leaves the last row out, a residue).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -37,11 +37,11 @@ Rows checked_rows(const char *fname, const py::array &imfs) {
             static_cast<int>(imfs.shape(0)), complex};
 }
 
-// (amplitude, frequency) of every row but the last, each (rows - 1) x n.
+// (amplitude, frequency) of every row, each rows x n.
 py::tuple hht(py::object t, py::array imfs, int method, int threads) {
     const Rows rows = checked_rows("hht", imfs);
     const double *instants = instants_or_null("hht", t, rows.n);
-    const auto shown = static_cast<py::ssize_t>(rows.count - 1), width = static_cast<py::ssize_t>(rows.n);
+    const auto shown = static_cast<py::ssize_t>(rows.count), width = static_cast<py::ssize_t>(rows.n);
     py::array_t<double> amplitude({shown, width}), frequency({shown, width});
     double *amp = amplitude.mutable_data(), *freq = frequency.mutable_data();
     emd_hht_options options;
@@ -51,8 +51,7 @@ py::tuple hht(py::object t, py::array imfs, int method, int threads) {
     int status;
     {
         py::gil_scoped_release unlocked;
-        status = emd_hht_with(instants, rows.values, rows.n, rows.count - 1, rows.complex ? 1 : 0, &options, amp,
-                              freq);
+        status = emd_hht_with(instants, rows.values, rows.n, rows.count, rows.complex ? 1 : 0, &options, amp, freq);
     }
     if (status != EMD_OK) raise_status(status);
     return py::make_tuple(amplitude, frequency);
@@ -108,13 +107,14 @@ py::tuple hilbert_spectrum(py::object t, py::array imfs, int nb_freq, double fmi
 
 void bind_spectrum(py::module_ &m) {
     m.def("hht", &hht, py::arg("t"), py::arg("imfs"), py::arg("method"), py::arg("threads"),
-          "Amplitude and frequency of every row of checked rows but the last.");
+          "Amplitude and frequency of every row of checked rows.");
     m.def("hht_method_from_name", &emd_hht_method_from_name, py::arg("name"),
           "The engine's code of a frequency method, -1 for an unknown name.");
     m.def("hht_method_min_samples", &emd_hht_method_min_samples, py::arg("method"),
           "The fewest samples a real row needs for the method.");
     m.def("hilbert_spectrum", &hilbert_spectrum, py::arg("t"), py::arg("imfs"), py::arg("nb_freq"),
-          py::arg("fmin"), py::arg("fmax"), py::arg("nb_time"), py::arg("log_frequency"), py::arg("energy"), py::arg("method"), py::arg("threads"),
+          py::arg("fmin"), py::arg("fmax"), py::arg("nb_time"), py::arg("log_frequency"), py::arg("energy"),
+          py::arg("method"), py::arg("threads"),
           "The Hilbert spectrum of checked rows: (S, taxis, faxis, marginal).");
 }
 

@@ -1,5 +1,6 @@
 """hht and hilbert_spectrum: the results of hhtc and hhspectrumc to the
-bit, their messages, and the options the commands do not have."""
+bit (the commands leave the residue row out, the functions analyse every
+row given), their messages, and the options the commands do not have."""
 
 import numpy as np
 import pytest
@@ -32,7 +33,7 @@ def test_hht_is_hhtc(host, name):
     kwargs = SIGNALS[name]
     expected = host.results("hhtc", kwargs.get("t"), kwargs["imfs"])
     assert not isinstance(expected, str), expected
-    amplitude, frequency = emd_c.hht(**kwargs)
+    amplitude, frequency = emd_c.hht(kwargs["imfs"][:-1], t=kwargs.get("t"))
     assert amplitude.shape == (kwargs["imfs"].shape[0] - 1, kwargs["imfs"].shape[1])
     assert same_bits(amplitude, expected[0]) and same_bits(frequency, expected[1])
 
@@ -52,7 +53,7 @@ def test_hilbert_spectrum_is_hhspectrumc(host, name, kwargs):
         args += [kwargs["fmin"], kwargs["fmax"]]
     expected = host.results("hhspectrumc", *args, lhs=3)
     assert not isinstance(expected, str), expected
-    S, taxis, faxis, marginal = emd_c.hilbert_spectrum(**kwargs)
+    S, taxis, faxis, marginal = emd_c.hilbert_spectrum(**dict(kwargs, imfs=kwargs["imfs"][:-1]))
     assert same_bits(S, expected[0])
     assert same_bits(taxis, expected[1].reshape(-1)) and same_bits(faxis, expected[2].reshape(-1))
     assert np.allclose(marginal, S.sum(axis=1), rtol=1e-12, atol=0)
@@ -105,17 +106,21 @@ def test_options_beyond_the_command():
     # One IMF of constant amplitude 2 at a tenth of the sampling rate, and a residue.
     i = np.arange(1000)
     imfs = np.vstack([2 * np.cos(2 * np.pi * i / 10), np.full(1000, 0.5)])
-    S, taxis, faxis, _ = emd_c.hilbert_spectrum(imfs, nb_time=25, nb_freq=50)
+    S, taxis, faxis, _ = emd_c.hilbert_spectrum(imfs[:1], nb_time=25, nb_freq=50)
     assert S.shape == (50, 25) and taxis.shape == (25,)
     assert faxis[np.argmax(S.sum(axis=1))] == pytest.approx(0.1, abs=0.5 / 50)
-    energy = emd_c.hilbert_spectrum(imfs, nb_time=25, nb_freq=50, energy=True)[0]
+    energy = emd_c.hilbert_spectrum(imfs[:1], nb_time=25, nb_freq=50, energy=True)[0]
     assert energy.sum() == pytest.approx(2 * S.sum(), rel=1e-3)  # 4 per sample against 2
-    _, _, log_axis, _ = emd_c.hilbert_spectrum(imfs, nb_freq=12, fmin=0.01, fmax=0.5, log_frequency=True)
+    _, _, log_axis, _ = emd_c.hilbert_spectrum(imfs[:1], nb_freq=12, fmin=0.01, fmax=0.5, log_frequency=True)
     assert np.allclose(log_axis[1:] / log_axis[:-1], (0.5 / 0.01) ** (1 / 12))
-    # The residue alone has no IMF to show.
-    amplitude, frequency = emd_c.hht(imfs[1:])
+    # Every row given is analysed; a decomposition without IMFs has none to show.
+    amplitude, frequency = emd_c.hht(imfs)
+    assert amplitude.shape == frequency.shape == (2, 1000)
+    assert np.allclose(amplitude[1, 100:-100], 0.5) and np.allclose(frequency[0, 100:-100], 0.1)
+    bare = emd_c.Decomposition.from_rows(imfs[1:], np.zeros(0, np.int32))
+    amplitude, frequency = emd_c.hht(bare)
     assert amplitude.shape == frequency.shape == (0, 1000)
-    assert not emd_c.hilbert_spectrum(imfs[1:], nb_freq=4)[0].any()
+    assert not emd_c.hilbert_spectrum(bare, nb_freq=4)[0].any()
 
 
 @pytest.mark.parametrize("kwargs,message", [

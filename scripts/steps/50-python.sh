@@ -8,7 +8,8 @@ set -euo pipefail
 source scripts/lib.sh
 need_build_packages
 need_packages python3 python3-venv python3-dev python3-numpy python3-pytest python3-setuptools \
-  python3-pybind11 pybind11-dev libeigen3-dev librandom123-dev python3-matplotlib python3-distributed python3-pandas
+  python3-pybind11 pybind11-dev libeigen3-dev librandom123-dev python3-matplotlib python3-distributed python3-pandas \
+  python3-sphinx python3-tqdm
 # The oracle: the host commands of the release build.
 build_preset release >/dev/null
 
@@ -20,3 +21,5 @@ venv=build/python-venv
 # From outside the source folder, so that the installed package is the one imported.
 ( cd build && ../"$venv"/bin/python -m pytest -q -p no:cacheprovider ../python/tests )
 MPLBACKEND=Agg "$venv/bin/python" examples/python_emd.py build/python-emd.png
+# The pictures of the site are drawn as it is built.
+MPLBACKEND=Agg "$venv/bin/python" -m sphinx -E -W -q -b html docs/python build/docs-python

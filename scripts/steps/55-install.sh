@@ -9,7 +9,7 @@ build_preset release >/dev/null
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install build/release --prefix "$prefix" >/dev/null
-for f in include/emd.h include/emd_c.h; do
+for f in include/emd.h include/emd_c.h include/emd_core.h; do
   [ -f "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 # Both libraries under their versioned names, with the SONAME link beside them.

@@ -15,6 +15,8 @@
 #include "core/diagnostics.h"
 #include "complex/complex_records.h"
 #include "core/real/sifting.h"
+#include "parallel/complex_means.h"
+#include "parallel/real_passes.h"
 #include "emd_c.h"
 
 namespace {
@@ -110,7 +112,7 @@ struct Pass {
         scratch.max_at = block_max_at.data();
         scratch.min_at = block_min_at.data();
         scratch.counts = counts.data();
-        scratch.threads = threads;
+        context.threads = threads;
     }
     ~Pass() { free_extr(record); }
     extr_record record;
@@ -118,6 +120,7 @@ struct Pass {
     Vec z;
     emd::detail::ExtremaSamples samples;
     emd::detail::PassScratch scratch;
+    emd::detail::Context context;
 };
 
 void expect_real(const Case &c, const extr_record &r, const Vec &t, const char *who) {
@@ -164,7 +167,7 @@ TEST(Runs, EveryFinderListsARunByTheRule) {
         for (int threads : {1, 3}) {
             Pass pass(n, threads);
             emd::detail::copy_and_find_extrema(t.data(), c.x.data(), pass.z.data(), n, pass.record, pass.samples,
-                                               pass.scratch);
+                                               pass.scratch, pass.context);
             expect_real(c, pass.record, t, "block pass");
             ASSERT_EQ(Ints(pass.min_at.begin(), pass.min_at.begin() + pass.samples.mins), c.expected.minima) << c.name;
             ASSERT_EQ(Ints(pass.max_at.begin(), pass.max_at.begin() + pass.samples.maxs), c.expected.maxima) << c.name;
@@ -195,7 +198,7 @@ TEST(Runs, EveryFinderListsARunByTheRule) {
         emd::detail::Diagnostics diagnostics;
         const int status = emd::detail::projections_mean_and_amplitude(
             t.data(), z.data(), mean.data(), amp.data(), n, 1, &ex.r, &lm.w,
-            emd::detail::ExtremaIndices{max_index.data(), min_index.data()}, diagnostics);
+            emd::detail::ExtremaIndices{max_index.data(), min_index.data()}, emd::detail::Context{1, &diagnostics});
         const auto mins = static_cast<int>(c.expected.minima.size());
         const auto maxs = static_cast<int>(c.expected.maxima.size());
         // Extended by the mirror points when the direction had enough.

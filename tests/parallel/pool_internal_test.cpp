@@ -44,6 +44,25 @@ TEST(Pool, OneThreadRunsInOrderOnTheCaller) {
     EXPECT_FALSE(elsewhere);
 }
 
+// What a pipeline's waits rest on: a loop alone on its thread runs in order
+// (nothing may wait there), a loop on workers does not, and a loop nested in
+// a body runs alone whatever its parent does.
+TEST(Pool, ABodyKnowsWhetherItsLoopRunsAlone) {
+    EXPECT_FALSE(emd::detail::loop_runs_alone());
+    for (int threads : {1, 4}) {
+        std::atomic<int> alone{0}, nested_alone{0};
+        auto inner = [&](std::size_t, int) { nested_alone.fetch_add(emd::detail::loop_runs_alone()); };
+        auto body = [&](std::size_t, int) {
+            alone.fetch_add(emd::detail::loop_runs_alone());
+            parallel_for(2, 4, inner);
+        };
+        parallel_for(100, threads, body);
+        EXPECT_EQ(alone.load(), threads == 1 ? 100 : 0) << threads;
+        EXPECT_EQ(nested_alone.load(), 200) << threads;
+    }
+    EXPECT_FALSE(emd::detail::loop_runs_alone());
+}
+
 TEST(Pool, TheLowestFailingBlockIsRethrownAndThePoolGoesOn) {
     for (int threads : {1, 2, 8}) {
         std::atomic<int> ran{0};

@@ -8,6 +8,7 @@
 #include "complex_records.h"
 #include "core/complex/complex_core.h"
 #include "core/complex/direction_records.h"
+#include "parallel/complex_means.h"
 #include "emd_c.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
                 emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
                 r1 = c_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
-                                                            &e2.r, &w2.w, diagnostics);
+                                                            &e2.r, &w2.w, emd::detail::Context{1, &diagnostics});
                 if (r1 == 0) {  // the envelope of the last direction, as interpolation draws it
                     std::vector<double> upper_re(z.size()), d2(static_cast<std::size_t>(n) + 4), sweep(d2);
                     interpolation(upper_re.data(), e1.r.max_time, e1.r.max_re, e1.r.max_count, t.data(), n,
@@ -118,8 +119,9 @@ TEST(DriverMeans, AreTheExportedMeansBitForBit) {
                 emd_test::RealExtrema e1(n + 4), e2(n + 4);
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
-                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w, indices.view(), diagnostics);
+                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
+                                                                 &e2.r, &w2.w, indices.view(),
+                                                                 emd::detail::Context{1, &diagnostics});
             }
             ASSERT_EQ(r1, r2) << "trial " << trial << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {
@@ -155,13 +157,14 @@ void expect_driver_means_match(const std::vector<double> &t, const std::vector<e
                 emd_test::ComplexWorkspace w1(n + 4), w2(n + 4);
                 r1 = c_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
                 r2 = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
-                                                            &e2.r, &w2.w, diagnostics);
+                                                            &e2.r, &w2.w, emd::detail::Context{1, &diagnostics});
             } else {
                 emd_test::RealExtrema e1(n + 4), e2(n + 4);
                 emd_test::RealWorkspace w1(n + 4), w2(n + 4);
                 r1 = c2_mean_and_amplitude(t.data(), z.data(), m1.data(), a1.data(), n, nbphases, &e1.r, &w1.w);
-                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n,
-                                                                 nbphases, &e2.r, &w2.w, indices.view(), diagnostics);
+                r2 = emd::detail::projections_mean_and_amplitude(t.data(), z.data(), m2.data(), a2.data(), n, nbphases,
+                                                                 &e2.r, &w2.w, indices.view(),
+                                                                 emd::detail::Context{1, &diagnostics});
             }
             ASSERT_EQ(r1, r2) << what << " n " << n << " nbphases " << nbphases << " algorithm " << algorithm;
             for (int j = 0; j < n; ++j) {
@@ -259,14 +262,14 @@ SideBySide driver_means(const std::vector<emd_complex> &z, int nbphases, int thr
             emd_test::ComplexWorkspace w(n + 4);
             out.status[0] = emd::detail::curves_mean_and_amplitude(t.data(), z.data(), out.mean[0].data(),
                                                                    out.amp[0].data(), n, nbphases, &e.r, &w.w,
-                                                                   diagnostics, threads, &more);
+                                                                   emd::detail::Context{threads, &diagnostics}, &more);
         } else {
             emd_test::RealExtrema e(n + 4);
             emd_test::RealWorkspace w(n + 4);
             Indices indices(n + 4);
             out.status[1] = emd::detail::projections_mean_and_amplitude(
                 t.data(), z.data(), out.mean[1].data(), out.amp[1].data(), n, nbphases, &e.r, &w.w, indices.view(),
-                diagnostics, threads, &more);
+                emd::detail::Context{threads, &diagnostics}, &more);
         }
         out.too_many[algorithm] = diagnostics.too_many_extrema;
     }
@@ -369,23 +372,25 @@ Halves fixed_halves(const std::vector<emd_complex> &z, int nbphases, int threads
             emd_test::ComplexExtrema e(n + 4);
             emd_test::ComplexWorkspace w(n + 4);
             out.status[0] = emd::detail::curves_mean_ahead(t.data(), z.data(), mean.data(), n, nbphases, &e.r, &w.w,
-                                                           diagnostics, threads, &more, pending);
+                                                           emd::detail::Context{threads, &diagnostics}, &more, pending);
             if (out.status[0] == 0)
-                emd::detail::subtract_pending_curves(t.data(), sifted, mean.data(), n, nbphases, pending, threads);
-            out.enough[0] =
-                emd::detail::curves_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, enough, threads, &more);
+                emd::detail::subtract_pending_curves(t.data(), sifted, mean.data(), n, nbphases, pending,
+                                                     emd::detail::Context{threads});
+            out.enough[0] = emd::detail::curves_extrema_enough(t.data(), z.data(), n, nbphases, &e.r,
+                                                               emd::detail::Context{threads, &enough}, &more);
         } else {
             emd_test::RealExtrema e(n + 4);
             emd_test::RealWorkspace w(n + 4);
             Indices indices(n + 4);
-            out.status[1] = emd::detail::projections_mean_ahead(t.data(), z.data(), mean.data(), n, nbphases, &e.r,
-                                                                &w.w, indices.view(), diagnostics, threads, &more,
-                                                                pending);
+            out.status[1] = emd::detail::projections_mean_ahead(
+                t.data(), z.data(), mean.data(), n, nbphases, &e.r, &w.w, indices.view(),
+                emd::detail::Context{threads, &diagnostics}, &more, pending);
             if (out.status[1] == 0)
                 emd::detail::subtract_pending_projections(t.data(), sifted, mean.data(), n, nbphases, pending,
-                                                          threads);
-            out.enough[1] = emd::detail::projections_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, &w.w,
-                                                                    indices.view(), enough, threads, &more);
+                                                          emd::detail::Context{threads});
+            out.enough[1] =
+                emd::detail::projections_extrema_enough(t.data(), z.data(), n, nbphases, &e.r, &w.w, indices.view(),
+                                                        emd::detail::Context{threads, &enough}, &more);
         }
         out.too_many[algorithm] = diagnostics.too_many_extrema;
         out.enough_too_many[algorithm] = enough.too_many_extrema;

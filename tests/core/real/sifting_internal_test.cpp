@@ -9,6 +9,7 @@
 #include "signals.h"
 #include "bits.h"
 #include "core/real/sifting.h"
+#include "parallel/real_passes.h"
 #include "driver/instants.h"
 #include "emd_c.h"
 
@@ -105,7 +106,8 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             // The lists by blocks, with their samples.
             Work indexed(n);
             Vec zi(n);
-            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples, indexed.pass);
+            emd::detail::copy_and_find_extrema(t.data(), x.data(), zi.data(), n, indexed.extrema, indexed.samples,
+                                               indexed.pass, emd::detail::Context{});
             ASSERT_TRUE(same_bits(zi, x));
             ASSERT_EQ(indexed.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(indexed.extrema.max_count, chain.extrema.max_count);
@@ -120,7 +122,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             boundary_conditions(t.data(), zi.data(), n, &indexed.extrema);
             Vec m3(n), a3(n);
             emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
-                                                  m3.data(), a3.data(), 0.05, indexed.pass);
+                                                  m3.data(), a3.data(), 0.05, indexed.pass, emd::detail::Context{});
             ASSERT_TRUE(same_bits(m1, m3)) << n << " " << shape;
             ASSERT_TRUE(same_bits(a1, a3)) << n << " " << shape;
             {
@@ -129,7 +131,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
                 off.maxs = off.mins = 1;
                 Vec m4(n), a4(n);
                 emd::detail::envelopes_mean_amplitude(t.data(), n, indexed.extrema, off, indexed.envelopes, m4.data(),
-                                                      a4.data(), 0.05, indexed.pass);
+                                                      a4.data(), 0.05, indexed.pass, emd::detail::Context{});
                 ASSERT_TRUE(same_bits(m1, m4)) << n << " " << shape;
                 ASSERT_TRUE(same_bits(a1, a4)) << n << " " << shape;
             }
@@ -141,7 +143,8 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             Vec z4 = x;
             Work inext(n);
             emd::detail::envelopes_subtract_mean(t.data(), n, indexed.extrema, indexed.samples, indexed.envelopes,
-                                                 z4.data(), inext.extrema, inext.samples, inext.pass);
+                                                 z4.data(), inext.extrema, inext.samples, inext.pass,
+                                                 emd::detail::Context{});
             ASSERT_TRUE(same_bits(z1, z4)) << n << " " << shape;
             ASSERT_EQ(inext.extrema.min_count, chain.extrema.min_count);
             ASSERT_EQ(inext.extrema.max_count, chain.extrema.max_count);
@@ -152,7 +155,7 @@ TEST(Sifting, FusedPassesMatchTheExportedChain) {
             // The mean subtracted from z with the extrema of the result.
             Vec z5 = x;
             emd::detail::subtract_and_find_extrema(t.data(), z5.data(), m1.data(), n, indexed.extrema,
-                                                   indexed.samples, indexed.pass);
+                                                   indexed.samples, indexed.pass, emd::detail::Context{});
             ASSERT_TRUE(same_bits(z1, z5));
             ASSERT_TRUE(same_bits(indexed.minima(), chain.minima()));
             ASSERT_TRUE(same_bits(indexed.maxima(), chain.maxima()));
@@ -201,7 +204,7 @@ TEST(Sifting, IndexedWalkEvaluatesAsInterpolation) {
         Vec want(n), d2(nk), sweep(nk), mean(n), amplitude(n);
         interpolation(want.data(), c.knots.data(), values.data(), nk, t.data(), n, d2.data(), sweep.data());
         emd::detail::envelopes_mean_amplitude(t.data(), n, w.extrema, w.samples, w.envelopes, mean.data(),
-                                              amplitude.data(), 0.05, w.pass);
+                                              amplitude.data(), 0.05, w.pass, emd::detail::Context{});
         EXPECT_TRUE(same_bits(mean, want)) << c.name << (index_instants ? ", instants from the index" : "");
         EXPECT_EQ(amplitude, Vec(n, 0.0)) << c.name;
     }
@@ -230,18 +233,20 @@ TEST(Sifting, IndexInstantsGiveTheBitsOfTheArray) {
     index.pass.index_instants = true;
     Vec z_array(n), z_index(n);
     emd::detail::copy_and_find_extrema(t.data(), x.data(), z_array.data(), n, array.extrema, array.samples,
-                                       array.pass);
+                                       array.pass, emd::detail::Context{});
     emd::detail::copy_and_find_extrema(t.data(), x.data(), z_index.data(), n, index.extrema, index.samples,
-                                       index.pass);
+                                       index.pass, emd::detail::Context{});
     ASSERT_TRUE(same_bits(array.minima(), index.minima()));
     ASSERT_TRUE(same_bits(array.maxima(), index.maxima()));
     for (Work *w : {&array, &index}) boundary_conditions(t.data(), x.data(), n, &w->extrema);
 
     Vec m_array(n), a_array(n), m_index(n), a_index(n);
-    const long long outside_array = emd::detail::envelopes_mean_amplitude(
-        t.data(), n, array.extrema, array.samples, array.envelopes, m_array.data(), a_array.data(), 0.05, array.pass);
-    const long long outside_index = emd::detail::envelopes_mean_amplitude(
-        t.data(), n, index.extrema, index.samples, index.envelopes, m_index.data(), a_index.data(), 0.05, index.pass);
+    const long long outside_array =
+        emd::detail::envelopes_mean_amplitude(t.data(), n, array.extrema, array.samples, array.envelopes,
+                                              m_array.data(), a_array.data(), 0.05, array.pass, emd::detail::Context{});
+    const long long outside_index =
+        emd::detail::envelopes_mean_amplitude(t.data(), n, index.extrema, index.samples, index.envelopes,
+                                              m_index.data(), a_index.data(), 0.05, index.pass, emd::detail::Context{});
     EXPECT_EQ(outside_array, outside_index);
     EXPECT_TRUE(same_bits(m_array, m_index));
     EXPECT_TRUE(same_bits(a_array, a_index));
@@ -249,9 +254,9 @@ TEST(Sifting, IndexInstantsGiveTheBitsOfTheArray) {
     Work array_next(n), index_next(n);
     index_next.pass.index_instants = true;
     emd::detail::envelopes_subtract_mean(t.data(), n, array.extrema, array.samples, array.envelopes, z_array.data(),
-                                         array_next.extrema, array_next.samples, array.pass);
+                                         array_next.extrema, array_next.samples, array.pass, emd::detail::Context{});
     emd::detail::envelopes_subtract_mean(t.data(), n, index.extrema, index.samples, index.envelopes, z_index.data(),
-                                         index_next.extrema, index_next.samples, index.pass);
+                                         index_next.extrema, index_next.samples, index.pass, emd::detail::Context{});
     EXPECT_TRUE(same_bits(z_array, z_index));
     EXPECT_TRUE(same_bits(array_next.minima(), index_next.minima()));
     EXPECT_TRUE(same_bits(array_next.maxima(), index_next.maxima()));
