@@ -73,3 +73,17 @@ def test_refusals(X, kwargs, error, text):
         emd_c.memd(X, **kwargs)
     assert str(caught.value).startswith("memd: ")
     assert text in str(caught.value)
+
+
+def test_memd_objects_give_the_functions_rows():
+    x = _tones(3, 1200)
+    method = emd_c.MEMD(ndirs=12, nb_imfs=3)
+    one = method.decompose(x)
+    rows, iterations = emd_c.memd(x, ndirs=12, nb_imfs=3)
+    assert one.imfs.tobytes() == rows[:-1].tobytes() and one.residue.tobytes() == rows[-1].tobytes()
+    np.testing.assert_array_equal(one.iterations, iterations)
+    seen = []
+    many = method.decompose_many([x, 2 * x], threads=2, progress=lambda done, total: seen.append((done, total)))
+    assert many[0].imfs.tobytes() == one.imfs.tobytes()
+    assert many[1].residue.shape == (3, 1200)
+    assert seen[-1] == (2, 2)

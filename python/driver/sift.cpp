@@ -1,0 +1,306 @@
+#include "driver/sift.h"
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <utility>
+
+#include "core/complex/complex_core.h"
+#include "core/real/sifting.h"
+#include "driver/instants.h"
+#include "driver/residue.h"
+#include "parallel/complex_means.h"
+#include "parallel/context.h"
+#include "parallel/real_passes.h"
+
+namespace emd::detail {
+namespace {
+
+// The local means, each with the same four steps:
+//   start(residue): the candidate is the residue, with its knots ready;
+//     false when it has too few extrema for envelopes;
+//   converged(stop, j): the stopping test on the candidate after j siftings;
+//   sift_after_test(): subtract the mean the test used, ready the knots;
+//   sift_fixed(): subtract the mean, ready the knots for another;
+// the sift steps return false when the new candidate has too few extrema.
+
+class RealMean {
+public:
+    RealMean(Workspace &w, const double *t, const Plan &plan) noexcept
+        : w_(w), t_(t), n_(w.n()), context_{plan.threads, nullptr} {
+        w_.pass.index_instants = plan.index_instants || instants_are_indices(t, n_, plan.threads);
+    }
+
+    // has_residue: the candidate already holds the residue.
+    bool start(const double *residue, bool has_residue) noexcept {
+        if (has_residue)
+            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        else
+            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        return knots_ready();
+    }
+
+    // stop_sifting's answer, with its count of samples formed block by
+    // block in the pass that forms mean and amplitude.
+    bool converged(const double *stop, int j) noexcept {
+        const long long outside = envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(),
+                                                           w_.a.get(), stop[0], w_.pass, context_);
+        if (j >= 1000) return true;
+        const extr_record &r = w_.extrema;
+        for (int k = 0; k < r.min_count; ++k)
+            if (r.min_value[k] > 0) return false;
+        for (int k = 0; k < r.max_count; ++k)
+            if (r.max_value[k] < 0) return false;
+        return !(static_cast<double>(outside) > static_cast<double>(n_) * stop[1]);
+    }
+
+    bool sift_after_test() noexcept {
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        return knots_ready();
+    }
+
+    // The mean is formed and subtracted in one pass, which lists the new
+    // extrema in the spare record; the records then trade places. The last
+    // iteration needs no knots for a next one.
+    bool sift_fixed(bool last) noexcept {
+        envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
+                                w_.spare_samples, w_.pass, context_);
+        std::swap(w_.extrema, w_.spare);
+        std::swap(w_.samples, w_.spare_samples);
+        return last || knots_ready();
+    }
+
+    const double *candidate() const noexcept { return w_.z.get(); }
+    // The candidate, to be scaled before it is handed over; the next IMF
+    // starts from the residue, not from it.
+    double *candidate_to_hand_over() noexcept { return w_.z.get(); }
+
+private:
+    bool knots_ready() noexcept {
+        if (too_few_extrema(w_.extrema)) return false;
+        boundary_conditions(t_, w_.z.get(), n_, &w_.extrema);
+        return true;
+    }
+
+    Workspace &w_;
+    const double *t_;
+    int n_;
+    Context context_;
+};
+
+class ComplexMean {
+public:
+    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d) noexcept
+        : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), fixed_(plan.ending == Ending::fixed_iterations),
+          context_{plan.threads, &d} {}
+
+    bool start(const emd_complex *residue, bool has_residue) noexcept {
+        emd_complex *z = w_.candidate.get();
+        if (!has_residue)
+            for (int j = 0; j < n_; ++j) z[j] = residue[j];
+        return fixed_ ? mean_ahead() : mean_and_amplitude();
+    }
+
+    bool converged(const double *stop, int j) noexcept {
+        return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, stop, n_, j) != 0;
+    }
+
+    // The test read the mean, so it is subtracted in a pass of its own.
+    bool sift_after_test() noexcept {
+        subtract_mean();
+        return mean_and_amplitude();
+    }
+
+    // The mean's last sums are formed as they are subtracted. After the last
+    // iteration only its warnings and its answer on the extrema are part of
+    // what a command reports: they come from the extrema alone.
+    bool sift_fixed(bool last) noexcept {
+        if (w_.kind() == MeanKind::complex_curves)
+            subtract_pending_curves(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, context_);
+        else
+            subtract_pending_projections(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, context_);
+        return last ? extrema_enough() : mean_ahead();
+    }
+
+    const double *candidate() const noexcept { return reinterpret_cast<const double *>(w_.candidate.get()); }
+    double *candidate_to_hand_over() noexcept { return reinterpret_cast<double *>(w_.candidate.get()); }
+
+private:
+    void subtract_mean() noexcept {
+        emd_complex *z = w_.candidate.get();
+        const emd_complex *m = w_.mean.get();
+        const int n = n_;
+        context_.for_blocks(static_cast<std::size_t>(pass_blocks(n)), [=](std::size_t b, int) {
+            const int begin = static_cast<int>(b) * kPassBlock;
+            const int end = n - begin < kPassBlock ? n : begin + kPassBlock;
+            for (int j = begin; j < end; ++j) {
+                z[j].re -= m[j].re;
+                z[j].im -= m[j].im;
+            }
+        });
+    }
+
+    ExtremaIndices indices() noexcept { return ExtremaIndices{w_.max_at.get(), w_.min_at.get()}; }
+
+    bool mean_and_amplitude() noexcept {
+        const int status =
+            w_.kind() == MeanKind::complex_curves
+                ? curves_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_, nbphases_,
+                                            &w_.extrema, &w_.envelopes, context_, &w_.directions)
+                : projections_mean_and_amplitude(t_, w_.candidate.get(), w_.mean.get(), w_.amplitude.get(), n_,
+                                                 nbphases_, &w_.extrema, &w_.envelopes, indices(), context_,
+                                                 &w_.directions);
+        return status == 0;
+    }
+
+    bool mean_ahead() noexcept {
+        const int status =
+            w_.kind() == MeanKind::complex_curves
+                ? curves_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema, &w_.envelopes,
+                                    context_, &w_.directions, pending_)
+                : projections_mean_ahead(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, &w_.extrema,
+                                         &w_.envelopes, indices(), context_, &w_.directions, pending_);
+        return status == 0;
+    }
+
+    bool extrema_enough() noexcept {
+        const int status =
+            w_.kind() == MeanKind::complex_curves
+                ? curves_extrema_enough(t_, w_.candidate.get(), n_, nbphases_, &w_.extrema, context_, &w_.directions)
+                : projections_extrema_enough(t_, w_.candidate.get(), n_, nbphases_, &w_.extrema, &w_.envelopes,
+                                             indices(), context_, &w_.directions);
+        return status == 0;
+    }
+
+    Workspace &w_;
+    const double *t_;
+    int n_;
+    int nbphases_;
+    bool fixed_;
+    Context context_;
+    // The fixed ending's mean of the candidate, all but its last sums.
+    PendingGroup pending_;
+};
+
+bool asks_to_stop(const Plan &plan, int found, int iterations) noexcept {
+    return plan.progress != nullptr && plan.progress(plan.progress_user, found + 1, iterations) != 0;
+}
+
+// residue holds `doubles` doubles; the candidate of `mean` as many.
+template <class Mean, class Sample>
+SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Plan &plan, RowSink &sink) noexcept {
+    double *const values = reinterpret_cast<double *>(residue);
+    SiftStatus status = SiftStatus::done;
+    // Samples on an unsafe scale are sifted scaled, each row scaled back
+    // as it is handed over.
+    const int shift = samples_shift(values, doubles, plan.threads);
+    scale_samples(values, doubles, shift);
+    ResidueHistory history;
+    history.seen_before(values, doubles, plan.threads);
+    bool candidate_has_residue = false;
+    for (int found = 0; (plan.nb_imfs == 0 || found < plan.nb_imfs) && found < plan.max_imfs; ++found) {
+        if (!mean.start(residue, candidate_has_residue)) break;
+        // At most `cap` iterations; j of them done, stop_asked when the
+        // progress callback asked to stop. Over many iterations an envelope
+        // can feed on itself and the candidate grow without bound: it is
+        // weighed at iterations 64, 128, 256, ... and at the end, and an
+        // unbounded one is sifted again from the residue up to the last
+        // power of two of iterations before, until it stays bounded.
+        int j = 0;
+        bool stop_asked = false, escaped = false;
+        auto weigh = [&]() noexcept { return imf_escaped(mean.candidate(), values, doubles, plan.threads); };
+        auto checkpoint = [&]() noexcept { return j >= 64 && (j & (j - 1)) == 0 && (escaped = weigh()); };
+        auto sift = [&](int cap) noexcept {
+            j = 0;
+            escaped = false;
+            if (plan.ending == Ending::stopping_test) {
+                while (j < cap && !mean.converged(plan.stop, j)) {
+                    ++j;
+                    const bool more = mean.sift_after_test();
+                    if ((stop_asked = asks_to_stop(plan, found, j))) return;
+                    if (!more || checkpoint()) break;
+                }
+            } else {
+                while (j < cap) {
+                    ++j;
+                    const bool more = mean.sift_fixed(j == cap);
+                    if ((stop_asked = asks_to_stop(plan, found, j))) return;
+                    if (!more || checkpoint()) break;
+                }
+            }
+            escaped = escaped || weigh();
+        };
+        sift(plan.ending == Ending::stopping_test ? INT_MAX : plan.iterations);
+        while (escaped && !stop_asked && j > 1 && mean.start(residue, false))
+            sift(static_cast<int>(std::bit_floor(static_cast<unsigned>(j - 1))));
+        if (stop_asked) {
+            status = SiftStatus::stopped;
+            break;
+        }
+        // No sifting asked for (a fixed ending of 0 iterations), a candidate
+        // that stayed unbounded, or an IMF that would leave the residue as
+        // it is, exactly or to its last bit (it would be found again and
+        // again): the decomposition is over and the candidate is dropped. A
+        // residue that passes the stopping test as it is, is already an IMF
+        // (a tone): it is kept with 0 iterations, unless the plan asks for
+        // the earlier rule that ends there.
+        const bool unsifted_ends = plan.ending == Ending::fixed_iterations || plan.unsifted_ends;
+        if ((j == 0 && unsifted_ends) || escaped || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
+            !imf_changes_residue(values, mean.candidate(), doubles, plan.threads))
+            break;
+        double *const imf = mean.candidate_to_hand_over();
+        unsigned long long hash;
+        if (shift == 0) {
+            // The IMF handed over first, then one pass takes it out of the
+            // residue and leaves the new residue in its place, where the
+            // next IMF starts from.
+            if (!sink.add(imf, j)) return SiftStatus::no_memory;
+            hash = subtract_imf_and_hash(values, imf, imf, doubles, plan.threads);
+            candidate_has_residue = true;
+        } else {
+            hash = subtract_imf_and_hash(values, imf, nullptr, doubles, plan.threads);
+            scale_samples(imf, doubles, -shift);
+            if (!sink.add(imf, j)) return SiftStatus::no_memory;
+        }
+        // Back to a residue it had: the IMFs would cycle for ever.
+        if (history.seen_before(hash)) break;
+    }
+    scale_samples(values, doubles, -shift);
+    if (!sink.add(values, 0)) return SiftStatus::no_memory;
+    return status;
+}
+
+}  // namespace
+
+SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, const Plan &plan, RowSink &sink,
+                     Diagnostics &) noexcept {
+    // Indices are on a safe scale.
+    if (!plan.index_instants) t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants, plan.threads);
+    if (t == nullptr) return SiftStatus::no_memory;
+    RealMean mean(workspace, t, plan);
+    return decompose(mean, residue, static_cast<std::size_t>(workspace.n()), plan, sink);
+}
+
+SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
+                        RowSink &sink, Diagnostics &diagnostics) noexcept {
+    if (!plan.index_instants) t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants, plan.threads);
+    if (t == nullptr) return SiftStatus::no_memory;
+    // Several threads also work the directions side by side, each in
+    // records of its own; the sums are the same bits.
+    const bool side_by_side = plan.threads > 1 && plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
+    if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
+    ComplexMean mean(workspace, t, plan, diagnostics);
+    return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
+}
+
+SiftStatus sift_multivariate(MultivariateArrays &arrays, HeapArray<double> &scaled_instants, const double *t,
+                             double *residue, const Plan &plan, RowSink &sink) noexcept {
+    if (!plan.index_instants) t = instants_on_a_safe_scale(t, arrays.n(), scaled_instants, plan.threads);
+    if (t == nullptr) return SiftStatus::no_memory;
+    MultivariateMean mean(arrays, t, plan.ending == Ending::stopping_test, plan.stop[0], plan.max_iterations,
+                          plan.threads);
+    const std::size_t doubles = static_cast<std::size_t>(arrays.n()) * static_cast<std::size_t>(arrays.channels());
+    return decompose(mean, residue, doubles, plan, sink);
+}
+
+}  // namespace emd::detail
