@@ -4,6 +4,7 @@
     d = emd_c.EMD().decompose(x, fs=1000.0)    # d.imfs, d.residue, d.iterations
     d.plot(); d.plot_spectrum()
     amplitude, frequency = d.hht()             # in Hz, the IMFs only
+    X = [x, x[::2], x[:1000]]                  # signals of any lengths
     many = emd_c.EEMD(seed=1).decompose_many(X, progress=True)
 
 The functions named after the host commands stay, and return the rows with
