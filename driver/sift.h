@@ -18,6 +18,10 @@ struct Plan {
     double stop[2] = {options::default_value(options::Argument::threshold),
                       options::default_value(options::Argument::tolerance)};  // threshold, tolerance (stopping test)
     int iterations = options::default_count(options::Argument::sifting_iterations);  // fixed ending
+    int criterion = EMD_THRESHOLD;  // stopping test: emd_criterion (real kind)
+    double sd = options::default_value(options::Argument::sd);
+    int s_number = options::default_count(options::Argument::s_number);
+    int max_iterations = options::default_count(options::Argument::max_iterations);  // either ending
     int nb_imfs = 0;                // 0 = no limit
     int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
     int nbphases = options::default_count(options::Argument::nbphases);  // complex means

@@ -70,6 +70,11 @@ constexpr Rule kRules[] = {
      EMD_FMAX_TEXT, nullptr, EMD_FMAX_TEXT, nullptr, false},
     {Argument::alpha, "alpha", "alpha", real, 0.0, 1.0, true, true, 0.05,
      EMD_ALPHA_TEXT, nullptr, EMD_ALPHA_TEXT, nullptr, false},
+    {Argument::sd, "sd", "sd", real, 0.0, kInfinity, false, false, 0.2, nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::s_number, "s_number", "s_number", whole, 1.0, kIntMax, false, false, 4.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::max_iterations, "max_iterations", "max_iterations", whole, 1.0, kIntMax, false, false, 1000.0,
+     nullptr, nullptr, nullptr, nullptr, false},
 };
 
 #undef EMD_ITERATIONS_TEXT

@@ -39,6 +39,9 @@ enum class Argument {
     fmin,                        // Hilbert spectrum: lowest frequency
     fmax,                        // Hilbert spectrum: highest frequency
     alpha,                       // the white-noise test of IMFs: its level
+    sd,                          // the Cauchy criterion's bound
+    s_number,                    // the S-number criterion's siftings in a row
+    max_iterations,              // most sifting iterations of one IMF
     count_
 };
 
