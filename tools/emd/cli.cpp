@@ -1,7 +1,9 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -420,7 +422,11 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
     try {
         Options o = parse_options(args);
         if (o.help) {
-            std::fputs(usage_text, out);
+            // The text is longer than the stream's buffer: a write can fail
+            // inside fputs, whose errno says why.
+            errno = 0;
+            if (std::fputs(usage_text, out) == EOF && errno != 0)
+                throw OutputError(std::string("cannot write standard output: ") + std::strerror(errno));
             check_written(out, "standard output");
             return exit_ok;
         }
