@@ -320,4 +320,14 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 
+SiftStatus sift_multivariate(MultivariateArrays &arrays, HeapArray<double> &scaled_instants, const double *t,
+                             double *residue, const Plan &plan, RowSink &sink) noexcept {
+    if (!plan.index_instants) t = instants_on_a_safe_scale(t, arrays.n(), scaled_instants, plan.threads);
+    if (t == nullptr) return SiftStatus::no_memory;
+    MultivariateMean mean(arrays, t, plan.ending == Ending::stopping_test, plan.stop[0], plan.max_iterations,
+                          plan.threads);
+    const std::size_t doubles = static_cast<std::size_t>(arrays.n()) * static_cast<std::size_t>(arrays.channels());
+    return decompose(mean, residue, doubles, plan, sink);
+}
+
 }  // namespace emd::detail

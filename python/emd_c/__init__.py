@@ -20,12 +20,13 @@ from ._native import __version__
 from .decompose import cemd, cemd2, cemd2_fix, cemd_fix, emd, emd_fix
 from .decomposition import Decomposition
 from .ensemble import ceemdan, eemd
-from .methods import CEEMDAN, EEMD, EMD, ComplexEMD, decompose_many
+from .multivariate import memd
+from .methods import CEEMDAN, EEMD, EMD, MEMD, ComplexEMD, decompose_many
 from .signals import example_signal, read_signal
 from .plotting import plot_spectrum
 from .significance import WhiteNoiseTest, white_noise_test
 from .spectrum import hht, hilbert_spectrum
 
-__all__ = ["EMD", "EEMD", "CEEMDAN", "ComplexEMD", "Decomposition", "decompose_many", "emd", "emd_fix", "cemd",
-           "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "hht", "hilbert_spectrum", "plot_spectrum",
+__all__ = ["EMD", "EEMD", "CEEMDAN", "ComplexEMD", "MEMD", "Decomposition", "decompose_many", "emd", "emd_fix", "cemd",
+           "cemd_fix", "cemd2", "cemd2_fix", "eemd", "ceemdan", "memd", "hht", "hilbert_spectrum", "plot_spectrum",
            "white_noise_test", "WhiteNoiseTest", "read_signal", "example_signal"]

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <new>
 
 #include "example.h"
@@ -33,7 +36,15 @@ const char usage_text[] =
     "\n"
     "  --command NAME     emdc, emdc_fix, cemdc, cemdc_fix, cemdc2 or cemdc2_fix;\n"
     "                     by default emdc for a real signal, cemdc for a complex\n"
-    "                     one, and their _fix forms with --iterations\n"
+    "                     one, and their _fix forms with --iterations; or memd,\n"
+    "                     multivariate EMD: every column of the table (T = 0, 1,\n"
+    "                     ...) or channel of the sound file a channel, sifted\n"
+    "                     --iterations times per IMF (default 10) or with --stop\n"
+    "  --ndirs D          memd: directions (default max(64, 2 x channels))\n"
+    "  --noise-channels K memd: K channels of white noise added to the\n"
+    "                     decomposition and left out of the rows (noise-assisted\n"
+    "                     MEMD; --noise: their amplitude relative to the signal's\n"
+    "                     RMS, default 1; --seed)\n"
     "  --stop T[,TOL]     threshold and tolerance of the stopping test\n"
     "                     (default 0.05,0.05)\n"
     "  --iterations N     sifting iterations per IMF of the _fix commands, at least 1\n"
@@ -179,6 +190,7 @@ Options parse_options(const std::vector<std::string> &args) {
         if (seen) usage_error(name + " given twice");
         seen = true;
     };
+    bool ndirs_seen = false, noise_channels_seen = false;
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
          nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
          spectrum_seen = false, plot_format_seen = false, criterion_seen = false, sd_seen = false,
@@ -230,8 +242,8 @@ Options parse_options(const std::vector<std::string> &args) {
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
                            name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
                            name == "--threads" || name == "--spectrum" || name == "--plot-format" ||
-                           name == "--criterion" || name == "--sd" || name == "--s-number" ||
-                           name == "--max-iterations";
+                           name == "--ndirs" || name == "--noise-channels" || name == "--criterion" ||
+                           name == "--sd" || name == "--s-number" || name == "--max-iterations";
         static const char *const picture_names[] = {"--if-method", "--fmin", "--fmax", "--nb-freq", "--db-range",
                                                     "--title", "--time-unit", "--unit"};
         const auto picture = std::find(std::begin(picture_names), std::end(picture_names), name);
@@ -246,10 +258,11 @@ Options parse_options(const std::vector<std::string> &args) {
             picture_option(name, value, o);
         } else if (name == "--command") {
             once(command_given, name);
+            o.multivariate = value == "memd";
             o.command = parse_command(value);
-            if (!o.command)
+            if (!o.command && !o.multivariate)
                 usage_error("--command: '" + printable(value) +
-                            "' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix");
+                            "' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix, memd");
         } else if (name == "--stop") {
             once(stop_given, name);
             o.parameters.stop = stop_option(value);
@@ -300,6 +313,12 @@ Options parse_options(const std::vector<std::string> &args) {
             const double v = ruled_option(name, value, options::Argument::threads);
             o.ensemble.threads = static_cast<int>(v);
             o.parameters.threads = static_cast<int>(v);
+        } else if (name == "--ndirs") {
+            once(ndirs_seen, name);
+            o.multivariate_parameters.ndirs = number_option(name, value);
+        } else if (name == "--noise-channels") {
+            once(noise_channels_seen, name);
+            o.multivariate_parameters.noise_channels = number_option(name, value);
         } else if (name == "--output") {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");
@@ -332,7 +351,20 @@ namespace {
 // Conflicts that the options show by themselves, before any input is read.
 void check_options(const Options &o) {
     const Parameters &p = o.parameters;
-    if (o.method != Method::emd) {
+    const MultivariateParameters &m = o.multivariate_parameters;
+    if (!o.multivariate && (m.ndirs || m.noise_channels))
+        usage_error(std::string(m.ndirs ? "--ndirs" : "--noise-channels") + " applies to --command memd");
+    if (o.multivariate) {
+        const char *other = o.method != Method::emd ? "--method"
+                            : p.nbphases           ? "--nbphases"
+                            : o.ensemble.ensemble  ? "--ensemble"
+                            : !o.spectrum.empty()  ? "--spectrum"
+                            : o.instantaneous      ? "--instantaneous"
+                                                   : nullptr;
+        if (other != nullptr) usage_error(std::string(other) + " does not apply to --command memd");
+        if (o.ensemble.noise && !m.noise_channels)
+            usage_error("--noise is the amplitude of --noise-channels, which is not given");
+    } else if (o.method != Method::emd) {
         const std::string method = o.method == Method::eemd ? "eemd" : "ceemdan";
         if (o.command) usage_error("--command and --method " + method + " exclude each other");
         if (p.criterion != EMD_THRESHOLD || p.max_iterations)
@@ -416,14 +448,80 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
     return fixed ? Command::emdc_fix : Command::emdc;
 }
 
+namespace {
+
+// The decomposition `work` makes, with a progress line when someone
+// watches; nothing when a signal stopped it.
+std::optional<Decomposition> run_work(const std::function<Decomposition(Progress *)> &work, const Options &o,
+                                      std::FILE *err, bool progress_allowed) {
+    try {
+        // A first SIGINT or SIGTERM now ends the decomposition at its
+        // next iteration, and the run unwinds (see interrupt.h).
+        CooperativeStop stop;
+        if (progress_allowed && !o.quiet) {
+            ProgressLine line(err, std::chrono::seconds(1));
+            return run_with_progress(work, line);
+        }
+        Progress unseen;
+        return work(&unseen);
+    } catch (const Interrupted &) {
+        return std::nullopt;
+    }
+}
+
+// A file for path (none for an empty path or standard output), written
+// whole by write and finished, to be committed once every file is.
+template <class Write>
+void write_file(std::optional<OutputFile> &file, const std::string &path, Write write) {
+    if (path.empty() || path == "-") return;
+    file.emplace(path);
+    write(file->stream());
+    file->finish();
+}
+
+// Every finished file over its target, then their names on out.
+int commit_files(std::FILE *out, std::initializer_list<std::optional<OutputFile> *> files) {
+    if (interrupted()) return exit_interrupted;
+    for (auto *file : files)
+        if (*file) (*file)->commit();
+    for (auto *file : files)
+        if (*file) std::fprintf(out, "wrote %s\n", printable((*file)->path()).c_str());
+    check_written(out, "standard output");
+    return exit_ok;
+}
+
+// --command memd: the decomposition of the channels, its table, the long
+// CSV and the picture, files written whole or not at all.
+int run_multivariate(const Options &o, const Signal &signal, std::FILE *out, std::FILE *err, bool progress_allowed) {
+    if (!o.output.empty() && o.output != "-") check_can_write(o.output);
+    if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
+    const auto d = run_work(
+        [&](Progress *progress) {
+            return decompose_channels(signal, o.parameters, o.ensemble, o.multivariate_parameters, progress);
+        },
+        o, err, progress_allowed);
+    if (!d) return exit_interrupted;
+    const bool data_out = o.output == "-" || o.plot == "-";
+    print_channels_table(data_out ? err : out, signal, *d);
+    if (o.output == "-") write_channels_csv(out, signal, *d);
+    if (o.plot == "-")
+        draw_channels_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, *d);
+    std::optional<OutputFile> csv, picture;
+    write_file(csv, o.output, [&](std::FILE *f) { write_channels_csv(f, signal, *d); });
+    write_file(picture, o.plot, [&](std::FILE *f) { draw_channels_picture(f, *picture_format(o.plot), signal, *d); });
+    return commit_files(out, {&csv, &picture});
+}
+
+}  // namespace
+
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bool progress_allowed) {
     Command command = Command::emdc;
     std::string name = command_name(command);  // what the messages come from
     try {
         Options o = parse_options(args);
         if (o.help) {
-            // The text is longer than the stream's buffer: a write can fail
-            // inside fputs, whose errno says why.
+            // The text is longer than the stream's buffer: a failing write
+            // shows here, with its cause, not only in the flush after.
             errno = 0;
             if (std::fputs(usage_text, out) == EOF && errno != 0)
                 throw OutputError(std::string("cannot write standard output: ") + std::strerror(errno));
@@ -436,11 +534,16 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             return exit_ok;
         }
         const bool example = o.input.empty();
+        if (o.multivariate && example) usage_error("--command memd needs an INPUT of several columns or channels");
         if (example && o.plot.empty()) o.plot = "emd-example.png";
         check_options(o);
 
-        const Signal signal = example ? example_signal() : read_signal(o.input);
+        const Signal signal = example ? example_signal() : read_signal(o.input, o.multivariate);
         for (const std::string &warning : signal.warnings) print_line(err, warning);
+        if (o.multivariate) {
+            name = "memd";
+            return run_multivariate(o, signal, out, err, progress_allowed);
+        }
         if (o.method == Method::emd) {
             command = choose_command(o, signal.is_complex, signal.source);
             name = command_name(command);
@@ -449,7 +552,6 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
         if (!o.spectrum.empty()) check_can_write(o.spectrum);
 
-        Decomposition d;
         const bool ensemble = o.method != Method::emd;
         if (ensemble) {
             if (!signal.is_complex && o.parameters.nbphases)
@@ -461,20 +563,9 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             return ensemble ? decompose_ensemble(o.method, signal, o.parameters, o.ensemble, progress)
                             : decompose(command, signal, o.parameters, progress);
         };
-        try {
-            // A first SIGINT or SIGTERM now ends the decomposition at its
-            // next iteration, and the run unwinds (see interrupt.h).
-            CooperativeStop stop;
-            if (progress_allowed && !o.quiet) {
-                ProgressLine line(err, std::chrono::seconds(1));
-                d = run_with_progress(work, line);
-            } else {
-                Progress unseen;
-                d = work(&unseen);
-            }
-        } catch (const Interrupted &) {
-            return exit_interrupted;
-        }
+        const auto done = run_work(work, o, err, progress_allowed);
+        if (!done) return exit_interrupted;
+        const Decomposition &d = *done;
         for (const std::string &note : d.notes) print_line(err, std::string(d.name()) + ": " + note);
 
         std::optional<Instantaneous> hht;
@@ -495,31 +586,15 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
 
         // Every file is complete before any replaces anything.
         std::optional<OutputFile> csv, picture, spectrum;
-        if (!o.output.empty() && o.output != "-") {
-            csv.emplace(o.output);
-            write_csv(csv->stream(), signal, d,
-                      o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
-            csv->finish();
-        }
-        if (!o.plot.empty() && o.plot != "-") {
-            picture.emplace(o.plot);
-            draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary, o.labels);
-            picture->finish();
-        }
-        if (!o.spectrum.empty()) {
-            spectrum.emplace(o.spectrum);
-            draw_spectrum(spectrum->stream(), *picture_format(o.spectrum), signal, d, *hht, o.view, o.labels);
-            spectrum->finish();
-        }
-        if (interrupted()) return exit_interrupted;
-        if (csv) csv->commit();
-        if (picture) picture->commit();
-        if (spectrum) spectrum->commit();
-        if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
-        if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
-        if (spectrum) std::fprintf(out, "wrote %s\n", printable(spectrum->path()).c_str());
-        check_written(out, "standard output");
-        return exit_ok;
+        write_file(csv, o.output, [&](std::FILE *f) {
+            write_csv(f, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
+        });
+        write_file(picture, o.plot,
+                   [&](std::FILE *f) { draw_picture(f, *picture_format(o.plot), signal, d, summary, o.labels); });
+        write_file(spectrum, o.spectrum, [&](std::FILE *f) {
+            draw_spectrum(f, *picture_format(o.spectrum), signal, d, *hht, o.view, o.labels);
+        });
+        return commit_files(out, {&csv, &picture, &spectrum});
     } catch (const UsageError &e) {
         print_line(err, e.what());
         std::fputs("Try 'emd --help' for more information.\n", err);

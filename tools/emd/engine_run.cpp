@@ -60,14 +60,7 @@ int kind_of(Command command) {
     }
 }
 
-// The progress callback's view of a run: the iterations of the IMFs
-// finished, the IMF being sifted and its iterations so far.
-struct Follow {
-    Progress *progress = nullptr;
-    long long finished = 0;
-    int imf = 0;
-    int current = 0;
-};
+}  // namespace
 
 int follow(void *user, int imf, int iterations) {
     auto &f = *static_cast<Follow *>(user);
@@ -80,16 +73,6 @@ int follow(void *user, int imf, int iterations) {
     f.progress->iterations = f.finished + iterations;
     return f.progress->stop_requested.load() || interrupted() ? 1 : 0;
 }
-
-struct WorkspaceDeleter {
-    void operator()(emd_workspace *w) const { emd_workspace_free(w); }
-};
-struct ResultGuard {
-    emd_result r{};
-    ~ResultGuard() { emd_result_free(&r); }
-};
-
-}  // namespace
 
 double checked_option(options::Argument argument, double value) {
     const options::Rule &rule = options::rule(argument);
