@@ -43,6 +43,11 @@ bool options_valid(const emd_options &o, bool complex) noexcept {
         return false;
     }
     if (!accepts(rule(Argument::nb_imfs), o.nb_imfs)) return false;
+    if (!accepts(rule(Argument::max_iterations), o.max_iterations)) return false;
+    if (o.criterion == EMD_CAUCHY && !accepts(rule(Argument::sd), o.sd)) return false;
+    if (o.criterion == EMD_S_NUMBER && !accepts(rule(Argument::s_number), o.s_number)) return false;
+    if (o.criterion != EMD_THRESHOLD && (complex || (o.criterion != EMD_CAUCHY && o.criterion != EMD_S_NUMBER)))
+        return false;
     return !complex || accepts(rule(Argument::nbphases), o.nbphases);
 }
 
@@ -85,6 +90,10 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.nbphases = options->nbphases;
     plan.index_instants = index_instants;
     plan.unsifted_ends = options->unsifted_ends != 0;
+    plan.criterion = options->criterion;
+    plan.sd = options->sd;
+    plan.s_number = options->s_number;
+    plan.max_iterations = options->max_iterations;
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 
@@ -134,6 +143,10 @@ EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) noexcept 
     options->iterations = default_count(Argument::sifting_iterations);
     options->nb_imfs = default_count(Argument::nb_imfs);
     options->nbphases = default_count(Argument::nbphases);
+    options->criterion = EMD_THRESHOLD;
+    options->sd = default_value(Argument::sd);
+    options->s_number = default_count(Argument::s_number);
+    options->max_iterations = default_count(Argument::max_iterations);
 }
 
 EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int kind, int nbphases,

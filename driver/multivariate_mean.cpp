@@ -1,5 +1,7 @@
 #include "driver/multivariate_mean.h"
 
+#include "driver/sift.h"
+
 #include <cmath>
 #include <utility>
 
@@ -76,9 +78,9 @@ bool MultivariateMean::start(const double *residue, bool has_residue) noexcept {
     return form_mean();
 }
 
-bool MultivariateMean::converged(const double *stop, int j) noexcept {
+bool MultivariateMean::converged(const Plan &plan, int j) noexcept {
     if (j >= max_iterations_) return true;
-    return !(static_cast<double>(outside_) > static_cast<double>(w_.n()) * stop[1]);
+    return !(static_cast<double>(outside_) > static_cast<double>(w_.n()) * plan.stop[1]);
 }
 
 bool MultivariateMean::sift_after_test() noexcept {

@@ -16,6 +16,8 @@
 
 namespace emd::detail {
 
+struct Plan;
+
 // Every array the multivariate mean needs for n samples of N channels
 // (noise channels included) and a number of directions, taken once.
 class MultivariateArrays {
@@ -62,7 +64,7 @@ public:
           threads_(threads) {}
 
     bool start(const double *residue, bool has_residue) noexcept;
-    bool converged(const double *stop, int j) noexcept;
+    bool converged(const Plan &plan, int j) noexcept;
     bool sift_after_test() noexcept;
     bool sift_fixed(bool last) noexcept;
     const double *candidate() const noexcept { return w_.z.get(); }

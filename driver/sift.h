@@ -19,10 +19,13 @@ struct Plan {
     double stop[2] = {options::default_value(options::Argument::threshold),
                       options::default_value(options::Argument::tolerance)};  // threshold, tolerance (stopping test)
     int iterations = options::default_count(options::Argument::sifting_iterations);  // fixed ending
+    int criterion = EMD_THRESHOLD;  // stopping test: emd_criterion (real kind)
+    double sd = options::default_value(options::Argument::sd);
+    int s_number = options::default_count(options::Argument::s_number);
+    int max_iterations = options::default_count(options::Argument::max_iterations);  // either ending; multivariate too
     int nb_imfs = 0;                // 0 = no limit
     int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
     int nbphases = options::default_count(options::Argument::nbphases);  // complex means
-    int max_iterations = 1000;      // the multivariate stopping test's most siftings per IMF
     int threads = 1;                // at most this many threads, the calling one among them
     bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)
     bool unsifted_ends = false;     // a residue passing the stopping test unsifted ends the decomposition

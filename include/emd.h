@@ -126,9 +126,18 @@ typedef enum emd_kind {
 
 /* The end of sifting of one IMF. */
 typedef enum emd_ending {
-    EMD_STOPPING_TEST = 0,       /* threshold and tolerance, at most 1000 iterations (emdc, cemdc, cemdc2) */
+    EMD_STOPPING_TEST = 0,       /* the criterion below, at most max_iterations (emdc, cemdc, cemdc2: threshold, 1000) */
     EMD_FIXED_ITERATIONS = 1     /* a fixed number of iterations, fewer when the extrema run out (the _fix commands) */
 } emd_ending;
+
+/* How EMD_STOPPING_TEST tells that a candidate h_k is an IMF. The complex
+ * kinds take only EMD_THRESHOLD, and end at 1000 iterations at most. */
+typedef enum emd_criterion {
+    EMD_THRESHOLD = 0,  /* threshold and tolerance on mean and amplitude (default) */
+    EMD_CAUCHY = 1,     /* SD = sum (h_k-1 - h_k)^2 / sum h_k-1^2 below sd */
+    EMD_S_NUMBER = 2    /* s_number siftings in a row that keep the counts of extrema and of
+                         * zero crossings (sign changes, 0 counted as positive), which differ by at most 1 */
+} emd_criterion;
 
 /* Called after each sifting iteration: imf counts from 1, iterations are
  * those of the IMF being sifted so far. A nonzero return stops the
@@ -153,6 +162,10 @@ typedef struct emd_options {
      * decomposition, the candidate dropped and the residue kept whole (the
      * rule of earlier versions, for callers who compare with their rows). */
     int unsifted_ends;
+    int criterion;               /* EMD_STOPPING_TEST: emd_criterion (default EMD_THRESHOLD) */
+    double sd;                   /* EMD_CAUCHY: finite, at least 0 (default 0.2) */
+    int s_number;                /* EMD_S_NUMBER: at least 1 (default 4) */
+    int max_iterations;          /* most sifting iterations of one IMF, either ending: at least 1 (default 1000) */
 } emd_options;
 
 /* Fills options with the defaults of the given ending and its size: the

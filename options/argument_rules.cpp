@@ -82,6 +82,9 @@ constexpr Rule kRules[] = {
      nullptr, nullptr, nullptr, nullptr, false},
     {Argument::channel_noise, "channel_noise", "noise", real, 0.0, kInfinity, true, false, 1.0,
      nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::sd, "sd", "sd", real, 0.0, kInfinity, false, false, 0.2, nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::s_number, "s_number", "s_number", whole, 1.0, kIntMax, false, false, 4.0,
+     nullptr, nullptr, nullptr, nullptr, false},
 };
 
 #undef EMD_ITERATIONS_TEXT

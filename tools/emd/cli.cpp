@@ -49,6 +49,13 @@ const char usage_text[] =
     "                     (default 0.05,0.05)\n"
     "  --iterations N     sifting iterations per IMF of the _fix commands, at least 1\n"
     "                     (default 10)\n"
+    "  --criterion C      how the stopping test ends an IMF of a real signal: threshold\n"
+    "                     (--stop, the default), cauchy (the squared change of a sifting\n"
+    "                     over the candidate's energy below --sd, default 0.2), s_number\n"
+    "                     (--s-number siftings in a row keeping the counts of extrema\n"
+    "                     and zero crossings, default 4) or fixed (--iterations)\n"
+    "  --sd D, --s-number S  the bounds of --criterion cauchy and s_number\n"
+    "  --max-iterations N most sifting iterations of one IMF (default 1000)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
     "  --method M         emd (the commands above, the default), eemd (ensemble EMD,\n"
@@ -104,6 +111,22 @@ double number_option(const std::string &option, const std::string &value) {
     double v;
     if (!parse_double(value, v)) usage_error(option + ": '" + printable(value) + "' is not a number");
     return v;
+}
+
+// A value of the tool's own under the library's rule for it.
+double ruled_option(const std::string &option, const std::string &value, options::Argument argument) {
+    const double v = number_option(option, value);
+    const options::Rule &rule = options::rule(argument);
+    options::Text text;
+    if (!options::accepts(rule, v)) usage_error(options::face_refusal(rule, option.c_str(), v, text));
+    return v;
+}
+
+std::optional<int> parse_criterion(const std::string &name) {
+    if (name == "threshold") return EMD_THRESHOLD;
+    if (name == "cauchy") return EMD_CAUCHY;
+    if (name == "s_number") return EMD_S_NUMBER;
+    return std::nullopt;
 }
 
 // The options of the pictures and the instantaneous frequency, each checked
@@ -170,7 +193,8 @@ Options parse_options(const std::vector<std::string> &args) {
     bool ndirs_seen = false, noise_channels_seen = false;
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
          nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
-         spectrum_seen = false, plot_format_seen = false;
+         spectrum_seen = false, plot_format_seen = false, criterion_seen = false, sd_seen = false,
+         s_number_seen = false, max_iterations_seen = false, fixed_criterion = false;
     bool picture_seen[8] = {};
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -218,7 +242,8 @@ Options parse_options(const std::vector<std::string> &args) {
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
                            name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
                            name == "--threads" || name == "--spectrum" || name == "--plot-format" ||
-                           name == "--ndirs" || name == "--noise-channels";
+                           name == "--ndirs" || name == "--noise-channels" || name == "--criterion" ||
+                           name == "--sd" || name == "--s-number" || name == "--max-iterations";
         static const char *const picture_names[] = {"--if-method", "--fmin", "--fmax", "--nb-freq", "--db-range",
                                                     "--title", "--time-unit", "--unit"};
         const auto picture = std::find(std::begin(picture_names), std::end(picture_names), name);
@@ -264,12 +289,28 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--seed") {
             once(seed_seen, name);
             o.ensemble.seed = number_option(name, value);
+        } else if (name == "--criterion") {
+            once(criterion_seen, name);
+            if (value == "fixed") {
+                fixed_criterion = true;
+            } else {
+                const auto criterion = parse_criterion(value);
+                if (!criterion) usage_error("--criterion: '" + printable(value) +
+                                            "' is none of threshold, cauchy, s_number, fixed");
+                o.parameters.criterion = *criterion;
+            }
+        } else if (name == "--sd") {
+            once(sd_seen, name);
+            o.parameters.sd = ruled_option(name, value, options::Argument::sd);
+        } else if (name == "--s-number") {
+            once(s_number_seen, name);
+            o.parameters.s_number = ruled_option(name, value, options::Argument::s_number);
+        } else if (name == "--max-iterations") {
+            once(max_iterations_seen, name);
+            o.parameters.max_iterations = ruled_option(name, value, options::Argument::max_iterations);
         } else if (name == "--threads") {
             once(o.threads_given, name);
-            const double v = number_option(name, value);
-            const options::Rule &rule = options::rule(options::Argument::threads);
-            options::Text text;
-            if (!options::accepts(rule, v)) usage_error(options::face_refusal(rule, "--threads", v, text));
+            const double v = ruled_option(name, value, options::Argument::threads);
             o.ensemble.threads = static_cast<int>(v);
             o.parameters.threads = static_cast<int>(v);
         } else if (name == "--ndirs") {
@@ -296,6 +337,12 @@ Options parse_options(const std::vector<std::string> &args) {
             o.spectrum = value;
         }
     }
+    Parameters &p = o.parameters;
+    if (fixed_criterion && !p.iterations) p.iterations = options::default_count(options::Argument::iterations);
+    if (p.criterion != EMD_THRESHOLD && (p.iterations || !p.stop.empty()))
+        usage_error("--criterion cauchy and s_number exclude --stop and --iterations");
+    if (p.sd && p.criterion != EMD_CAUCHY) usage_error("--sd applies to --criterion cauchy");
+    if (p.s_number && p.criterion != EMD_S_NUMBER) usage_error("--s-number applies to --criterion s_number");
     return o;
 }
 
@@ -320,6 +367,8 @@ void check_options(const Options &o) {
     } else if (o.method != Method::emd) {
         const std::string method = o.method == Method::eemd ? "eemd" : "ceemdan";
         if (o.command) usage_error("--command and --method " + method + " exclude each other");
+        if (p.criterion != EMD_THRESHOLD || p.max_iterations)
+            usage_error("--criterion and --max-iterations do not apply to --method " + method);
         if (!p.stop.empty())
             usage_error("--stop does not apply to --method " + method +
                         ", whose decompositions sift a fixed number of iterations");
@@ -338,6 +387,9 @@ void check_options(const Options &o) {
         if (!sifts_fixed(*o.command) && p.iterations)
             usage_error(std::string("--iterations does not apply to ") + name +
                         ", which sifts until the stopping test is met");
+        if (takes_complex(*o.command) && p.criterion != EMD_THRESHOLD)
+            usage_error(std::string("--criterion cauchy and s_number do not apply to ") + name +
+                        ", which decomposes a complex signal");
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }
@@ -388,6 +440,9 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
     }
     if (!complex_signal && o.parameters.nbphases)
         usage_error("--nbphases applies to the complex commands, but " + printable(source) + " holds a real signal");
+    if (complex_signal && o.parameters.criterion != EMD_THRESHOLD)
+        usage_error("--criterion cauchy and s_number apply to real signals, but " + printable(source) +
+                    " holds a complex one");
     const bool fixed = o.parameters.iterations.has_value();
     if (complex_signal) return fixed ? Command::cemdc_fix : Command::cemdc;
     return fixed ? Command::emdc_fix : Command::emdc;

@@ -34,6 +34,10 @@ struct Parameters {
     std::optional<double> nb_imfs;
     std::optional<double> nbphases;   // complex commands
     int threads = 0;                  // 0: EMD_THREADS, or the cores this process may use
+    int criterion = EMD_THRESHOLD;    // the stopping test's emd_criterion (real signals)
+    std::optional<double> sd;         // checked: the Cauchy criterion's bound
+    std::optional<double> s_number;   // checked: the S-number criterion's count
+    std::optional<double> max_iterations;  // checked: most iterations of one IMF
 };
 
 struct Decomposition {

@@ -43,6 +43,10 @@ emd_options command_options(Command command, const Parameters &p) {
         o.nb_imfs = v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
     }
     if (complex && p.nbphases) o.nbphases = static_cast<int>(checked_option(Argument::nbphases, *p.nbphases));
+    if (!fixed) o.criterion = p.criterion;
+    if (p.sd) o.sd = *p.sd;
+    if (p.s_number) o.s_number = static_cast<int>(*p.s_number);
+    if (p.max_iterations) o.max_iterations = static_cast<int>(*p.max_iterations);
     return o;
 }
 
