@@ -13,8 +13,9 @@ from .decompose import (Checked, Count, Stop, check_complex_fixed, check_complex
                         finish, run)
 from .decomposition import Decomposition
 from .ensemble import check_ensemble, run_ensemble
+from .multivariate import memd
 
-__all__ = ["EMD", "ComplexEMD", "EEMD", "CEEMDAN", "decompose_many"]
+__all__ = ["EMD", "ComplexEMD", "EEMD", "CEEMDAN", "MEMD", "decompose_many"]
 
 Progress = Union[bool, Callable[[int, int], Any], None]
 Signals = Union[np.ndarray, Sequence[ArrayLike]]
@@ -259,6 +260,53 @@ class CEEMDAN(_Ensemble):
 
     name = "CEEMDAN"
     method = _native.CEEMDAN
+
+
+class _Channels:
+    """A multichannel signal as MEMD runs it: X (channels, n), t, threads."""
+
+    def __init__(self, x, t, threads):
+        self.x, self.t, self.threads = x, t, threads
+
+
+class MEMD(_Method):
+    """Multivariate EMD of signals of shape (channels, n), the options of
+    memd. Each Decomposition holds imfs (k, channels, n) and the residue
+    (channels, n). decompose_many runs the signals side by side, each on
+    one thread (the rows are the same bits as decompose's).
+    """
+
+    name = "MEMD"
+
+    def __init__(self, ndirs: Optional[int] = None, iterations: int = 10, nb_imfs: int = 0, noise_channels: int = 0,
+                 seed: int = 0, *, criterion=None, max_iterations: int = 1000, noise: float = 1.0,
+                 threads: int = check.THREADS) -> None:
+        self._options = dict(ndirs=ndirs, iterations=iterations, nb_imfs=nb_imfs, noise_channels=noise_channels,
+                             seed=seed, criterion=criterion, max_iterations=max_iterations, noise=noise,
+                             threads=threads)
+
+    def _check(self, x, t, threads=None):
+        return _Channels(x, t, self._options["threads"] if threads is None else threads)
+
+    def _run(self, checked):
+        options = dict(self._options, threads=checked.threads)
+        return memd(checked.x, checked.t, **options)
+
+    def _run_many(self, checked, threads, progress):
+        from concurrent.futures import ThreadPoolExecutor
+
+        results = [None] * len(checked)
+        with ThreadPoolExecutor(max_workers=threads or None) as pool:
+            futures = {pool.submit(self._run, c): k for k, c in enumerate(checked)}
+            for done, future in enumerate(futures, 1):
+                results[futures[future]] = future.result()
+                if progress is not None:
+                    progress(done, len(checked))
+        return results
+
+    def _result(self, checked, rows, iterations, fs):
+        return Decomposition.from_rows(rows, iterations, t=checked.t, fs=fs, signal=np.asarray(checked.x),
+                                       method=self.name, options=self.options)
 
 
 def decompose_many(X: Signals, threads: int = 0, progress: Progress = None, method: Optional[_Method] = None,

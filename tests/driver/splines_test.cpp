@@ -45,14 +45,20 @@ TEST(Splines, EveryKindsRowsAddUpToTheSignal) {
     emd_workspace *ws = nullptr;
     ASSERT_EQ(emd_workspace_create(&ws, x.size(), EMD_REAL, 0, 2), EMD_OK);
     for (int spline : kSplines) {
-        for (int ending : {EMD_STOPPING_TEST, EMD_FIXED_ITERATIONS}) {
+        struct Sifting {
+            int ending, criterion;
+        };
+        for (const Sifting c : {Sifting{EMD_STOPPING_TEST, EMD_THRESHOLD}, Sifting{EMD_STOPPING_TEST, EMD_CAUCHY},
+                                Sifting{EMD_STOPPING_TEST, EMD_S_NUMBER}, Sifting{EMD_FIXED_ITERATIONS, 0}}) {
+            const int ending = c.ending;
             emd_options o;
             emd_options_init(&o, ending);
+            o.criterion = c.criterion;
             o.spline = spline;
             emd_result r{};
             ASSERT_EQ(emd_decompose(ws, t.data(), x.data(), &o, &r), EMD_OK) << spline;
             EXPECT_GE(r.rows, 4) << spline;
-            EXPECT_LT(worst_sum_error(r, x), 1e-12) << spline << " " << ending;
+            EXPECT_LT(worst_sum_error(r, x), 1e-12) << spline << " " << ending << " " << c.criterion;
             emd_result_free(&r);
         }
         for (int method : {EMD_EEMD, EMD_CEEMDAN}) {

@@ -32,11 +32,6 @@ int follow_members(void *user, long long done, long long total) {
     return p.stop_requested.load() || interrupted() ? 1 : 0;
 }
 
-struct ResultGuard {
-    emd_result r{};
-    ~ResultGuard() { emd_result_free(&r); }
-};
-
 }  // namespace
 
 std::optional<Method> parse_method(std::string_view name) {
