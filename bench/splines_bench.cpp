@@ -8,12 +8,12 @@
 // natural spline's measured in the same run (in_natural).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstddef>
 #include <map>
 #include <vector>
 
 #include "emd.h"
+#include "engine_timing.h"
 #include "signals.h"
 
 namespace {
@@ -25,32 +25,13 @@ void spline(benchmark::State &state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
     const std::vector<double> x = emdbench::standard_signal(n);
-    emd_workspace *ws = nullptr;
-    if (emd_workspace_create(&ws, n, EMD_REAL, 0, 1) != EMD_OK) {
-        state.SkipWithError("no workspace");
-        return;
-    }
     emd_options o;
     emd_options_init(&o, EMD_FIXED_ITERATIONS);
     o.iterations = 10;
     o.nb_imfs = 8;
     o.spline = kind;
-    double seconds = 0.0, sifts = 0.0;
-    for (auto _ : state) {
-        emd_result r{};
-        const auto start = std::chrono::steady_clock::now();
-        const int status = emd_decompose(ws, nullptr, x.data(), &o, &r);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        if (status != EMD_OK) {
-            state.SkipWithError(emd_strerror(status));
-            break;
-        }
-        for (int k = 0; k < r.rows; ++k) sifts += r.iterations[k];
-        seconds += took.count();
-        emd_result_free(&r);
-    }
-    emd_workspace_free(ws);
+    const emdbench::EngineTime took = emdbench::time_decompositions(state, x, o);
+    const double seconds = took.seconds, sifts = took.sifts;
     if (sifts <= 0) return;
     const double ns = seconds / sifts / static_cast<double>(n) * 1e9;
     if (kind == EMD_SPLINE_NATURAL) natural_ns[n] = ns;
