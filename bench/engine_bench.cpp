@@ -4,9 +4,7 @@
 //
 //   x[i] = sin(2 pi i / 50) + 0.5 sin(2 pi i / 7.3) + 0.25 sin(2 pi i / 400) + 1e-4 i
 //
-// Both take their threads as the host commands do: EMD_THREADS from the
-// environment, or the cores this process may use (EMD_THREADS=1 for one
-// thread). Counters as in emdc_bench: ns per sample per sifting iteration, and the
+// Counters as in emdc_bench: ns per sample per sifting iteration, and the
 // same time in triads over n doubles measured in this run.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +16,7 @@
 #include "emd.h"
 #include "emd_c.h"
 #include "emd_host.h"
+#include "engine_timing.h"
 #include "host_emdc_fix.h"
 #include "signals.h"
 #include "triad.h"
@@ -38,32 +37,12 @@ void engine_direct(benchmark::State &state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const double triad = emdbench::best_triad_seconds(n);
     const std::vector<double> x = standard_signal(n);
-    emd_workspace *ws = nullptr;
-    if (emd_workspace_create(&ws, n, EMD_REAL, 0, 0) != EMD_OK) {
-        state.SkipWithError("no workspace");
-        return;
-    }
     emd_options o;
     emd_options_init(&o, EMD_FIXED_ITERATIONS);
     o.iterations = 10;
     o.nb_imfs = 8;
-    double seconds = 0.0, sifts = 0.0;
-    for (auto _ : state) {
-        emd_result r{};
-        const auto start = std::chrono::steady_clock::now();
-        const int status = emd_decompose(ws, nullptr, x.data(), &o, &r);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        if (status != EMD_OK) {
-            state.SkipWithError(emd_strerror(status));
-            break;
-        }
-        for (int k = 0; k < r.rows; ++k) sifts += r.iterations[k];
-        seconds += took.count();
-        emd_result_free(&r);
-    }
-    emd_workspace_free(ws);
-    report(state, n, seconds, sifts, triad);
+    const emdbench::EngineTime took = emdbench::time_decompositions(state, x, o);
+    report(state, n, took.seconds, took.sifts, triad);
 }
 
 void through_host(benchmark::State &state) {

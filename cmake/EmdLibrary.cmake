@@ -6,6 +6,7 @@ file(GLOB EMD_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/spline/*.cpp
   ${PROJECT_SOURCE_DIR}/core/real/*.cpp
   ${PROJECT_SOURCE_DIR}/core/complex/*.cpp
+  ${PROJECT_SOURCE_DIR}/core/multivariate/*.cpp
   ${PROJECT_SOURCE_DIR}/parallel/*.cpp
   ${PROJECT_SOURCE_DIR}/ensemble/*.cpp
   ${PROJECT_SOURCE_DIR}/driver/*.cpp

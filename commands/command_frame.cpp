@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "emd.h"
+#include "gateway/interrupt.h"
+
 namespace emd::detail {
 
 bool check_counts(char *fname, int (&bounds)[2], int rhs_min, int rhs_max, int lhs_max) noexcept {
@@ -29,6 +32,17 @@ bool fits_record_size(const char *fname, int n) noexcept {
 
 void report_out_of_memory(const char *fname) noexcept {
     Scierror(999, "%s: not enough memory for the decomposition.\n", fname);
+}
+
+bool engine_succeeded(const char *fname, int status) noexcept {
+    if (status == EMD_OK) return true;
+    if (status == EMD_ERR_NO_MEMORY)
+        report_out_of_memory(fname);
+    else if (status == EMD_STOPPED)
+        report_interrupted(fname);
+    else
+        Scierror(999, "%s: %s.\n", fname, emd_strerror(status));
+    return false;
 }
 
 }  // namespace emd::detail

@@ -21,6 +21,11 @@ void publish_results(int rhs, int lhs, int most = 2) noexcept;
 // creates no result.
 void report_out_of_memory(const char *fname) noexcept;
 
+// What an engine call answered, for the host: EMD_OK is true; running out
+// of memory, an interrupt and (defensive: the readers checked what the
+// engine checks) any other status are reported, and false.
+bool engine_succeeded(const char *fname, int status) noexcept;
+
 // The records of a decomposition hold n + 4 slots, a count that must fit
 // an int: false, after saying so, when it does not.
 bool fits_record_size(const char *fname, int n) noexcept;

@@ -84,19 +84,7 @@ bool decompose(const char *fname, int method, const EnsembleArguments &in, int r
     const auto n = static_cast<std::size_t>(in.n);
     const int status = in.complex ? emd_ensemble_complex(in.t, in.x, n, &options, &rows.result)
                                   : emd_ensemble(in.t, in.x, n, &options, &rows.result);
-    if (status == EMD_ERR_NO_MEMORY) {
-        report_out_of_memory(fname);
-        return false;
-    }
-    if (status == EMD_STOPPED) {
-        report_interrupted(fname);
-        return false;
-    }
-    if (status != EMD_OK) {
-        // Defensive: the readers checked everything the engine checks.
-        Scierror(999, "%s: %s.\n", fname, emd_strerror(status));
-        return false;
-    }
+    if (!engine_succeeded(fname, status)) return false;
     if (rows.result.too_many_extrema != 0) show_warning(WarningChannel::console, kTooManyExtremaText, 1);
     return write_results(rows.result, pvApiCtx, rhs, lhs);
 }

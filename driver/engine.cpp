@@ -7,6 +7,8 @@
 
 #include "core/alloc.h"
 #include "core/diagnostics.h"
+#include "driver/engine_rows.h"
+#include "driver/engine_workspace.h"
 #include "driver/instants.h"
 #include "driver/option_records.h"
 #include "driver/row_bound.h"
@@ -18,13 +20,6 @@
 #include "parallel/array_passes.h"
 #include "parallel/pool.h"
 
-struct emd_workspace {
-    emd::detail::Workspace arrays;
-    std::size_t n = 0;
-    int kind = EMD_REAL;
-    int nbphases = 0;
-    int threads = 1;
-};
 
 namespace emd::detail {
 namespace {
@@ -37,60 +32,6 @@ MeanKind mean_kind(int kind) noexcept {
     }
 }
 
-// Rows into caller-owned arrays of a checked capacity.
-class CallerRows final : public RowSink {
-public:
-    CallerRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
-        : result_(result), doubles_(row_doubles), threads_(threads) {}
-    bool add(const double *row, int iterations) noexcept override {
-        if (result_.rows >= result_.capacity) return false;  // defensive: the capacity covers the bound
-        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
-        result_.iterations[result_.rows] = iterations;
-        ++result_.rows;
-        return true;
-    }
-
-private:
-    emd_result &result_;
-    std::size_t doubles_;
-    int threads_;
-};
-
-// Rows into arrays the library grows as they come (doubling, so that each
-// row is moved a bounded number of times on average).
-class LibraryRows final : public RowSink {
-public:
-    LibraryRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
-        : result_(result), doubles_(row_doubles), threads_(threads) {}
-    bool add(const double *row, int iterations) noexcept override {
-        if (result_.rows == result_.capacity && !grow()) return false;
-        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
-        result_.iterations[result_.rows] = iterations;
-        ++result_.rows;
-        return true;
-    }
-
-private:
-    bool grow() noexcept {
-        const int capacity = result_.capacity == 0 ? 4 : 2 * result_.capacity;
-        auto *counts = static_cast<int *>(
-            reallocate_bytes(result_.iterations, static_cast<std::size_t>(capacity), sizeof(int)));
-        if (counts == nullptr) return false;
-        result_.iterations = counts;
-        const std::size_t doubles = static_cast<std::size_t>(capacity) * doubles_;
-        if (doubles / doubles_ != static_cast<std::size_t>(capacity)) return false;
-        auto *rows = static_cast<double *>(reallocate_bytes(result_.imfs, doubles, sizeof(double)));
-        if (rows == nullptr) return false;
-        result_.imfs = rows;
-        result_.capacity = capacity;
-        return true;
-    }
-
-    emd_result &result_;
-    std::size_t doubles_;
-    int threads_;
-};
-
 bool options_valid(const emd_options &o, bool complex) noexcept {
     using options::accepts, options::rule, options::Argument;
     if (o.ending == EMD_STOPPING_TEST) {
@@ -102,6 +43,14 @@ bool options_valid(const emd_options &o, bool complex) noexcept {
         return false;
     }
     if (!accepts(rule(Argument::nb_imfs), o.nb_imfs)) return false;
+    if (!accepts(rule(Argument::max_iterations), o.max_iterations)) return false;
+    if (o.criterion == EMD_CAUCHY && !accepts(rule(Argument::sd), o.sd)) return false;
+    if (o.criterion == EMD_S_NUMBER && !accepts(rule(Argument::s_number), o.s_number)) return false;
+    if (o.criterion != EMD_THRESHOLD && (complex || (o.criterion != EMD_CAUCHY && o.criterion != EMD_S_NUMBER)))
+        return false;
+    if (!accepts(rule(Argument::spline), o.spline)) return false;
+    // The complex means keep the natural spline's kernels alone.
+    if (complex && o.spline != EMD_SPLINE_NATURAL) return false;
     return !complex || accepts(rule(Argument::nbphases), o.nbphases);
 }
 
@@ -115,7 +64,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     if (caller_owned && (result->imfs == nullptr || result->iterations == nullptr)) return EMD_ERR_ARGUMENT;
     if (!record_known(*options)) return EMD_ERR_OPTIONS;
     if (!options_valid(*options, complex)) return EMD_ERR_ARGUMENT;
-    if ((ws->kind != EMD_REAL) != complex) return EMD_ERR_WORKSPACE;
+    if (ws->kind == EMD_MULTIVARIATE || (ws->kind != EMD_REAL) != complex) return EMD_ERR_WORKSPACE;
     if (complex && options->nbphases != ws->nbphases) return EMD_ERR_WORKSPACE;
     if (caller_owned && result->capacity < limit + 1) return EMD_ERR_CAPACITY;
     if (t != nullptr && !instants_valid(t, n)) return EMD_ERR_INSTANTS;
@@ -125,14 +74,8 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     const std::size_t row_doubles = complex ? 2 * n : n;
     if (!w.prepare(static_cast<int>(n), mean_kind(ws->kind), ending)) return EMD_ERR_NO_MEMORY;
     const bool index_instants = t == nullptr;
-    if (t == nullptr) {
-        if (!w.instants) {
-            w.instants = HeapArray<double>(n);
-            if (!w.instants) return EMD_ERR_NO_MEMORY;
-            for (std::size_t i = 0; i < n; ++i) w.instants[i] = static_cast<double>(i);
-        }
-        t = w.instants.get();
-    }
+    t = instants_or_indices(w, t, n);
+    if (t == nullptr) return EMD_ERR_NO_MEMORY;
     if (!w.residue) {
         w.residue = HeapArray<double>(row_doubles);
         if (!w.residue) return EMD_ERR_NO_MEMORY;
@@ -150,15 +93,15 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
     plan.nbphases = options->nbphases;
     plan.index_instants = index_instants;
     plan.unsifted_ends = options->unsifted_ends != 0;
+    plan.criterion = options->criterion;
+    plan.sd = options->sd;
+    plan.s_number = options->s_number;
+    plan.max_iterations = options->max_iterations;
+    plan.spline = static_cast<SplineKind>(options->spline);
     plan.progress = options->progress;
     plan.progress_user = options->progress_user;
 
-    if (!caller_owned) *result = emd_result{};
-    result->rows = 0;
-    result->n = n;
-    result->is_complex = complex ? 1 : 0;
-    result->too_many_extrema = 0;
-    result->owned = caller_owned ? 0 : 1;
+    open_result(*result, caller_owned, n, complex);
 
     Diagnostics diagnostics;
     CallerRows to_caller(*result, row_doubles, plan.threads);
@@ -168,14 +111,7 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
         complex ? sift_complex_segments(w, t, reinterpret_cast<emd_complex *>(w.residue.get()), plan, sink, diagnostics)
                 : sift_real_segments(w, t, w.residue.get(), plan, sink, diagnostics);
     result->too_many_extrema = diagnostics.too_many_extrema;
-    if (status == SiftStatus::no_memory) {
-        if (caller_owned)
-            result->rows = 0;
-        else
-            emd_result_free(result);
-        return EMD_ERR_NO_MEMORY;
-    }
-    return status == SiftStatus::stopped ? EMD_STOPPED : EMD_OK;
+    return close_result(status, *result, caller_owned);
 }
 
 }  // namespace
@@ -195,6 +131,7 @@ EMD_ENGINE_API const char *emd_strerror(int status) noexcept {
         case EMD_ERR_CAPACITY: return "result arrays too small for the rows a decomposition may give";
         case EMD_ERR_INTERNAL: return "internal error";
         case EMD_ERR_OPTIONS: return "options record of an unknown size (fill it with its _init routine)";
+        case EMD_ERR_SAMPLES: return "samples must be finite";
         default: return "unknown status";
     }
 }
@@ -210,6 +147,16 @@ EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) noexcept 
     options->iterations = default_count(Argument::sifting_iterations);
     options->nb_imfs = default_count(Argument::nb_imfs);
     options->nbphases = default_count(Argument::nbphases);
+    options->criterion = EMD_THRESHOLD;
+    options->sd = default_value(Argument::sd);
+    options->s_number = default_count(Argument::s_number);
+    options->max_iterations = default_count(Argument::max_iterations);
+    options->spline = default_count(Argument::spline);
+}
+
+EMD_ENGINE_API int emd_spline_from_name(const char *name) noexcept {
+    emd::detail::SplineKind kind;
+    return emd::detail::spline_kind_from_name(name, kind) ? static_cast<int>(kind) : -1;
 }
 
 EMD_ENGINE_API int emd_workspace_create(emd_workspace **workspace, size_t n, int kind, int nbphases,

@@ -1,12 +1,15 @@
 #include "driver/sift.h"
 
+#include <algorithm>
 #include <bit>
-#include <climits>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <utility>
 
 #include "core/complex/complex_core.h"
 #include "core/real/sifting.h"
+#include "driver/criteria.h"
 #include "driver/instants.h"
 #include "driver/residue.h"
 #include "parallel/complex_means.h"
@@ -19,7 +22,7 @@ namespace {
 // The local means, each with the same four steps:
 //   start(residue): the candidate is the residue, with its knots ready;
 //     false when it has too few extrema for envelopes;
-//   converged(stop, j): the stopping test on the candidate after j siftings;
+//   converged(plan, j): the stopping test on the candidate after j siftings;
 //   sift_after_test(): subtract the mean the test used, ready the knots;
 //   sift_fixed(): subtract the mean, ready the knots for another;
 // the sift steps return false when the new candidate has too few extrema.
@@ -27,12 +30,13 @@ namespace {
 class RealMean {
 public:
     RealMean(Workspace &w, const double *t, const Plan &plan) noexcept
-        : w_(w), t_(t), n_(w.n()), context_{plan.threads, nullptr} {
+        : w_(w), t_(t), n_(w.n()), spline_(plan.spline), context_{plan.threads, nullptr} {
         w_.pass.index_instants = plan.index_instants || instants_are_indices(t, n_, plan.threads);
     }
 
     // has_residue: the candidate already holds the residue.
     bool start(const double *residue, bool has_residue) noexcept {
+        settled_ = 0;
         if (has_residue)
             find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
         else
@@ -40,18 +44,29 @@ public:
         return knots_ready();
     }
 
-    // stop_sifting's answer, with its count of samples formed block by
+    // The plan's criterion. The Cauchy and S-number answers come from the
+    // candidate and its extrema, before its mean is formed; the threshold
+    // test is stop_sifting's, with its count of samples formed block by
     // block in the pass that forms mean and amplitude.
-    bool converged(const double *stop, int j) noexcept {
-        const long long outside = envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(),
-                                                           w_.a.get(), stop[0], w_.pass, context_);
-        if (j >= 1000) return true;
+    bool converged(const Plan &plan, int j) noexcept {
+        if (plan.criterion == EMD_CAUCHY && j >= 1 && last_sd_ < plan.sd) return true;
+        if (plan.criterion == EMD_S_NUMBER && counts_settled(plan, j)) return true;
+        const long long outside =
+            spline_ == SplineKind::natural
+                ? envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), w_.a.get(),
+                                           plan.stop[0], w_.pass, context_)
+                : shaped_mean_amplitude(plan.stop[0]);
+        if (plan.criterion == EMD_CAUCHY) {
+            last_sd_ = mean_to_candidate_energy(w_.m.get(), w_.z.get(), static_cast<std::size_t>(n_), plan.threads);
+            return false;
+        }
+        if (plan.criterion == EMD_S_NUMBER) return false;
         const extr_record &r = w_.extrema;
         for (int k = 0; k < r.min_count; ++k)
             if (r.min_value[k] > 0) return false;
         for (int k = 0; k < r.max_count; ++k)
             if (r.max_value[k] < 0) return false;
-        return !(static_cast<double>(outside) > static_cast<double>(n_) * stop[1]);
+        return !(static_cast<double>(outside) > static_cast<double>(n_) * plan.stop[1]);
     }
 
     bool sift_after_test() noexcept {
@@ -63,6 +78,14 @@ public:
     // extrema in the spare record; the records then trade places. The last
     // iteration needs no knots for a next one.
     bool sift_fixed(bool last) noexcept {
+        if (spline_ != SplineKind::natural) {
+            shaped_envelopes();
+            double *z = w_.z.get();
+            const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
+            for (int i = 0; i < n_; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
+            find_extrema(t_, z, n_, w_.extrema, w_.samples, w_.pass, context_);
+            return last || knots_ready();
+        }
         envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
                                 w_.spare_samples, w_.pass, context_);
         std::swap(w_.extrema, w_.spare);
@@ -76,16 +99,58 @@ public:
     double *candidate_to_hand_over() noexcept { return w_.z.get(); }
 
 private:
+    // The candidate after j siftings keeps the counts of the one before,
+    // counts that differ by at most one, for the s_number-th time in a row.
+    bool counts_settled(const Plan &plan, int j) noexcept {
+        const long long extrema = static_cast<long long>(w_.samples.maxs) + w_.samples.mins;
+        const long long crossings = zero_crossings(w_.z.get(), static_cast<std::size_t>(n_), plan.threads);
+        const bool same = j >= 1 && extrema == last_extrema_ && crossings == last_crossings_;
+        settled_ = same && std::llabs(extrema - crossings) <= 1 ? settled_ + 1 : 0;
+        last_extrema_ = extrema;
+        last_crossings_ = crossings;
+        return settled_ >= plan.s_number;
+    }
+
     bool knots_ready() noexcept {
         if (too_few_extrema(w_.extrema)) return false;
         boundary_conditions(t_, w_.z.get(), n_, &w_.extrema);
         return true;
     }
 
+    // The splines other than the natural one: both envelopes formed whole
+    // on the calling thread (simple kernels; the natural spline keeps its
+    // vectorised passes).
+    void shaped_envelopes() noexcept {
+        const extr_record &r = w_.extrema;
+        local_mean_record &e = w_.envelopes;
+        shaped_envelope(spline_, r.max_time, r.max_value, usable_knots(r, r.max_count), t_, n_, e.upper, e.spline_d2,
+                        e.spline_sweep);
+        shaped_envelope(spline_, r.min_time, r.min_value, usable_knots(r, r.min_count), t_, n_, e.lower, e.spline_d2,
+                        e.spline_sweep);
+    }
+
+    // Mean and amplitude as envelopes_mean_amplitude forms them, and its count.
+    long long shaped_mean_amplitude(double threshold) noexcept {
+        shaped_envelopes();
+        const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
+        double *mean = w_.m.get(), *amplitude = w_.a.get();
+        long long outside = 0;
+        for (int i = 0; i < n_; ++i) {
+            mean[i] = (lower[i] + upper[i]) * 0.5;
+            amplitude[i] = (upper[i] - lower[i]) * 0.5;
+            outside += std::fabs(mean[i]) > threshold * std::fabs(amplitude[i]) ? 1 : 0;
+        }
+        return outside;
+    }
+
     Workspace &w_;
     const double *t_;
     int n_;
+    SplineKind spline_;
     Context context_;
+    double last_sd_ = 0.0;  // Cauchy: the SD of the last sifting
+    long long last_extrema_ = 0, last_crossings_ = 0;  // S-number: the last candidate's counts
+    int settled_ = 0;  // S-number: siftings in a row that kept them
 };
 
 class ComplexMean {
@@ -101,8 +166,8 @@ public:
         return fixed_ ? mean_ahead() : mean_and_amplitude();
     }
 
-    bool converged(const double *stop, int j) noexcept {
-        return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, stop, n_, j) != 0;
+    bool converged(const Plan &plan, int j) noexcept {
+        return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, plan.stop, n_, j) != 0;
     }
 
     // The test read the mean, so it is subtracted in a pass of its own.
@@ -214,7 +279,7 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
             j = 0;
             escaped = false;
             if (plan.ending == Ending::stopping_test) {
-                while (j < cap && !mean.converged(plan.stop, j)) {
+                while (j < cap && !mean.converged(plan, j)) {
                     ++j;
                     const bool more = mean.sift_after_test();
                     if ((stop_asked = asks_to_stop(plan, found, j))) return;
@@ -230,7 +295,8 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
             }
             escaped = escaped || weigh();
         };
-        sift(plan.ending == Ending::stopping_test ? INT_MAX : plan.iterations);
+        sift(plan.ending == Ending::stopping_test ? plan.max_iterations
+                                                  : std::min(plan.iterations, plan.max_iterations));
         while (escaped && !stop_asked && j > 1 && mean.start(residue, false))
             sift(static_cast<int>(std::bit_floor(static_cast<unsigned>(j - 1))));
         if (stop_asked) {
@@ -291,6 +357,16 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
     if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
     ComplexMean mean(workspace, t, plan, diagnostics);
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
+}
+
+SiftStatus sift_multivariate(MultivariateArrays &arrays, HeapArray<double> &scaled_instants, const double *t,
+                             double *residue, const Plan &plan, RowSink &sink) noexcept {
+    if (!plan.index_instants) t = instants_on_a_safe_scale(t, arrays.n(), scaled_instants, plan.threads);
+    if (t == nullptr) return SiftStatus::no_memory;
+    MultivariateMean mean(arrays, t, plan.ending == Ending::stopping_test, plan.stop[0], plan.max_iterations,
+                          plan.threads);
+    const std::size_t doubles = static_cast<std::size_t>(arrays.n()) * static_cast<std::size_t>(arrays.channels());
+    return decompose(mean, residue, doubles, plan, sink);
 }
 
 }  // namespace emd::detail

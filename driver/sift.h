@@ -5,9 +5,11 @@
 #define EMD_DRIVER_SIFT_H
 
 #include "core/diagnostics.h"
+#include "driver/multivariate_mean.h"
 #include "driver/workspace.h"
 #include "emd.h"
 #include "emd_core.h"
+#include "core/spline/shaped.h"
 #include "options/argument_rules.h"
 
 namespace emd::detail {
@@ -18,12 +20,17 @@ struct Plan {
     double stop[2] = {options::default_value(options::Argument::threshold),
                       options::default_value(options::Argument::tolerance)};  // threshold, tolerance (stopping test)
     int iterations = options::default_count(options::Argument::sifting_iterations);  // fixed ending
+    int criterion = EMD_THRESHOLD;  // stopping test: emd_criterion (real kind)
+    double sd = options::default_value(options::Argument::sd);
+    int s_number = options::default_count(options::Argument::s_number);
+    int max_iterations = options::default_count(options::Argument::max_iterations);  // either ending; multivariate too
     int nb_imfs = 0;                // 0 = no limit
     int max_imfs = 0;               // the bound the decomposition never passes (see row_bound.h)
     int nbphases = options::default_count(options::Argument::nbphases);  // complex means
     int threads = 1;                // at most this many threads, the calling one among them
     bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)
     bool unsifted_ends = false;     // a residue passing the stopping test unsifted ends the decomposition
+    SplineKind spline = SplineKind::natural;  // the real envelopes' curve
     emd_progress_fn progress = nullptr;
     void *progress_user = nullptr;
 };
@@ -51,6 +58,12 @@ SiftStatus sift_real(Workspace &workspace, const double *t, double *residue, con
                      Diagnostics &diagnostics) noexcept;
 SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *residue, const Plan &plan,
                         RowSink &sink, Diagnostics &diagnostics) noexcept;
+
+// The same for n samples of N channels, residue[i * N + c], with the arrays
+// prepared for n, N and the plan's ending; the rows handed over are in that
+// layout too. scaled_instants takes the instants when their scale is unsafe.
+SiftStatus sift_multivariate(MultivariateArrays &arrays, HeapArray<double> &scaled_instants, const double *t,
+                             double *residue, const Plan &plan, RowSink &sink) noexcept;
 
 }  // namespace emd::detail
 

@@ -32,6 +32,7 @@ struct EnsembleInput {
     int nb_imfs = 1;            // K, within the driver's bound
     int nbphases = options::default_count(options::Argument::nbphases);
     std::uint64_t seed = 0;
+    SplineKind spline = static_cast<SplineKind>(options::default_count(options::Argument::ensemble_spline));
     int threads = 1;
     emd_ensemble_progress_fn progress = nullptr;
     void *progress_user = nullptr;

@@ -32,6 +32,7 @@ bool options_valid(const emd_ensemble_options &o, bool complex) noexcept {
     if (!accepts(rule(Argument::threads), o.threads)) return false;
     // Compared as integers: 2^53 + 1 would round to 2^53.
     if (o.seed > static_cast<unsigned long long>(rule(Argument::seed).high)) return false;
+    if (!accepts(rule(Argument::ensemble_spline), o.spline)) return false;
     return !complex || accepts(rule(Argument::nbphases), o.nbphases);
 }
 
@@ -57,6 +58,8 @@ int run(const double *t, const double *x, std::size_t n, const emd_ensemble_opti
     in.nb_imfs = imf_limit(n, asked);
     in.nbphases = complex ? options->nbphases : 4;
     in.seed = options->seed;
+    // The projections' envelopes keep the natural spline.
+    in.spline = complex ? SplineKind::natural : static_cast<SplineKind>(options->spline);
     if (in.threads > in.ensemble) in.threads = in.ensemble;
     in.progress = options->progress;
     in.progress_user = options->progress_user;
@@ -151,6 +154,7 @@ EMD_ENGINE_API void emd_ensemble_options_init(emd_ensemble_options *options, int
     options->nbphases = default_count(Argument::nbphases);
     options->seed = static_cast<unsigned long long>(default_value(Argument::seed));
     options->threads = default_count(Argument::threads);
+    options->spline = default_count(Argument::ensemble_spline);
 }
 
 EMD_ENGINE_API int emd_ensemble_default_imfs(size_t n) noexcept {

@@ -36,6 +36,7 @@ Plan member_plan(const EnsembleInput &in, int nb_imfs) noexcept {
     plan.nb_imfs = nb_imfs;
     plan.max_imfs = imf_limit(in.n, nb_imfs);
     plan.nbphases = in.nbphases;
+    plan.spline = in.spline;
     return plan;
 }
 

@@ -2,6 +2,7 @@
 // commands it dispatches to.
 #include "commands/ensemble_commands.h"
 #include "commands/hht_commands.h"
+#include "commands/multivariate_commands.h"
 #include "emd_c.h"
 #include "gateway/host.h"
 
@@ -29,6 +30,9 @@ const CommandRow kCommands[] = {
     {sci_gateway_without_putlhsvar, int_hhtc, "hhtc"},
     {sci_gateway_without_putlhsvar, int_hhspectrumc, "hhspectrumc"},
     {sci_gateway_without_putlhsvar, int_imf_significance, "imf_significance"},
+    // Multivariate EMD of the columns of a matrix.
+    {sci_gateway_without_putlhsvar, emd::detail::int_memdc, "memdc"},
+    {sci_gateway_without_putlhsvar, emd::detail::int_memdc_fix, "memdc_fix"},
 };
 constexpr int kCommandCount = static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
 

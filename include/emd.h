@@ -12,8 +12,8 @@
  *   - rows are stored row-major: row r of an n-sample result starts at
  *     r * n (real) or r * 2n (complex) doubles; the residue is the last row;
  *   - option records (emd_options, emd_ensemble_options,
- *     emd_spectrum_options) are filled by their *_init routine and nothing
- *     else: it sets each field to its default and the record's size, which
+ *     emd_multivariate_options, emd_spectrum_options) are filled by their
+ *     *_init routine and nothing else: it sets each field to its default and the record's size, which
  *     every routine checks. A later version of the library adds fields only
  *     at the end of a record and keeps accepting the sizes of earlier
  *     headers; a size it does not know (a record from a newer header, or one
@@ -107,7 +107,8 @@ typedef enum emd_status {
     EMD_ERR_NO_MEMORY = 6,      /* an array could not be had; nothing is leaked */
     EMD_ERR_CAPACITY = 7,       /* caller-owned rows too few for emd_rows_bound */
     EMD_ERR_INTERNAL = 8,       /* defensive: a fault inside the library, reported instead of crashing */
-    EMD_ERR_OPTIONS = 9         /* an option record of a size this library does not know: fill it with its *_init */
+    EMD_ERR_OPTIONS = 9,        /* an option record of a size this library does not know: fill it with its *_init */
+    EMD_ERR_SAMPLES = 10        /* a sample is not finite (multivariate signals) */
 } emd_status;
 
 /* The message of a status, a static string ("not enough memory", ...). */
@@ -119,14 +120,40 @@ EMD_ENGINE_API const char *emd_strerror(int status) EMD_ENGINE_NOEXCEPT;
 typedef enum emd_kind {
     EMD_REAL = 0,                /* real signal: half the sum of its upper and lower envelopes (emdc) */
     EMD_COMPLEX_CURVES = 1,      /* complex signal: envelope curves on NBPHASES directions (cemdc) */
-    EMD_COMPLEX_PROJECTIONS = 2  /* complex signal: real envelopes of its projections (cemdc2) */
+    EMD_COMPLEX_PROJECTIONS = 2, /* complex signal: real envelopes of its projections (cemdc2) */
+    EMD_MULTIVARIATE = 3         /* N channels: envelope curves on directions of their space (emd_decompose_multivariate) */
 } emd_kind;
 
 /* The end of sifting of one IMF. */
 typedef enum emd_ending {
-    EMD_STOPPING_TEST = 0,       /* threshold and tolerance, at most 1000 iterations (emdc, cemdc, cemdc2) */
+    EMD_STOPPING_TEST = 0,       /* the criterion below, at most max_iterations (emdc, cemdc, cemdc2: threshold, 1000) */
     EMD_FIXED_ITERATIONS = 1     /* a fixed number of iterations, fewer when the extrema run out (the _fix commands) */
 } emd_ending;
+
+/* The curve of the envelopes through the extrema (mirrored past the ends
+ * as always). The natural cubic spline is the commands' and the fastest;
+ * the others are piecewise cubic Hermite curves: not-a-knot the C2 spline
+ * whose first two and last two intervals are one cubic each (it bends the
+ * ends less), pchip monotone between knots (Fritsch-Carlson slopes: never
+ * past the knots' range), akima slopes blended from neighbouring secants. */
+typedef enum emd_spline {
+    EMD_SPLINE_NATURAL = 0,
+    EMD_SPLINE_NOT_A_KNOT = 1,
+    EMD_SPLINE_PCHIP = 2,
+    EMD_SPLINE_AKIMA = 3
+} emd_spline;
+
+/* The spline named "natural", "not-a-knot", "pchip" or "akima", or -1 for any other name. */
+EMD_ENGINE_API int emd_spline_from_name(const char *name) EMD_ENGINE_NOEXCEPT;
+
+/* How EMD_STOPPING_TEST tells that a candidate h_k is an IMF. The complex
+ * kinds take only EMD_THRESHOLD, and end at 1000 iterations at most. */
+typedef enum emd_criterion {
+    EMD_THRESHOLD = 0,  /* threshold and tolerance on mean and amplitude (default) */
+    EMD_CAUCHY = 1,     /* SD = sum (h_k-1 - h_k)^2 / sum h_k-1^2 below sd */
+    EMD_S_NUMBER = 2    /* s_number siftings in a row that keep the counts of extrema and of
+                         * zero crossings (sign changes, 0 counted as positive), which differ by at most 1 */
+} emd_criterion;
 
 /* Called after each sifting iteration: imf counts from 1, iterations are
  * those of the IMF being sifted so far. A nonzero return stops the
@@ -151,11 +178,26 @@ typedef struct emd_options {
      * decomposition, the candidate dropped and the residue kept whole (the
      * rule of earlier versions, for callers who compare with their rows). */
     int unsifted_ends;
+    int criterion;               /* EMD_STOPPING_TEST: emd_criterion (default EMD_THRESHOLD) */
+    double sd;                   /* EMD_CAUCHY: finite, at least 0 (default 0.2) */
+    int s_number;                /* EMD_S_NUMBER: at least 1 (default 4) */
+    int max_iterations;          /* most sifting iterations of one IMF, either ending: at least 1 (default 1000) */
+    int spline;                  /* emd_spline of the envelopes (default EMD_SPLINE_NATURAL); EMD_REAL only */
 } emd_options;
 
 /* Fills options with the defaults of the given ending and its size: the
  * only supported way to make an emd_options. */
 EMD_ENGINE_API void emd_options_init(emd_options *options, int ending) EMD_ENGINE_NOEXCEPT;
+
+/* The upper and lower envelopes of n real samples x on instants t (null:
+ * 0, 1, ..., n - 1) with the given emd_spline, as one sifting iteration
+ * forms them: through the extrema, mirrored past the ends.
+ * OUT: upper, lower: n doubles each.
+ * Status: EMD_ERR_ARGUMENT (a null array, an unknown spline, fewer extrema
+ * than a local mean needs), EMD_ERR_SIZE (n is 0 or past 2^31 - 5),
+ * EMD_ERR_INSTANTS, EMD_ERR_NO_MEMORY. */
+EMD_ENGINE_API int emd_envelopes(const double *t, const double *x, size_t n, int spline, double *upper,
+                                 double *lower) EMD_ENGINE_NOEXCEPT;
 
 /* ---- Workspace ---------------------------------------------------------- */
 
@@ -212,6 +254,71 @@ EMD_ENGINE_API int emd_decompose(emd_workspace *workspace, const double *t, cons
 EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double *t, const double *z,
                                          const emd_options *options, emd_result *result) EMD_ENGINE_NOEXCEPT;
 
+/* ---- Multivariate ---- */
+
+/* Multivariate EMD of N channels of n samples each, decomposed together so
+ * that IMF k is the same scale in every channel. Each sifting projects the
+ * candidate on ndirs unit vectors of the channels' space (a Hammersley point
+ * set mapped to the sphere through hyperspherical angles, fixed by N and
+ * ndirs, the same bits on every platform); the extrema of each projection
+ * (the flat-run rule and the mirror extension of the real signal) are the
+ * knots of N-channel upper and lower envelope curves through the candidate's
+ * samples there (natural cubic splines, one per channel), and the local mean
+ * is the mean over the directions of the curves' midpoints, summed in
+ * direction order. A direction whose projection has too few extrema for
+ * envelopes is left out; when every direction is, the candidate is the
+ * residue.
+ *
+ * Layout: channel-major, as numpy's (channels, n): sample i of channel c
+ * is x[c * n + i]; row r of the result is N * n doubles at r * N * n in the
+ * same layout, the residue last.
+ *
+ * Noise-assisted MEMD: noise_channels K > 0 adds K channels of white
+ * Gaussian noise (channel k the noise of realisation k of the ensembles'
+ * counter-based noise under seed), each of standard deviation noise times
+ * the root mean square of x over every channel and sample, to the
+ * decomposition; the rows hold the N signal channels only. The rows are
+ * the same bits for every thread count. */
+
+typedef struct emd_multivariate_options {
+    size_t size;                 /* sizeof(emd_multivariate_options), set by emd_multivariate_options_init */
+    int ending;                  /* emd_ending (default EMD_FIXED_ITERATIONS) */
+    double threshold;            /* EMD_STOPPING_TEST: 0 < threshold < 1 (default 0.05); |mean| > threshold *
+                                    amplitude at a sample counts it (norms over the channels) */
+    double tolerance;            /* EMD_STOPPING_TEST: 0 <= tolerance < 1 (default 0.05): sifting stops when at
+                                    most n * tolerance samples count */
+    int max_iterations;          /* EMD_STOPPING_TEST: most siftings per IMF, at least 1 (default 1000) */
+    int iterations;              /* EMD_FIXED_ITERATIONS: siftings per IMF, at least 0 (default 10) */
+    int nb_imfs;                 /* most IMFs, 0 = no limit but emd_rows_bound (default 0) */
+    int ndirs;                   /* directions, at least 1; 0 = max(64, 2 (N + K)) (default 0) */
+    int noise_channels;          /* K >= 0 noise channels (default 0) */
+    double noise;                /* their amplitude relative to x's RMS: finite, > 0 (default 1) */
+    unsigned long long seed;     /* of the noise: 0 to 2^53 (default 0) */
+    emd_progress_fn progress;    /* may be null */
+    void *progress_user;         /* handed to progress */
+} emd_multivariate_options;
+
+/* Fills options with the defaults of the given ending and its size: the
+ * only supported way to make an emd_multivariate_options. */
+EMD_ENGINE_API void emd_multivariate_options_init(emd_multivariate_options *options, int ending) EMD_ENGINE_NOEXCEPT;
+
+/* OUT: *workspace, a new workspace of kind EMD_MULTIVARIATE for channels >= 1
+ * channels of n samples (freed with emd_workspace_free); threads as for
+ * emd_workspace_create. Status: EMD_ERR_ARGUMENT (channels < 1, threads <
+ * 0), EMD_ERR_SIZE (n is 0, or n * channels too large). */
+EMD_ENGINE_API int emd_multivariate_workspace_create(emd_workspace **workspace, size_t n, int channels,
+                                                     int threads) EMD_ENGINE_NOEXCEPT;
+
+/* Decomposes x (channels x n doubles, channel-major, read only) on instants
+ * t (null: 0, 1, ..., n - 1). Results as emd_decompose's, each row
+ * channels * n doubles (caller-owned imfs need capacity * channels * n).
+ * Status also EMD_ERR_SAMPLES when a sample is NaN or infinite. */
+EMD_ENGINE_API int emd_decompose_multivariate(emd_workspace *workspace, const double *t, const double *x,
+                                              const emd_multivariate_options *options,
+                                              emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+/* ---- end of Multivariate ---- */
+
 /* ---- Ensembles ---- */
 
 /* Noise-assisted decompositions: many decompositions of the signal with
@@ -261,6 +368,8 @@ typedef struct emd_ensemble_options {
     int threads;                 /* 0 = the cores available (or EMD_THREADS from the environment), 1 = the calling thread alone */
     emd_ensemble_progress_fn progress;  /* may be null */
     void *progress_user;
+    int spline;                  /* emd_spline of the members' envelopes (default EMD_SPLINE_NOT_A_KNOT, which bends slow modes' ends
+                                    least; EMD_SPLINE_NATURAL gives earlier versions' rows); complex signals: natural */
 } emd_ensemble_options;
 
 /* Fills options with the defaults of the method and its size: the only

@@ -39,6 +39,15 @@ enum class Argument {
     fmin,                        // Hilbert spectrum: lowest frequency
     fmax,                        // Hilbert spectrum: highest frequency
     alpha,                       // the white-noise test of IMFs: its level
+    multivariate_iterations,     // multivariate EMD: siftings per IMF, 0 sifts nothing
+    max_iterations,              // most siftings per IMF: multivariate EMD, the engine's stopping test
+    ndirs,                       // multivariate EMD: directions; the default 0 is max(64, 2N)
+    noise_channels,              // noise-assisted multivariate EMD: channels of noise
+    channel_noise,               // their amplitude relative to the signal's RMS
+    sd,                          // the Cauchy criterion's bound
+    s_number,                    // the S-number criterion's siftings in a row
+    spline,                      // the envelopes' curve, an emd_spline (by name in the tool and Python)
+    ensemble_spline,             // the same for the ensembles' members: not-a-knot, which keeps slow modes' ends
     count_
 };
 

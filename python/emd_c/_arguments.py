@@ -35,6 +35,10 @@ THREADS = int(_default(Rule.threads))
 NB_FREQ = int(_default(Rule.nb_freq))
 NB_TIME = int(_default(Rule.nb_time))
 ALPHA = _default(Rule.alpha)
+# The envelopes' curves by name, in the order of the library's emd_spline.
+SPLINES = ("natural", "not-a-knot", "pchip", "akima")
+SPLINE = SPLINES[int(_default(Rule.spline))]
+ENSEMBLE_SPLINE = SPLINES[int(_default(Rule.ensemble_spline))]
 
 
 class Rejection:
@@ -201,6 +205,16 @@ def threads(reject, value):
     if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
         raise reject.type(f"threads must be an integer, got {_kind(value)}")
     return int(_checked(reject, Rule.threads, "threads", float(value)))
+
+
+def spline(reject, value):
+    """The envelopes' curve by name, as the engine numbers it."""
+    if not isinstance(value, str):
+        raise reject.type(f"spline must be a string, got {_kind(value)}")
+    code = _native.spline_from_name(value)
+    if code < 0:
+        raise reject.value(f"spline must be one of {', '.join(SPLINES)}, got {value!r}")
+    return code
 
 
 # ---- The ensembles (eemd, ceemdan) ----

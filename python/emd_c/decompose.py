@@ -16,7 +16,7 @@ from numpy.typing import ArrayLike
 from . import _arguments as check
 from . import _native
 
-__all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix"]
+__all__ = ["emd", "emd_fix", "cemd", "cemd_fix", "cemd2", "cemd2_fix", "envelopes"]
 
 Rows = Tuple[np.ndarray, np.ndarray]
 
@@ -36,6 +36,7 @@ class Plan(NamedTuple):
     # A residue that passes the stopping test before any sifting ends the
     # decomposition, as in earlier versions (else it is an IMF).
     unsifted_ends: bool = False
+    spline: int = 0  # the envelopes' curve (real signals), as the engine numbers it
 
 
 class Checked(NamedTuple):
@@ -60,7 +61,7 @@ def run(checked: Checked, stacklevel: int = 3) -> Rows:
     try:
         rows, counts, too_many = _native.decompose(plan.kind, t, x, plan.ending, plan.threshold, plan.tolerance,
                                                    plan.iterations, plan.nb_imfs, plan.nbphases, plan.threads,
-                                                   plan.unsifted_ends)
+                                                   plan.unsifted_ends, plan.spline)
     except ValueError as e:
         # What the engine refuses beyond these checks (a signal too long
         # for the records).
@@ -72,7 +73,7 @@ def _is_zero(value):
     return isinstance(value, (int, float, np.integer, np.floating)) and value == 0
 
 
-def check_emd(fname, x, t, stop, nb_imfs, threads) -> Checked:
+def check_emd(fname, x, t, stop, nb_imfs, threads, spline=check.SPLINE) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
@@ -80,21 +81,25 @@ def check_emd(fname, x, t, stop, nb_imfs, threads) -> Checked:
     threshold, tolerance, most = check.stop(reject, stop, whole_is_nb_imfs=_is_zero(nb_imfs))
     if most is None:
         most = check.nb_imfs(reject, nb_imfs)
+    workers = check.threads(reject, threads)
+    curve = check.spline(reject, spline)
     t = check.increasing(reject, t)
     return Checked(reject, t, x, Plan(_native.REAL, _native.STOPPING_TEST, threshold, tolerance, 0, most, 0,
-                                      check.threads(reject, threads)))
+                                      workers, spline=curve))
 
 
-def check_emd_fix(fname, x, t, iterations, nb_imfs, threads) -> Checked:
+def check_emd_fix(fname, x, t, iterations, nb_imfs, threads, spline=check.SPLINE) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
     check.same_length(reject, t, x)
     count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
-    t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    return Checked(reject, t, x, Plan(_native.REAL, _native.FIXED_ITERATIONS, 0, 0, count, most, 0, workers))
+    curve = check.spline(reject, spline)
+    t = check.increasing(reject, t)
+    return Checked(reject, t, x, Plan(_native.REAL, _native.FIXED_ITERATIONS, 0, 0, count, most, 0, workers,
+                                      spline=curve))
 
 
 def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads) -> Checked:
@@ -128,21 +133,39 @@ Count = Union[int, float, None]
 
 
 def emd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS, *,
-        threads: int = check.THREADS) -> Rows:
+        threads: int = check.THREADS, spline: str = check.SPLINE) -> Rows:
     """EMD of a real signal, each IMF sifted until the stopping test is met
     (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
     each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
     instants, strictly increasing (None: 0, 1, ..., n - 1). As with emdc, a
     stop of one whole number from 1 up, with nb_imfs 0, is the number of
-    IMFs."""
-    return run(check_emd("emd", x, t, stop, nb_imfs, threads))
+    IMFs. spline: the envelopes' curve, one of "natural" (emdc's),
+    "not-a-knot", "pchip" or "akima"."""
+    return run(check_emd("emd", x, t, stop, nb_imfs, threads, spline))
 
 
 def emd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
-            nb_imfs: Count = check.NB_IMFS, *, threads: int = check.THREADS) -> Rows:
+            nb_imfs: Count = check.NB_IMFS, *, threads: int = check.THREADS, spline: str = check.SPLINE) -> Rows:
     """EMD of a real signal with a fixed number of sifting iterations per
-    IMF, at least 1 (fewer when the extrema run out)."""
-    return run(check_emd_fix("emd_fix", x, t, iterations, nb_imfs, threads))
+    IMF, at least 1 (fewer when the extrema run out); spline as emd."""
+    return run(check_emd_fix("emd_fix", x, t, iterations, nb_imfs, threads, spline))
+
+
+def envelopes(x: ArrayLike, t: Optional[ArrayLike] = None, spline: str = check.SPLINE) -> Rows:
+    """The upper and lower envelopes of a real signal, (upper, lower), as
+    one sifting iteration forms them: curves of the given spline through its
+    maxima and minima, extended past the ends by mirrored extrema. A signal
+    with too few extrema for a local mean has none (ValueError)."""
+    reject = check.Rejection("envelopes")
+    t = check.instants(reject, t)
+    x = check.signal(reject, x, complex_signal=False)
+    check.same_length(reject, t, x)
+    curve = check.spline(reject, spline)
+    t = check.increasing(reject, t)
+    try:
+        return _native.envelopes(t, x, curve)
+    except ValueError:
+        raise reject.value("x has too few extrema for envelopes") from None
 
 
 def cemd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS,

@@ -30,9 +30,11 @@ class EnsemblePlan(NamedTuple):
     seed: int
     nbphases: int
     threads: int
+    spline: int
 
 
-def check_ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads) -> Checked:
+def check_ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, seed, nbphases, threads,
+                   spline=check.ENSEMBLE_SPLINE) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.real_or_complex_signal(reject, x)
@@ -43,9 +45,10 @@ def check_ensemble(fname, method, x, t, noise, ensemble, iterations, nb_imfs, se
     most = check.ensemble_imfs(reject, nb_imfs)
     start = check.seed(reject, seed)
     phases = check.ensemble_nbphases(reject, nbphases, x.dtype.kind == "c")
-    t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    return Checked(reject, t, x, EnsemblePlan(method, amplitude, members, count, most, start, phases, workers))
+    curve = check.spline(reject, spline)
+    t = check.increasing(reject, t)
+    return Checked(reject, t, x, EnsemblePlan(method, amplitude, members, count, most, start, phases, workers, curve))
 
 
 def run_ensemble(checked: Checked, stacklevel: int = 3) -> Rows:
@@ -53,7 +56,7 @@ def run_ensemble(checked: Checked, stacklevel: int = 3) -> Rows:
     reject, t, x, plan = checked
     try:
         rows, counts, too_many = _native.ensemble(plan.method, t, x, plan.noise, plan.ensemble, plan.iterations,
-                                                  plan.nb_imfs, plan.seed, plan.nbphases, plan.threads)
+                                                  plan.nb_imfs, plan.seed, plan.nbphases, plan.threads, plan.spline)
     except ValueError as e:
         # What the engine refuses beyond these checks (a signal too long
         # for the records).
@@ -63,21 +66,26 @@ def run_ensemble(checked: Checked, stacklevel: int = 3) -> Rows:
 
 def eemd(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
          iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
-         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
+         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS,
+         spline: str = check.ENSEMBLE_SPLINE) -> Rows:
     """Ensemble EMD: the mean over `ensemble` members of the decompositions
     of x + noise * sd(x) * w into nb_imfs IMFs (0: floor(log2 n) - 1) with
     `iterations` sifting iterations each, the noises w in pairs (+w, -w).
     A complex x gets circular complex noise and the local mean of its
-    projections on nbphases directions (a real x takes no nbphases)."""
+    projections on nbphases directions (a real x takes no nbphases).
+    spline: the members' envelopes, as emd's; the default not-a-knot bends
+    the ends of slow modes least ("natural" gives eemdc's rows). A complex
+    x keeps natural envelopes."""
     return run_ensemble(check_ensemble("eemd", _native.EEMD, x, t, noise, ensemble, iterations, nb_imfs, seed,
-                                       nbphases, threads))
+                                       nbphases, threads, spline))
 
 
 def ceemdan(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
             iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
-            nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
+            nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS,
+            spline: str = check.ENSEMBLE_SPLINE) -> Rows:
     """Improved complete EEMD with adaptive noise: each IMF the residue
     less the members' mean local mean of the residue with the noises' own
     IMF of that order added; the rows add up to x. Arguments as eemd."""
     return run_ensemble(check_ensemble("ceemdan", _native.CEEMDAN, x, t, noise, ensemble, iterations, nb_imfs,
-                                       seed, nbphases, threads))
+                                       seed, nbphases, threads, spline))

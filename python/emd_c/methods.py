@@ -13,8 +13,9 @@ from .decompose import (Checked, Count, Stop, check_complex_fixed, check_complex
                         finish, run)
 from .decomposition import Decomposition
 from .ensemble import check_ensemble, run_ensemble
+from .multivariate import memd
 
-__all__ = ["EMD", "ComplexEMD", "EEMD", "CEEMDAN", "decompose_many"]
+__all__ = ["EMD", "ComplexEMD", "EEMD", "CEEMDAN", "MEMD", "decompose_many"]
 
 Progress = Union[bool, Callable[[int, int], Any], None]
 Signals = Union[np.ndarray, Sequence[ArrayLike]]
@@ -124,7 +125,7 @@ def _plain_many(checked: List[Checked], threads: int, progress) -> list:
     plan = checked[0].plan
     raw = _native.decompose_many([c.x for c in checked], [c.t for c in checked], plan.kind, plan.ending,
                                  plan.threshold, plan.tolerance, plan.iterations, plan.nb_imfs, plan.nbphases,
-                                 plan.unsifted_ends, threads, progress)
+                                 plan.unsifted_ends, plan.spline, threads, progress)
     return [finish(c.reject, *r, stacklevel=_Method._caller) for c, r in zip(checked, raw)]
 
 
@@ -145,22 +146,24 @@ class EMD(_Method):
     the decomposition, as in earlier versions (by default it is kept as an
     IMF with 0 iterations, a tone being one); threads: the engine's threads
     for one decomposition (0: the cores available; the rows are the same for
-    any count).
+    any count); spline: the envelopes' curve, "natural" (emdc's),
+    "not-a-knot", "pchip" or "akima".
     """
 
     name = "EMD"
 
     def __init__(self, stop: Stop = check.STOP, iterations: Optional[int] = None, nb_imfs: Count = check.NB_IMFS, *,
-                 unsifted_ends: bool = False, threads: int = check.THREADS) -> None:
+                 unsifted_ends: bool = False, threads: int = check.THREADS, spline: str = check.SPLINE) -> None:
         self._options = dict(stop=stop, iterations=iterations, nb_imfs=nb_imfs, unsifted_ends=unsifted_ends,
-                             threads=threads)
+                             threads=threads, spline=spline)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         if o["iterations"] is None:
-            return _unsifted_ends(check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers), o["unsifted_ends"])
-        return check_emd_fix("EMD", x, t, o["iterations"], o["nb_imfs"], workers)
+            checked = check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers, o["spline"])
+            return _unsifted_ends(checked, o["unsifted_ends"])
+        return check_emd_fix("EMD", x, t, o["iterations"], o["nb_imfs"], workers, o["spline"])
 
     _run_many = staticmethod(_plain_many)
 
@@ -203,15 +206,16 @@ class _Ensemble(_Method):
 
     def __init__(self, noise: float = check.NOISE, ensemble: Count = check.ENSEMBLE,
                  iterations: Count = check.ITERATIONS, nb_imfs: Count = check.ENSEMBLE_NB_IMFS, seed: int = check.SEED,
-                 nbphases: Optional[int] = None, *, threads: int = check.THREADS) -> None:
+                 nbphases: Optional[int] = None, *, threads: int = check.THREADS,
+                 spline: str = check.ENSEMBLE_SPLINE) -> None:
         self._options = dict(noise=noise, ensemble=ensemble, iterations=iterations, nb_imfs=nb_imfs, seed=seed,
-                             nbphases=nbphases, threads=threads)
+                             nbphases=nbphases, threads=threads, spline=spline)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         return check_ensemble(self.name, self.method, x, t, o["noise"], o["ensemble"], o["iterations"],
-                              o["nb_imfs"], o["seed"], o["nbphases"], workers)
+                              o["nb_imfs"], o["seed"], o["nbphases"], workers, o["spline"])
 
     def _run(self, checked):
         return run_ensemble(checked, stacklevel=self._caller)
@@ -227,7 +231,7 @@ class _Ensemble(_Method):
             plan = checked[members[0]].plan
             raw = _native.ensemble_many([checked[k].x for k in members], [checked[k].t for k in members],
                                         is_complex, plan.method, plan.noise, plan.ensemble, plan.iterations,
-                                        plan.nb_imfs, plan.seed, plan.nbphases, threads,
+                                        plan.nb_imfs, plan.seed, plan.nbphases, plan.spline, threads,
                                         progress if len(groups) == 1 else None)
             for k, r in zip(members, raw):
                 results[k] = finish(checked[k].reject, *r, stacklevel=_Method._caller)
@@ -256,6 +260,53 @@ class CEEMDAN(_Ensemble):
 
     name = "CEEMDAN"
     method = _native.CEEMDAN
+
+
+class _Channels:
+    """A multichannel signal as MEMD runs it: X (channels, n), t, threads."""
+
+    def __init__(self, x, t, threads):
+        self.x, self.t, self.threads = x, t, threads
+
+
+class MEMD(_Method):
+    """Multivariate EMD of signals of shape (channels, n), the options of
+    memd. Each Decomposition holds imfs (k, channels, n) and the residue
+    (channels, n). decompose_many runs the signals side by side, each on
+    one thread (the rows are the same bits as decompose's).
+    """
+
+    name = "MEMD"
+
+    def __init__(self, ndirs: Optional[int] = None, iterations: int = 10, nb_imfs: int = 0, noise_channels: int = 0,
+                 seed: int = 0, *, criterion=None, max_iterations: int = 1000, noise: float = 1.0,
+                 threads: int = check.THREADS) -> None:
+        self._options = dict(ndirs=ndirs, iterations=iterations, nb_imfs=nb_imfs, noise_channels=noise_channels,
+                             seed=seed, criterion=criterion, max_iterations=max_iterations, noise=noise,
+                             threads=threads)
+
+    def _check(self, x, t, threads=None):
+        return _Channels(x, t, self._options["threads"] if threads is None else threads)
+
+    def _run(self, checked):
+        options = dict(self._options, threads=checked.threads)
+        return memd(checked.x, checked.t, **options)
+
+    def _run_many(self, checked, threads, progress):
+        from concurrent.futures import ThreadPoolExecutor
+
+        results = [None] * len(checked)
+        with ThreadPoolExecutor(max_workers=threads or None) as pool:
+            futures = {pool.submit(self._run, c): k for k, c in enumerate(checked)}
+            for done, future in enumerate(futures, 1):
+                results[futures[future]] = future.result()
+                if progress is not None:
+                    progress(done, len(checked))
+        return results
+
+    def _result(self, checked, rows, iterations, fs):
+        return Decomposition.from_rows(rows, iterations, t=checked.t, fs=fs, signal=np.asarray(checked.x),
+                                       method=self.name, options=self.options)
 
 
 def decompose_many(X: Signals, threads: int = 0, progress: Progress = None, method: Optional[_Method] = None,

@@ -117,15 +117,20 @@ def plot_spectrum(imfs: ArrayLike, t: Optional[ArrayLike] = None, *, method: str
 def plot_rows(time: np.ndarray, rows: Sequence[Tuple[str, np.ndarray]], time_label: str, title: str,
               **figure: Any) -> "Figure":
     """One panel per (label, row), on a shared time axis; a complex row's
-    real part solid and its imaginary part dashed."""
+    real part solid and its imaginary part dashed; a multichannel row
+    (channels, n) one line per channel, in the same colour in every panel."""
     import matplotlib.pyplot as plt
     figure.setdefault("figsize", (9, 1.4 * len(rows) + 0.6))
     fig, axes = plt.subplots(len(rows), 1, sharex=True, squeeze=False, **figure)
     for ax, (label, row) in zip(axes[:, 0], rows):
-        ax.plot(time, row.real, linewidth=0.8)
+        # matplotlib draws one line per column: channels become columns.
+        ax.plot(time, row.real.T, linewidth=0.8)
         if np.iscomplexobj(row):
-            ax.plot(time, row.imag, linewidth=0.8, linestyle="--")
+            ax.plot(time, row.imag.T, linewidth=0.8, linestyle="--")
         ax.set_ylabel(label)
+    if rows and np.ndim(rows[0][1]) == 2:
+        axes[0, 0].legend(["channel %d" % (c + 1) for c in range(len(rows[0][1]))], loc="upper right",
+                          fontsize="small", ncol=len(rows[0][1]))
     axes[-1, 0].set_xlabel(time_label)
     fig.suptitle(title)
     fig.tight_layout()

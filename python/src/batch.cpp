@@ -182,12 +182,12 @@ struct Workspace {
 // and their instants (float64 or None); the rest as decompose().
 py::list decompose_many(const py::list &xs, const py::list &ts, int kind, int ending, double threshold,
                         double tolerance, int iterations, int nb_imfs, int nbphases, bool unsifted_ends,
-                        int threads, const py::object &progress) {
+                        int spline, int threads, const py::object &progress) {
     const bool complex = kind != EMD_REAL;
     const std::vector<Signal> signals = checked_signals(xs, ts, complex);
     Batch batch;
     emd_options options =
-        decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases, unsifted_ends);
+        decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases, unsifted_ends, spline);
     options.progress = stop_asked;
     options.progress_user = &batch;
     // One workspace per worker, made again only when the length changes.
@@ -209,12 +209,12 @@ py::list decompose_many(const py::list &xs, const py::list &ts, int kind, int en
 
 // The ensembles' batch: xs float64 or complex128 each, the rest as ensemble().
 py::list ensemble_many(const py::list &xs, const py::list &ts, bool complex, int method, double noise, int members,
-                       int iterations, int nb_imfs, unsigned long long seed, int nbphases, int threads,
-                       const py::object &progress) {
+                       int iterations, int nb_imfs, unsigned long long seed, int nbphases, int spline,
+                       int threads, const py::object &progress) {
     const std::vector<Signal> signals = checked_signals(xs, ts, complex);
     Batch batch;
     // One thread per signal: the batch spreads the signals instead.
-    emd_ensemble_options options = ensemble_options(method, noise, members, iterations, nb_imfs, seed, nbphases, 1);
+    emd_ensemble_options options = ensemble_options(method, noise, members, iterations, nb_imfs, seed, nbphases, 1, spline);
     options.progress = stop_asked_ensemble;
     options.progress_user = &batch;
 
@@ -230,11 +230,11 @@ py::list ensemble_many(const py::list &xs, const py::list &ts, bool complex, int
 void bind_batch(py::module_ &m) {
     m.def("decompose_many", &decompose_many, py::arg("xs"), py::arg("ts"), py::arg("kind"), py::arg("ending"),
           py::arg("threshold"), py::arg("tolerance"), py::arg("iterations"), py::arg("nb_imfs"),
-          py::arg("nbphases"), py::arg("unsifted_ends"), py::arg("threads"), py::arg("progress"),
+          py::arg("nbphases"), py::arg("unsifted_ends"), py::arg("spline"), py::arg("threads"), py::arg("progress"),
           "Decompose a list of checked signals, one per thread at a time; a list of decompose()'s tuples.");
     m.def("ensemble_many", &ensemble_many, py::arg("xs"), py::arg("ts"), py::arg("complex"), py::arg("method"),
           py::arg("noise"), py::arg("ensemble"), py::arg("iterations"), py::arg("nb_imfs"), py::arg("seed"),
-          py::arg("nbphases"), py::arg("threads"), py::arg("progress"),
+          py::arg("nbphases"), py::arg("spline"), py::arg("threads"), py::arg("progress"),
           "Ensemble decompositions of a list of checked signals, one per thread at a time.");
 }
 

@@ -22,6 +22,9 @@ void bind_spectrum(pybind11::module_ &m);
 // imf_significance(): the white-noise test of IMFs over the engine.
 void bind_significance(pybind11::module_ &m);
 
+// multivariate(): multivariate EMD over the engine.
+void bind_multivariate(pybind11::module_ &m);
+
 // parse_signal(): the shell tool's reader of tables and sound files.
 void bind_input(pybind11::module_ &m);
 

@@ -9,7 +9,7 @@ namespace emd::python {
 
 // A decomposition's options, without a progress callback.
 inline emd_options decompose_options(int ending, double threshold, double tolerance, int iterations, int nb_imfs,
-                                     int nbphases, bool unsifted_ends) noexcept {
+                                     int nbphases, bool unsifted_ends, int spline) noexcept {
     emd_options options;
     emd_options_init(&options, ending);
     options.threshold = threshold;
@@ -18,12 +18,14 @@ inline emd_options decompose_options(int ending, double threshold, double tolera
     options.nb_imfs = nb_imfs;
     options.nbphases = nbphases;
     options.unsifted_ends = unsifted_ends ? 1 : 0;
+    options.spline = spline;
     return options;
 }
 
 // An ensemble's options, without a progress callback.
 inline emd_ensemble_options ensemble_options(int method, double noise, int members, int iterations, int nb_imfs,
-                                             unsigned long long seed, int nbphases, int threads) noexcept {
+                                             unsigned long long seed, int nbphases, int threads,
+                                             int spline) noexcept {
     emd_ensemble_options options;
     emd_ensemble_options_init(&options, method);
     options.noise = noise;
@@ -33,6 +35,7 @@ inline emd_ensemble_options ensemble_options(int method, double noise, int membe
     options.seed = seed;
     options.nbphases = nbphases;
     options.threads = threads;
+    options.spline = spline;
     return options;
 }
 

@@ -23,17 +23,17 @@ namespace {
 
 // Arguments, in order: method (emd_ensemble_method), t (float64 or None), x
 // (float64 or complex128), noise, ensemble, iterations, nb_imfs (0: the
-// default count), seed, nbphases (complex x), threads. Returns (imfs,
+// default count), seed, nbphases (complex x), threads, spline (emd_spline, real x). Returns (imfs,
 // iterations, too_many_extrema).
 py::tuple ensemble(int method, py::object t, py::array x, double noise, int members, int iterations, int nb_imfs,
-                   unsigned long long seed, int nbphases, int threads) {
+                   unsigned long long seed, int nbphases, int threads, int spline) {
     const bool complex = x.dtype().kind() == 'c';
     const double *samples = signal_samples("ensemble", x, complex);
     const auto n = static_cast<std::size_t>(x.size());
     const double *instants = instants_or_null("ensemble", t, n);
 
     emd_ensemble_options options = ensemble_options(method, noise, members, iterations, nb_imfs, seed, nbphases,
-                                                    threads);
+                                                    threads, spline);
     InterruptCheck interrupt;
     options.progress = InterruptCheck::ensemble_progress;
     options.progress_user = &interrupt;
@@ -55,7 +55,7 @@ py::tuple ensemble(int method, py::object t, py::array x, double noise, int memb
 void bind_ensemble(py::module_ &m) {
     m.def("ensemble", &ensemble, py::arg("method"), py::arg("t"), py::arg("x"), py::arg("noise"),
           py::arg("ensemble"), py::arg("iterations"), py::arg("nb_imfs"), py::arg("seed"), py::arg("nbphases"),
-          py::arg("threads"),
+          py::arg("threads"), py::arg("spline"),
           "Ensemble decomposition of checked arrays; returns (imfs, iterations, too_many_extrema).");
     m.def("ensemble_default_imfs", &emd_ensemble_default_imfs, py::arg("n"));
     m.attr("EEMD") = static_cast<int>(EMD_EEMD);

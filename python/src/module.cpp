@@ -11,6 +11,7 @@ PYBIND11_MODULE(_native, m) {
     emd::python::bind_decompose(m);
     emd::python::bind_ensemble(m);
     emd::python::bind_batch(m);
+    emd::python::bind_multivariate(m);
     emd::python::bind_spectrum(m);
     emd::python::bind_significance(m);
     emd::python::bind_input(m);

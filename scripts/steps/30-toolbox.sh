@@ -40,4 +40,14 @@ else
   tail -n 40 "$work/mixing.log"
   failed=1
 fi
+# The multivariate demo runs to its end (the figure only where there are graphics).
+export EMD_TOOLBOX_DEMO="$root/toolbox/demos/emd_c_multivariate.dem.sce"
+if (cd "$work" && scilab_cli -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
+      >"$work/multivariate.log" 2>&1 && grep -q 'memdc_fix: 3 channels' "$work/multivariate.log"; then
+  echo "   passed  toolbox/multivariate demo"
+else
+  echo "   FAILED  toolbox/multivariate demo"
+  tail -n 40 "$work/multivariate.log"
+  failed=1
+fi
 exit "$failed"

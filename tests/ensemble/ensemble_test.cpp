@@ -95,7 +95,11 @@ TEST(Ensemble, RowsAddUpToTheSignal) {
     struct Case { int method; int members; bool complex; };
     for (const Case c : {Case{EMD_EEMD, 8, false}, Case{EMD_EEMD, 6, true}, Case{EMD_CEEMDAN, 7, false},
                          Case{EMD_CEEMDAN, 5, true}}) {
-        const Rows r = ensemble(c.complex ? z : x, options(c.method, c.members, 6), c.complex);
+        // The natural spline, the complex signals' own: with it the real
+        // CEEMDAN residue keeps extrema for all six IMFs.
+        auto o = options(c.method, c.members, 6);
+        o.spline = EMD_SPLINE_NATURAL;
+        const Rows r = ensemble(c.complex ? z : x, o, c.complex);
         ASSERT_EQ(r.status, EMD_OK);
         EXPECT_EQ(r.rows, 7);
         EXPECT_LT(reconstruction_error(r, c.complex ? z : x), 1e-12) << c.method << " " << c.complex;
@@ -210,6 +214,7 @@ TEST(Ensemble, AComplexSignalOnTheRealAxisGivesTheRealRows) {
     for (int method : {EMD_EEMD, EMD_CEEMDAN}) {
         auto o = options(method, 4, 4);
         o.noise = 1e-9;
+        o.spline = EMD_SPLINE_NATURAL;  // the projections' envelopes are natural splines
         const Rows real = ensemble(x, o);
         const Rows complex = ensemble(z, o, true);
         ASSERT_EQ(real.rows, complex.rows);

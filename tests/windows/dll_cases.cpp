@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "emd.h"
 #include "emd_c.h"
 #include "emd_host.hpp"
 
@@ -635,6 +636,48 @@ void run_routines(const Api &api, Writer &w) {
 
 }  // namespace
 
+// Multivariate EMD through the engine's names in the same library: three
+// channels with two noise channels, on three threads, the rows by their bits.
+void run_multivariate(void *library, Writer &w) {
+    decltype(&::emd_multivariate_options_init) init = nullptr;
+    decltype(&::emd_multivariate_workspace_create) create = nullptr;
+    decltype(&::emd_decompose_multivariate) decompose = nullptr;
+    decltype(&::emd_result_free) result_free = nullptr;
+    decltype(&::emd_workspace_free) workspace_free = nullptr;
+    bind(init, find_symbol(library, "emd_multivariate_options_init"));
+    bind(create, find_symbol(library, "emd_multivariate_workspace_create"));
+    bind(decompose, find_symbol(library, "emd_decompose_multivariate"));
+    bind(result_free, find_symbol(library, "emd_result_free"));
+    bind(workspace_free, find_symbol(library, "emd_workspace_free"));
+    w.line("case memd");
+    if (!init || !create || !decompose || !result_free || !workspace_free) {
+        w.line("missing");
+        return;
+    }
+    const int n = 600, channels = 3;
+    std::vector<double> x(static_cast<std::size_t>(channels) * n);
+    for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < n; ++k)
+            x[static_cast<std::size_t>(c) * n + k] =
+                (1.0 + c) * portable_sin(kTwoPi * k / 40.0) + portable_sin(kTwoPi * k / (90.0 + 20.0 * c) + c);
+    emd_multivariate_options o;
+    init(&o, EMD_FIXED_ITERATIONS);
+    o.noise_channels = 2;
+    o.seed = 11;
+    o.ndirs = 12;
+    emd_workspace *ws = nullptr;
+    int status = create(&ws, n, channels, 3);
+    emd_result r{};
+    if (status == EMD_OK) status = decompose(ws, nullptr, x.data(), &o, &r);
+    w.line("status", std::to_string(status));
+    if (status == EMD_OK) {
+        w.line("rows", std::to_string(r.rows));
+        w.numbers("imfs", r.imfs, static_cast<std::size_t>(r.rows) * x.size());
+    }
+    result_free(&r);
+    workspace_free(ws);
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: emd_dll_cases OUT_FILE\n");
@@ -684,6 +727,7 @@ int main(int argc, char **argv) {
         w.line("heap_allocations", std::to_string(emdh_heap_allocations()));
         run_routines(api, w);
     }
+    run_multivariate(library, w);
     if (std::fclose(f) != 0) return 2;
     return status;
 }

@@ -92,6 +92,8 @@ static int sci_ceemdanc(char *, void *context) noexcept { return emd_toolbox::ru
 static int sci_hhtc(char *, void *context) noexcept { return emd_toolbox::run(9, context); }
 static int sci_hhspectrumc(char *, void *context) noexcept { return emd_toolbox::run(10, context); }
 static int sci_imf_significance(char *, void *context) noexcept { return emd_toolbox::run(11, context); }
+static int sci_memdc(char *, void *context) noexcept { return emd_toolbox::run(12, context); }
+static int sci_memdc_fix(char *, void *context) noexcept { return emd_toolbox::run(13, context); }
 
 namespace {
 
@@ -112,6 +114,8 @@ const Command kCommands[] = {
     {L"hhtc", sci_hhtc},
     {L"hhspectrumc", sci_hhspectrumc},
     {L"imf_significance", sci_imf_significance},
+    {L"memdc", sci_memdc},
+    {L"memdc_fix", sci_memdc_fix},
 };
 
 }  // namespace

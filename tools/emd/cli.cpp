@@ -1,8 +1,13 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <new>
 
 #include "example.h"
@@ -31,13 +36,31 @@ const char usage_text[] =
     "\n"
     "  --command NAME     emdc, emdc_fix, cemdc, cemdc_fix, cemdc2 or cemdc2_fix;\n"
     "                     by default emdc for a real signal, cemdc for a complex\n"
-    "                     one, and their _fix forms with --iterations\n"
+    "                     one, and their _fix forms with --iterations; or memd,\n"
+    "                     multivariate EMD: every column of the table (T = 0, 1,\n"
+    "                     ...) or channel of the sound file a channel, sifted\n"
+    "                     --iterations times per IMF (default 10) or with --stop\n"
+    "  --ndirs D          memd: directions (default max(64, 2 x channels))\n"
+    "  --noise-channels K memd: K channels of white noise added to the\n"
+    "                     decomposition and left out of the rows (noise-assisted\n"
+    "                     MEMD; --noise: their amplitude relative to the signal's\n"
+    "                     RMS, default 1; --seed)\n"
     "  --stop T[,TOL]     threshold and tolerance of the stopping test\n"
     "                     (default 0.05,0.05)\n"
     "  --iterations N     sifting iterations per IMF of the _fix commands, at least 1\n"
     "                     (default 10)\n"
+    "  --criterion C      how the stopping test ends an IMF of a real signal: threshold\n"
+    "                     (--stop, the default), cauchy (the squared change of a sifting\n"
+    "                     over the candidate's energy below --sd, default 0.2), s_number\n"
+    "                     (--s-number siftings in a row keeping the counts of extrema\n"
+    "                     and zero crossings, default 4) or fixed (--iterations)\n"
+    "  --sd D, --s-number S  the bounds of --criterion cauchy and s_number\n"
+    "  --max-iterations N most sifting iterations of one IMF (default 1000)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
+    "  --spline S         real signals: the envelopes' curve, natural (the default of\n"
+    "                     emd), not-a-knot (the default of eemd and ceemdan), pchip\n"
+    "                     or akima\n"
     "  --method M         emd (the commands above, the default), eemd (ensemble EMD,\n"
     "                     the command eemdc) or ceemdan (improved CEEMDAN, ceemdanc):\n"
     "                     the mean of many decompositions of the signal with white\n"
@@ -91,6 +114,22 @@ double number_option(const std::string &option, const std::string &value) {
     double v;
     if (!parse_double(value, v)) usage_error(option + ": '" + printable(value) + "' is not a number");
     return v;
+}
+
+// A value of the tool's own under the library's rule for it.
+double ruled_option(const std::string &option, const std::string &value, options::Argument argument) {
+    const double v = number_option(option, value);
+    const options::Rule &rule = options::rule(argument);
+    options::Text text;
+    if (!options::accepts(rule, v)) usage_error(options::face_refusal(rule, option.c_str(), v, text));
+    return v;
+}
+
+std::optional<int> parse_criterion(const std::string &name) {
+    if (name == "threshold") return EMD_THRESHOLD;
+    if (name == "cauchy") return EMD_CAUCHY;
+    if (name == "s_number") return EMD_S_NUMBER;
+    return std::nullopt;
 }
 
 // The options of the pictures and the instantaneous frequency, each checked
@@ -154,9 +193,11 @@ Options parse_options(const std::vector<std::string> &args) {
         if (seen) usage_error(name + " given twice");
         seen = true;
     };
+    bool ndirs_seen = false, noise_channels_seen = false;
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
          nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
-         spectrum_seen = false, plot_format_seen = false;
+         spectrum_seen = false, plot_format_seen = false, criterion_seen = false, sd_seen = false,
+         s_number_seen = false, max_iterations_seen = false, fixed_criterion = false, spline_seen = false;
     bool picture_seen[8] = {};
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -203,7 +244,10 @@ Options parse_options(const std::vector<std::string> &args) {
         const bool known = name == "--command" || name == "--stop" || name == "--iterations" ||
                            name == "--nb-imfs" || name == "--nbphases" || name == "--output" || name == "--plot" ||
                            name == "--method" || name == "--noise" || name == "--ensemble" || name == "--seed" ||
-                           name == "--threads" || name == "--spectrum" || name == "--plot-format";
+                           name == "--threads" || name == "--spectrum" || name == "--plot-format" ||
+                           name == "--ndirs" || name == "--noise-channels" || name == "--criterion" ||
+                           name == "--sd" || name == "--s-number" || name == "--max-iterations" ||
+                           name == "--spline";
         static const char *const picture_names[] = {"--if-method", "--fmin", "--fmax", "--nb-freq", "--db-range",
                                                     "--title", "--time-unit", "--unit"};
         const auto picture = std::find(std::begin(picture_names), std::end(picture_names), name);
@@ -218,10 +262,11 @@ Options parse_options(const std::vector<std::string> &args) {
             picture_option(name, value, o);
         } else if (name == "--command") {
             once(command_given, name);
+            o.multivariate = value == "memd";
             o.command = parse_command(value);
-            if (!o.command)
+            if (!o.command && !o.multivariate)
                 usage_error("--command: '" + printable(value) +
-                            "' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix");
+                            "' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix, memd");
         } else if (name == "--stop") {
             once(stop_given, name);
             o.parameters.stop = stop_option(value);
@@ -234,6 +279,12 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--nbphases") {
             once(nbphases_seen, name);
             o.parameters.nbphases = number_option(name, value);
+        } else if (name == "--spline") {
+            once(spline_seen, name);
+            const int spline = emd_spline_from_name(value.c_str());
+            if (spline < 0)
+                usage_error("--spline: '" + printable(value) + "' is none of natural, not-a-knot, pchip, akima");
+            o.parameters.spline = spline;
         } else if (name == "--method") {
             once(method_seen, name);
             const auto method = parse_method(value);
@@ -248,14 +299,36 @@ Options parse_options(const std::vector<std::string> &args) {
         } else if (name == "--seed") {
             once(seed_seen, name);
             o.ensemble.seed = number_option(name, value);
+        } else if (name == "--criterion") {
+            once(criterion_seen, name);
+            if (value == "fixed") {
+                fixed_criterion = true;
+            } else {
+                const auto criterion = parse_criterion(value);
+                if (!criterion) usage_error("--criterion: '" + printable(value) +
+                                            "' is none of threshold, cauchy, s_number, fixed");
+                o.parameters.criterion = *criterion;
+            }
+        } else if (name == "--sd") {
+            once(sd_seen, name);
+            o.parameters.sd = ruled_option(name, value, options::Argument::sd);
+        } else if (name == "--s-number") {
+            once(s_number_seen, name);
+            o.parameters.s_number = ruled_option(name, value, options::Argument::s_number);
+        } else if (name == "--max-iterations") {
+            once(max_iterations_seen, name);
+            o.parameters.max_iterations = ruled_option(name, value, options::Argument::max_iterations);
         } else if (name == "--threads") {
             once(o.threads_given, name);
-            const double v = number_option(name, value);
-            const options::Rule &rule = options::rule(options::Argument::threads);
-            options::Text text;
-            if (!options::accepts(rule, v)) usage_error(options::face_refusal(rule, "--threads", v, text));
+            const double v = ruled_option(name, value, options::Argument::threads);
             o.ensemble.threads = static_cast<int>(v);
             o.parameters.threads = static_cast<int>(v);
+        } else if (name == "--ndirs") {
+            once(ndirs_seen, name);
+            o.multivariate_parameters.ndirs = number_option(name, value);
+        } else if (name == "--noise-channels") {
+            once(noise_channels_seen, name);
+            o.multivariate_parameters.noise_channels = number_option(name, value);
         } else if (name == "--output") {
             once(output_seen, name);
             if (value.empty()) usage_error("--output needs a file name");
@@ -274,6 +347,12 @@ Options parse_options(const std::vector<std::string> &args) {
             o.spectrum = value;
         }
     }
+    Parameters &p = o.parameters;
+    if (fixed_criterion && !p.iterations) p.iterations = options::default_count(options::Argument::iterations);
+    if (p.criterion != EMD_THRESHOLD && (p.iterations || !p.stop.empty()))
+        usage_error("--criterion cauchy and s_number exclude --stop and --iterations");
+    if (p.sd && p.criterion != EMD_CAUCHY) usage_error("--sd applies to --criterion cauchy");
+    if (p.s_number && p.criterion != EMD_S_NUMBER) usage_error("--s-number applies to --criterion s_number");
     return o;
 }
 
@@ -282,9 +361,24 @@ namespace {
 // Conflicts that the options show by themselves, before any input is read.
 void check_options(const Options &o) {
     const Parameters &p = o.parameters;
-    if (o.method != Method::emd) {
+    const MultivariateParameters &m = o.multivariate_parameters;
+    if (!o.multivariate && (m.ndirs || m.noise_channels))
+        usage_error(std::string(m.ndirs ? "--ndirs" : "--noise-channels") + " applies to --command memd");
+    if (o.multivariate) {
+        const char *other = o.method != Method::emd ? "--method"
+                            : p.nbphases           ? "--nbphases"
+                            : o.ensemble.ensemble  ? "--ensemble"
+                            : !o.spectrum.empty()  ? "--spectrum"
+                            : o.instantaneous      ? "--instantaneous"
+                                                   : nullptr;
+        if (other != nullptr) usage_error(std::string(other) + " does not apply to --command memd");
+        if (o.ensemble.noise && !m.noise_channels)
+            usage_error("--noise is the amplitude of --noise-channels, which is not given");
+    } else if (o.method != Method::emd) {
         const std::string method = o.method == Method::eemd ? "eemd" : "ceemdan";
         if (o.command) usage_error("--command and --method " + method + " exclude each other");
+        if (p.criterion != EMD_THRESHOLD || p.max_iterations)
+            usage_error("--criterion and --max-iterations do not apply to --method " + method);
         if (!p.stop.empty())
             usage_error("--stop does not apply to --method " + method +
                         ", whose decompositions sift a fixed number of iterations");
@@ -303,6 +397,11 @@ void check_options(const Options &o) {
         if (!sifts_fixed(*o.command) && p.iterations)
             usage_error(std::string("--iterations does not apply to ") + name +
                         ", which sifts until the stopping test is met");
+        if (takes_complex(*o.command) && p.spline && *p.spline != EMD_SPLINE_NATURAL)
+            usage_error(std::string("--spline applies to real signals, not to ") + name);
+        if (takes_complex(*o.command) && p.criterion != EMD_THRESHOLD)
+            usage_error(std::string("--criterion cauchy and s_number do not apply to ") + name +
+                        ", which decomposes a complex signal");
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }
@@ -353,10 +452,79 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
     }
     if (!complex_signal && o.parameters.nbphases)
         usage_error("--nbphases applies to the complex commands, but " + printable(source) + " holds a real signal");
+    if (complex_signal && o.parameters.criterion != EMD_THRESHOLD)
+        usage_error("--criterion cauchy and s_number apply to real signals, but " + printable(source) +
+                    " holds a complex one");
     const bool fixed = o.parameters.iterations.has_value();
     if (complex_signal) return fixed ? Command::cemdc_fix : Command::cemdc;
     return fixed ? Command::emdc_fix : Command::emdc;
 }
+
+namespace {
+
+// The decomposition `work` makes, with a progress line when someone
+// watches; nothing when a signal stopped it.
+std::optional<Decomposition> run_work(const std::function<Decomposition(Progress *)> &work, const Options &o,
+                                      std::FILE *err, bool progress_allowed) {
+    try {
+        // A first SIGINT or SIGTERM now ends the decomposition at its
+        // next iteration, and the run unwinds (see interrupt.h).
+        CooperativeStop stop;
+        if (progress_allowed && !o.quiet) {
+            ProgressLine line(err, std::chrono::seconds(1));
+            return run_with_progress(work, line);
+        }
+        Progress unseen;
+        return work(&unseen);
+    } catch (const Interrupted &) {
+        return std::nullopt;
+    }
+}
+
+// A file for path (none for an empty path or standard output), written
+// whole by write and finished, to be committed once every file is.
+template <class Write>
+void write_file(std::optional<OutputFile> &file, const std::string &path, Write write) {
+    if (path.empty() || path == "-") return;
+    file.emplace(path);
+    write(file->stream());
+    file->finish();
+}
+
+// Every finished file over its target, then their names on out.
+int commit_files(std::FILE *out, std::initializer_list<std::optional<OutputFile> *> files) {
+    if (interrupted()) return exit_interrupted;
+    for (auto *file : files)
+        if (*file) (*file)->commit();
+    for (auto *file : files)
+        if (*file) std::fprintf(out, "wrote %s\n", printable((*file)->path()).c_str());
+    check_written(out, "standard output");
+    return exit_ok;
+}
+
+// --command memd: the decomposition of the channels, its table, the long
+// CSV and the picture, files written whole or not at all.
+int run_multivariate(const Options &o, const Signal &signal, std::FILE *out, std::FILE *err, bool progress_allowed) {
+    if (!o.output.empty() && o.output != "-") check_can_write(o.output);
+    if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
+    const auto d = run_work(
+        [&](Progress *progress) {
+            return decompose_channels(signal, o.parameters, o.ensemble, o.multivariate_parameters, progress);
+        },
+        o, err, progress_allowed);
+    if (!d) return exit_interrupted;
+    const bool data_out = o.output == "-" || o.plot == "-";
+    print_channels_table(data_out ? err : out, signal, *d);
+    if (o.output == "-") write_channels_csv(out, signal, *d);
+    if (o.plot == "-")
+        draw_channels_picture(out, o.plot_format == "svg" ? PictureFormat::svg : PictureFormat::png, signal, *d);
+    std::optional<OutputFile> csv, picture;
+    write_file(csv, o.output, [&](std::FILE *f) { write_channels_csv(f, signal, *d); });
+    write_file(picture, o.plot, [&](std::FILE *f) { draw_channels_picture(f, *picture_format(o.plot), signal, *d); });
+    return commit_files(out, {&csv, &picture});
+}
+
+}  // namespace
 
 int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bool progress_allowed) {
     Command command = Command::emdc;
@@ -364,7 +532,11 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
     try {
         Options o = parse_options(args);
         if (o.help) {
-            std::fputs(usage_text, out);
+            // The text is longer than the stream's buffer: a failing write
+            // shows here, with its cause, not only in the flush after.
+            errno = 0;
+            if (std::fputs(usage_text, out) == EOF && errno != 0)
+                throw OutputError(std::string("cannot write standard output: ") + std::strerror(errno));
             check_written(out, "standard output");
             return exit_ok;
         }
@@ -374,11 +546,16 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             return exit_ok;
         }
         const bool example = o.input.empty();
+        if (o.multivariate && example) usage_error("--command memd needs an INPUT of several columns or channels");
         if (example && o.plot.empty()) o.plot = "emd-example.png";
         check_options(o);
 
-        const Signal signal = example ? example_signal() : read_signal(o.input);
+        const Signal signal = example ? example_signal() : read_signal(o.input, o.multivariate);
         for (const std::string &warning : signal.warnings) print_line(err, warning);
+        if (o.multivariate) {
+            name = "memd";
+            return run_multivariate(o, signal, out, err, progress_allowed);
+        }
         if (o.method == Method::emd) {
             command = choose_command(o, signal.is_complex, signal.source);
             name = command_name(command);
@@ -387,7 +564,6 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);
         if (!o.spectrum.empty()) check_can_write(o.spectrum);
 
-        Decomposition d;
         const bool ensemble = o.method != Method::emd;
         if (ensemble) {
             if (!signal.is_complex && o.parameters.nbphases)
@@ -399,20 +575,9 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
             return ensemble ? decompose_ensemble(o.method, signal, o.parameters, o.ensemble, progress)
                             : decompose(command, signal, o.parameters, progress);
         };
-        try {
-            // A first SIGINT or SIGTERM now ends the decomposition at its
-            // next iteration, and the run unwinds (see interrupt.h).
-            CooperativeStop stop;
-            if (progress_allowed && !o.quiet) {
-                ProgressLine line(err, std::chrono::seconds(1));
-                d = run_with_progress(work, line);
-            } else {
-                Progress unseen;
-                d = work(&unseen);
-            }
-        } catch (const Interrupted &) {
-            return exit_interrupted;
-        }
+        const auto done = run_work(work, o, err, progress_allowed);
+        if (!done) return exit_interrupted;
+        const Decomposition &d = *done;
         for (const std::string &note : d.notes) print_line(err, std::string(d.name()) + ": " + note);
 
         std::optional<Instantaneous> hht;
@@ -433,31 +598,15 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
 
         // Every file is complete before any replaces anything.
         std::optional<OutputFile> csv, picture, spectrum;
-        if (!o.output.empty() && o.output != "-") {
-            csv.emplace(o.output);
-            write_csv(csv->stream(), signal, d,
-                      o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
-            csv->finish();
-        }
-        if (!o.plot.empty() && o.plot != "-") {
-            picture.emplace(o.plot);
-            draw_picture(picture->stream(), *picture_format(o.plot), signal, d, summary, o.labels);
-            picture->finish();
-        }
-        if (!o.spectrum.empty()) {
-            spectrum.emplace(o.spectrum);
-            draw_spectrum(spectrum->stream(), *picture_format(o.spectrum), signal, d, *hht, o.view, o.labels);
-            spectrum->finish();
-        }
-        if (interrupted()) return exit_interrupted;
-        if (csv) csv->commit();
-        if (picture) picture->commit();
-        if (spectrum) spectrum->commit();
-        if (csv) std::fprintf(out, "wrote %s\n", printable(csv->path()).c_str());
-        if (picture) std::fprintf(out, "wrote %s\n", printable(picture->path()).c_str());
-        if (spectrum) std::fprintf(out, "wrote %s\n", printable(spectrum->path()).c_str());
-        check_written(out, "standard output");
-        return exit_ok;
+        write_file(csv, o.output, [&](std::FILE *f) {
+            write_csv(f, signal, d, o.instantaneous ? instantaneous_columns(*hht) : std::vector<Column>{});
+        });
+        write_file(picture, o.plot,
+                   [&](std::FILE *f) { draw_picture(f, *picture_format(o.plot), signal, d, summary, o.labels); });
+        write_file(spectrum, o.spectrum, [&](std::FILE *f) {
+            draw_spectrum(f, *picture_format(o.spectrum), signal, d, *hht, o.view, o.labels);
+        });
+        return commit_files(out, {&csv, &picture, &spectrum});
     } catch (const UsageError &e) {
         print_line(err, e.what());
         std::fputs("Try 'emd --help' for more information.\n", err);

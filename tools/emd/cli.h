@@ -10,6 +10,7 @@
 
 #include "decompose.h"
 #include "ensemble_run.h"
+#include "multivariate_run.h"
 #include "plot.h"
 #include "spectrum_plot.h"
 
@@ -30,6 +31,8 @@ struct UsageError : std::runtime_error {
 
 struct Options {
     std::optional<Command> command;
+    bool multivariate = false;  // --command memd: every column or sound channel a channel
+    MultivariateParameters multivariate_parameters;
     Parameters parameters;
     Method method = Method::emd;
     EnsembleParameters ensemble;

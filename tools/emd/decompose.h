@@ -33,7 +33,12 @@ struct Parameters {
     std::optional<double> iterations; // the fixed commands' iteration count
     std::optional<double> nb_imfs;
     std::optional<double> nbphases;   // complex commands
+    std::optional<int> spline;        // an emd_spline, real signals
     int threads = 0;                  // 0: EMD_THREADS, or the cores this process may use
+    int criterion = EMD_THRESHOLD;    // the stopping test's emd_criterion (real signals)
+    std::optional<double> sd;         // checked: the Cauchy criterion's bound
+    std::optional<double> s_number;   // checked: the S-number criterion's count
+    std::optional<double> max_iterations;  // checked: most iterations of one IMF
 };
 
 struct Decomposition {
@@ -43,11 +48,15 @@ struct Decomposition {
     std::vector<int> iterations;          // sifting iterations of each IMF
     std::vector<std::string> notes;       // warnings and console text of the library, once each
     const char *made_by = nullptr;        // the ensemble command whose rows these are, else null
+    // Multivariate EMD: channels[row][channel], n samples each, the residue
+    // last (re and im are empty).
+    std::vector<std::vector<std::vector<double>>> channels;
 
     // The command's name, or the ensemble command's.
     const char *name() const { return made_by != nullptr ? made_by : command_name(command); }
 
-    size_t imf_count() const { return re.empty() ? 0 : re.size() - 1; }
+    size_t row_count() const { return channels.empty() ? re.size() : channels.size(); }
+    size_t imf_count() const { return row_count() == 0 ? 0 : row_count() - 1; }
 };
 
 // The command rejected its arguments; messages holds the texts it gave,
@@ -76,6 +85,29 @@ struct Progress {
 struct Interrupted : std::runtime_error {
     Interrupted() : std::runtime_error("interrupted") {}
 };
+
+// The engine's workspace and result, released at the end of a scope.
+struct WorkspaceDeleter {
+    void operator()(emd_workspace *w) const { emd_workspace_free(w); }
+};
+struct ResultGuard {
+    emd_result r{};
+    ResultGuard() = default;
+    ResultGuard(const ResultGuard &) = delete;
+    ResultGuard &operator=(const ResultGuard &) = delete;
+    ~ResultGuard() { emd_result_free(&r); }
+};
+
+// The engine's progress callback over a Progress (progress_user a Follow):
+// the iterations of the IMFs finished, the IMF being sifted and its
+// iterations so far; asks to stop when the run is to end.
+struct Follow {
+    Progress *progress = nullptr;
+    long long finished = 0;
+    int imf = 0;
+    int current = 0;
+};
+int follow(void *user, int imf, int iterations);
 
 // The decomposition of signal by command, through the engine. Options are
 // checked as the command checks them, and a refusal throws LibraryError

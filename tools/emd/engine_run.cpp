@@ -42,7 +42,16 @@ emd_options command_options(Command command, const Parameters &p) {
         const double v = checked_option(Argument::nb_imfs, *p.nb_imfs);
         o.nb_imfs = v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
     }
+    if (p.spline) {
+        if (complex && *p.spline != EMD_SPLINE_NATURAL)
+            throw LibraryError({"--spline applies to real signals; a complex one has natural envelopes"});
+        o.spline = *p.spline;
+    }
     if (complex && p.nbphases) o.nbphases = static_cast<int>(checked_option(Argument::nbphases, *p.nbphases));
+    if (!fixed) o.criterion = p.criterion;
+    if (p.sd) o.sd = *p.sd;
+    if (p.s_number) o.s_number = static_cast<int>(*p.s_number);
+    if (p.max_iterations) o.max_iterations = static_cast<int>(*p.max_iterations);
     return o;
 }
 
@@ -56,14 +65,7 @@ int kind_of(Command command) {
     }
 }
 
-// The progress callback's view of a run: the iterations of the IMFs
-// finished, the IMF being sifted and its iterations so far.
-struct Follow {
-    Progress *progress = nullptr;
-    long long finished = 0;
-    int imf = 0;
-    int current = 0;
-};
+}  // namespace
 
 int follow(void *user, int imf, int iterations) {
     auto &f = *static_cast<Follow *>(user);
@@ -76,16 +78,6 @@ int follow(void *user, int imf, int iterations) {
     f.progress->iterations = f.finished + iterations;
     return f.progress->stop_requested.load() || interrupted() ? 1 : 0;
 }
-
-struct WorkspaceDeleter {
-    void operator()(emd_workspace *w) const { emd_workspace_free(w); }
-};
-struct ResultGuard {
-    emd_result r{};
-    ~ResultGuard() { emd_result_free(&r); }
-};
-
-}  // namespace
 
 double checked_option(options::Argument argument, double value) {
     const options::Rule &rule = options::rule(argument);

@@ -20,6 +20,7 @@ emd_ensemble_options ensemble_options(Method method, const Parameters &p, const 
     if (p.nb_imfs) o.nb_imfs = static_cast<int>(checked_option(Argument::ensemble_nb_imfs, *p.nb_imfs));
     if (e.seed) o.seed = static_cast<unsigned long long>(checked_option(Argument::seed, *e.seed));
     if (p.nbphases) o.nbphases = static_cast<int>(checked_option(Argument::nbphases, *p.nbphases));
+    if (p.spline) o.spline = *p.spline;
     o.threads = e.threads;
     return o;
 }
@@ -30,11 +31,6 @@ int follow_members(void *user, long long done, long long total) {
     p.members_done = done;
     return p.stop_requested.load() || interrupted() ? 1 : 0;
 }
-
-struct ResultGuard {
-    emd_result r{};
-    ~ResultGuard() { emd_result_free(&r); }
-};
 
 }  // namespace
 

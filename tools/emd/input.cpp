@@ -97,7 +97,7 @@ std::string column_word(size_t column) { return "column " + std::to_string(colum
 
 }  // namespace
 
-Signal parse_table(std::string_view data, const std::string &name) {
+Signal parse_table(std::string_view data, const std::string &name, bool channels) {
     Signal signal;
     signal.source = name;
     size_t columns = 0;
@@ -131,7 +131,7 @@ Signal parse_table(std::string_view data, const std::string &name) {
         const auto fields = split(content, sep);
         if (columns == 0) {
             columns = fields.size();
-            if (columns > 3)
+            if (columns > 3 && !channels)
                 fail(name, line_number,
                      std::to_string(columns) +
                          " columns; expected 1 (X), 2 (T, X) or 3 (T, real part, imaginary part)");
@@ -159,7 +159,7 @@ Signal parse_table(std::string_view data, const std::string &name) {
                 fail(name, line_number,
                      "'" + shown(fields[c]) + "' is not a finite number (" + column_word(c) + ")");
         }
-        if (columns >= 2) {
+        if (columns >= 2 && !channels) {
             if (!values[0].empty() && !(row[0] > previous_t))
                 fail(name, line_number,
                      "T must be strictly increasing, but " + exact_number(row[0]) + " follows " +
@@ -172,6 +172,15 @@ Signal parse_table(std::string_view data, const std::string &name) {
     if (columns == 0 || values[0].empty()) fail(name, "no samples");
 
     const size_t n = values[0].size();
+    if (channels) {
+        signal.t.resize(n);
+        for (size_t i = 0; i < n; ++i) signal.t[i] = static_cast<double>(i);
+        signal.time_label = "sample";
+        for (size_t c = 0; c < columns; ++c)
+            signal.channel_names.push_back(c < header.size() && !header[c].empty() ? header[c] : column_word(c));
+        signal.channels = std::move(values);
+        return signal;
+    }
     if (columns == 1) {
         signal.re = std::move(values[0]);
         signal.t.resize(n);
@@ -271,13 +280,13 @@ std::string wav_shortfall(const std::string &data) {
 
 }  // namespace
 
-Signal parse_sound(const std::string &data, const std::string &name) {
+Signal parse_sound(const std::string &data, const std::string &name, bool channels) {
     SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
     MemoryFile file{&data, 0};
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> sound(sf_open_virtual(&io, SFM_READ, &info, &file));
     if (!sound) fail(name, std::string("not a readable sound file (") + sf_strerror(nullptr) + ")");
-    if (info.channels != 1 && info.channels != 2)
+    if (!channels && info.channels != 1 && info.channels != 2)
         fail(name, std::to_string(info.channels) + " channels; expected 1 (a real signal) or 2 (a complex one)");
     if (info.samplerate <= 0) fail(name, "the sound file has no sampling rate");
     if (info.frames <= 0) fail(name, "no samples");
@@ -285,10 +294,10 @@ Signal parse_sound(const std::string &data, const std::string &name) {
 
     // The header's frame count is only a claim: the samples are read a block
     // at a time, so that a forged count allocates nothing it does not fill.
-    const auto channels = static_cast<size_t>(info.channels);
+    const auto channels_in = static_cast<size_t>(info.channels);
     std::vector<double> interleaved;
     constexpr sf_count_t kBlock = 1 << 14;
-    std::vector<double> block(static_cast<size_t>(kBlock) * channels);
+    std::vector<double> block(static_cast<size_t>(kBlock) * channels_in);
     size_t n = 0;
     for (;;) {
         const sf_count_t got = sf_readf_double(sound.get(), block.data(), kBlock);
@@ -313,6 +322,22 @@ Signal parse_sound(const std::string &data, const std::string &name) {
     signal.source = name;
     signal.t_given = true;
     signal.time_label = "t (s)";
+    if (channels) {
+        signal.t.resize(n);
+        signal.channels.assign(channels_in, std::vector<double>(n));
+        for (size_t c = 0; c < channels_in; ++c) signal.channel_names.push_back("channel " + std::to_string(c + 1));
+        for (size_t i = 0; i < n; ++i) {
+            signal.t[i] = static_cast<double>(i) / info.samplerate;
+            for (size_t c = 0; c < channels_in; ++c) {
+                const double v = interleaved[i * channels_in + c];
+                if (!std::isfinite(v))
+                    fail(name, "sample " + std::to_string(i + 1) + " of channel " + std::to_string(c + 1) +
+                                   " is not a finite number");
+                signal.channels[c][i] = v;
+            }
+        }
+        return signal;
+    }
     signal.is_complex = info.channels == 2;
     signal.t.resize(n);
     signal.re.resize(n);
@@ -331,7 +356,7 @@ Signal parse_sound(const std::string &data, const std::string &name) {
     return signal;
 }
 
-Signal read_signal(const std::string &path) {
+Signal read_signal(const std::string &path, bool channels) {
     std::string data;
     std::string name = path;
     if (path == "-") {
@@ -348,7 +373,7 @@ Signal read_signal(const std::string &path) {
         }
         std::fclose(in);
     }
-    return looks_like_sound(data) ? parse_sound(data, name) : parse_table(data, name);
+    return looks_like_sound(data) ? parse_sound(data, name, channels) : parse_table(data, name, channels);
 }
 
 }  // namespace emd::tool

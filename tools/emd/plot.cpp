@@ -124,9 +124,15 @@ void draw_curve(cairo_t *cr, const Panel &p, const std::vector<double> &t, const
     cairo_restore(cr);
 }
 
-void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t, const std::vector<double> &x,
-                const std::vector<double> &time_ticks, Colour colour, bool label_values) {
-    const Range range = value_range(x);
+// The panel of curves xs (one colour each) on one value range.
+void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t,
+                const std::vector<const std::vector<double> *> &xs, const std::vector<Colour> &colours,
+                const std::vector<double> &time_ticks, bool label_values) {
+    Range range{INFINITY, -INFINITY};
+    for (const auto *x : xs) {
+        const Range r = value_range(*x);
+        range = Range{std::min(range.lo, r.lo), std::max(range.hi, r.hi)};
+    }
     const double t0 = t.front(), t1 = t.back();
     auto py = [&](double v) { return p.y + (range.hi / 2 - v / 2) / (range.hi / 2 - range.lo / 2) * p.h; };
 
@@ -145,7 +151,7 @@ void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t, const
     }
     cairo_stroke(cr);
 
-    draw_curve(cr, p, t, x, range, colour);
+    for (size_t k = 0; k < xs.size(); ++k) draw_curve(cr, p, t, *xs[k], range, colours[k % colours.size()]);
 
     set(cr, frame_colour);
     cairo_rectangle(cr, std::round(p.x) + 0.5, std::round(p.y) + 0.5, std::round(p.w), std::round(p.h));
@@ -158,6 +164,34 @@ void draw_panel(cairo_t *cr, const Panel &p, const std::vector<double> &t, const
     }
 }
 
+// One time axis under a column of panels, labelled under the last.
+void time_axis(cairo_t *cr, double x0, double column_width, double axis_y, const Signal &signal,
+               const std::vector<double> &time_ticks, const std::string &label) {
+    const double t0 = signal.t.front(), t1 = signal.t.back();
+    set(cr, ink);
+    cairo_set_font_size(cr, 12);
+    for (const double tv : time_ticks) {
+        const double gx = x0 + (tv - t0) / (t1 - t0) * column_width;
+        cairo_move_to(cr, std::round(gx) + 0.5, axis_y);
+        cairo_line_to(cr, std::round(gx) + 0.5, axis_y + 5);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        show_text(cr, gx, axis_y + 19, tick_label(tv), 0.5);
+    }
+    cairo_set_font_size(cr, 13);
+    show_text(cr, x0 + column_width / 2, axis_y + 42, label, 0.5);
+}
+
+// Row heights for `rows` rows: the preferred one, less when the picture
+// would be too tall; PlotError when they would be too small to read.
+double row_height_for(size_t rows) {
+    double row_height = preferred_row_height;
+    const double fixed = top_margin + bottom_margin + static_cast<double>(rows) * row_gap;
+    if (fixed + static_cast<double>(rows) * row_height > largest_picture)
+        row_height = (largest_picture - fixed) / static_cast<double>(rows);
+    if (row_height < smallest_row_height) throw PlotError("too many rows to draw");
+    return row_height;
+}
 
 }  // namespace
 
@@ -182,12 +216,8 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
     const int columns = complex ? 2 : 1;
     const double column_width = complex ? complex_column_width : real_column_width;
     const double width = left_margin + columns * column_width + (columns - 1) * column_gap + right_margin;
-    double row_height = preferred_row_height;
-    const double fixed = top_margin + bottom_margin + static_cast<double>(rows) * row_gap;
-    if (fixed + static_cast<double>(rows) * row_height > largest_picture)
-        row_height = (largest_picture - fixed) / static_cast<double>(rows);
-    if (row_height < smallest_row_height) throw PlotError("too many rows to draw");
-    const double height = fixed + static_cast<double>(rows) * row_height;
+    const double row_height = row_height_for(rows);
+    const double height = top_margin + bottom_margin + static_cast<double>(rows) * (row_gap + row_height);
 
     Canvas canvas(format == PictureFormat::png, out, width, height);
     cairo_t *cr = canvas.cr();
@@ -217,7 +247,7 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
             else
                 x = col == 0 ? &d.re[r - 1] : &d.im[r - 1];
             const Colour colour = r == 0 ? signal_colour : r == rows - 1 ? residue_colour : imf_colour;
-            draw_panel(cr, p, signal.t, *x, time_ticks, colour, true);
+            draw_panel(cr, p, signal.t, {x}, {colour}, time_ticks, true);
 
             if (col == 0) {
                 set(cr, ink);
@@ -240,22 +270,61 @@ void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, co
                 cairo_set_font_size(cr, 13);
             }
         }
-        // One time axis for every row, labelled under the last.
-        set(cr, ink);
-        cairo_set_font_size(cr, 12);
-        const double axis_y = top_margin + static_cast<double>(rows) * (row_height + row_gap) - row_gap;
-        for (const double tv : time_ticks) {
-            const double gx = x0 + (tv - t0) / (t1 - t0) * column_width;
-            cairo_move_to(cr, std::round(gx) + 0.5, axis_y);
-            cairo_line_to(cr, std::round(gx) + 0.5, axis_y + 5);
-            cairo_set_line_width(cr, 1);
-            cairo_stroke(cr);
-            show_text(cr, gx, axis_y + 19, tick_label(tv), 0.5);
-        }
-        cairo_set_font_size(cr, 13);
-        show_text(cr, x0 + column_width / 2, axis_y + 42, time_axis_label(signal, labels), 0.5);
+        time_axis(cr, x0, column_width, top_margin + static_cast<double>(rows) * (row_height + row_gap) - row_gap,
+                  signal, time_ticks, time_axis_label(signal, labels));
     }
 
+    canvas.finish();
+}
+
+void draw_channels_picture(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d) {
+    const size_t N = signal.channels.size();
+    const size_t rows = d.row_count() + 1;
+    const size_t groups = N < 4 ? N : 4;
+    const double column_width = groups == 1 ? real_column_width : complex_column_width * 2 / static_cast<double>(groups);
+    const double width = left_margin + static_cast<double>(groups) * (column_width + column_gap) - column_gap + right_margin;
+    const double row_height = row_height_for(rows);
+    const double height = top_margin + bottom_margin + static_cast<double>(rows) * (row_gap + row_height);
+    static const std::vector<Colour> palette = {{0.12, 0.38, 0.71}, {0.80, 0.33, 0.10}, {0.17, 0.57, 0.25},
+                                                {0.58, 0.30, 0.65}, {0.55, 0.45, 0.20}, {0.10, 0.60, 0.65}};
+
+    Canvas canvas(format == PictureFormat::png, out, width, height);
+    cairo_t *cr = canvas.cr();
+    set(cr, ink);
+    cairo_set_font_size(cr, 17);
+    show_text(cr, left_margin, 28,
+              "Multivariate EMD of " + signal.source + " (memd, " + std::to_string(N) +
+                  (N == 1 ? " channel, " : " channels, ") + std::to_string(signal.size()) + " samples)",
+              0);
+    const auto time_ticks = ticks(signal.t.front(), signal.t.back(), groups > 2 ? 5 : 10);
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t first = g * N / groups, last = (g + 1) * N / groups;
+        const double x0 = left_margin + static_cast<double>(g) * (column_width + column_gap);
+        set(cr, ink);
+        cairo_set_font_size(cr, 13);
+        const std::string label = last - first == 1 ? signal.channel_names[first]
+                                                    : signal.channel_names[first] + " to " + signal.channel_names[last - 1];
+        show_text(cr, x0 + column_width / 2, top_margin - 12, label, 0.5);
+        for (size_t r = 0; r < rows; ++r) {
+            const Panel p{x0, top_margin + static_cast<double>(r) * (row_height + row_gap), column_width, row_height};
+            std::vector<const std::vector<double> *> xs;
+            for (size_t c = first; c < last; ++c)
+                xs.push_back(r == 0 ? &signal.channels[c] : &d.channels[r - 1][c]);
+            std::vector<Colour> colours;
+            for (size_t c = first; c < last; ++c) colours.push_back(palette[(c - first) % palette.size()]);
+            draw_panel(cr, p, signal.t, xs, colours, time_ticks, true);
+            if (g == 0) {
+                set(cr, ink);
+                cairo_set_font_size(cr, 14);
+                const std::string name = r == 0            ? std::string("signal")
+                                         : r + 1 == rows  ? std::string("residue")
+                                                          : "IMF " + std::to_string(r);
+                show_text(cr, 12, p.y + p.h / 2 + 5, name, 0);
+            }
+        }
+        time_axis(cr, x0, column_width, top_margin + static_cast<double>(rows) * (row_height + row_gap) - row_gap,
+                  signal, time_ticks, signal.time_label);
+    }
     canvas.finish();
 }
 

@@ -39,6 +39,12 @@ std::string time_axis_label(const Signal &signal, const PictureLabels &labels);
 void draw_picture(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d,
                   const Summary &summary, const PictureLabels &labels = {});
 
+// The picture of a multivariate decomposition: one row of panels for the
+// signal, each IMF and the residue, one column per group of channels (at
+// most four groups of consecutive channels, those of a group drawn over
+// each other in colours of their own).
+void draw_channels_picture(std::FILE *out, PictureFormat format, const Signal &signal, const Decomposition &d);
+
 }  // namespace emd::tool
 
 #endif  // EMD_TOOL_PLOT_H

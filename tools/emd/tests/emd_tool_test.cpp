@@ -195,7 +195,7 @@ TEST(Options, BadOnes) {
         {{"--stop", "0.1,x"}, "--stop: 'x' is not a number"},
         {{"--stop", "0.1,"}, "--stop: '' is not a number"},
         {{"--nb-imfs", "two"}, "--nb-imfs: 'two' is not a number"},
-        {{"--command", "emd"}, "--command: 'emd' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix"},
+        {{"--command", "emd"}, "--command: 'emd' is none of emdc, emdc_fix, cemdc, cemdc_fix, cemdc2, cemdc2_fix, memd"},
         {{"--quiet=yes"}, "--quiet takes no value"},
         {{"--nb-imfs", "1", "--nb-imfs", "2"}, "--nb-imfs given twice"},
         {{"a", "b"}, "one INPUT only, but 'a' and 'b' given"},

@@ -1,0 +1,35 @@
+// Envelopes other than the natural cubic spline: piecewise cubic Hermite
+// curves through the knots, each kind choosing the slope at every knot.
+//   not-a-knot: the C2 cubic spline whose third derivative is continuous
+//     across the second and the last but one knots (the first two and the
+//     last two intervals are one cubic each), which bends the ends less than
+//     the natural spline's zero curvature;
+//   pchip: Fritsch-Carlson slopes, monotone on every interval, so the curve
+//     never leaves the range of the knots it joins;
+//   akima: each slope a blend of the neighbouring secants weighted by how
+//     much the secants beyond them turn, little swayed by one outlier.
+// They run on the calling thread, one knot list at a time; the natural
+// spline keeps its own vectorised kernels.
+#ifndef EMD_CORE_SPLINE_SHAPED_H
+#define EMD_CORE_SPLINE_SHAPED_H
+
+namespace emd::detail {
+
+enum class SplineKind { natural = 0, not_a_knot = 1, pchip = 2, akima = 3 };
+
+// The kind of a name ("natural", "not-a-knot", "pchip", "akima"); false for any other.
+bool spline_kind_from_name(const char *name, SplineKind &kind) noexcept;
+// The name of a kind.
+const char *spline_kind_name(SplineKind kind) noexcept;
+
+// out[i] = the curve of `kind` through (x[k], y[k]), k < nk (x increasing),
+// at t[i], i < n (t not decreasing), extended past the outer knots by the
+// cubics of the outer intervals. slopes and scratch hold nk doubles each.
+// One knot gives the constant y[0], none NaN. kind is not natural (see
+// `envelope` in core/real/sifting.h).
+void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
+                     double *slopes, double *scratch) noexcept;
+
+}  // namespace emd::detail
+
+#endif  // EMD_CORE_SPLINE_SHAPED_H
