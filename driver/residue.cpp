@@ -77,22 +77,11 @@ bool subtract_imf(double *residue, const double *imf, std::size_t count, int thr
     return true;
 }
 
-namespace {
-
-// What negligible_imf and imf_escaped weigh, in one pass.
-struct Extent {
-    bool reaches_number = false;  // a NaN or infinite IMF sample where the residue is a number
-    bool reaches_finite = false;  // ... where the residue is finite
-    double largest_imf = 0.0;     // finite |imf[i]|
-    double largest_residue = 0.0;  // |residue[i]|, infinities included
-    double largest_finite_residue = 0.0;
-};
-
-Extent extent(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
-    Extent found[kArrayChunk];
-    Extent e;
+ImfExtent imf_extent(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
+    ImfExtent found[kArrayChunk];
+    ImfExtent e;
     auto scan = [&](std::size_t b, std::size_t begin, std::size_t end) {
-        Extent k;
+        ImfExtent k;
         for (std::size_t i = begin; i < end; ++i) {
             const double a = std::fabs(imf[i]), r = std::fabs(residue[i]);
             if (!(a < HUGE_VAL)) {
@@ -108,7 +97,7 @@ Extent extent(const double *imf, const double *residue, std::size_t count, int t
     };
     blocks_in_chunks(count, threads, scan, [&](std::size_t blocks) {
         for (std::size_t b = 0; b < blocks; ++b) {
-            const Extent &k = found[b];
+            const ImfExtent &k = found[b];
             e.reaches_number = e.reaches_number || k.reaches_number;
             e.reaches_finite = e.reaches_finite || k.reaches_finite;
             if (k.largest_imf > e.largest_imf) e.largest_imf = k.largest_imf;
@@ -120,16 +109,16 @@ Extent extent(const double *imf, const double *residue, std::size_t count, int t
     return e;
 }
 
-}  // namespace
-
-bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
-    const Extent e = extent(imf, residue, count, threads);
+bool negligible_imf(const ImfExtent &e) noexcept {
     if (e.reaches_number) return false;
     return e.largest_imf <= std::ldexp(e.largest_residue, -52);
 }
 
-bool imf_escaped(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
-    const Extent e = extent(imf, residue, count, threads);
+bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads) noexcept {
+    return negligible_imf(imf_extent(imf, residue, count, threads));
+}
+
+bool imf_escaped(const ImfExtent &e) noexcept {
     return e.reaches_finite || e.largest_imf > std::ldexp(e.largest_finite_residue, 1);
 }
 

@@ -24,18 +24,30 @@ bool imf_changes_residue(const double *residue, const double *imf, std::size_t c
 unsigned long long subtract_imf_and_hash(double *residue, const double *imf, double *copy, std::size_t count,
                                          int threads = 1) noexcept;
 
+// What the two tests below weigh of an IMF against its residue, formed in
+// one pass block by block (the same for any thread count).
+struct ImfExtent {
+    bool reaches_number = false;  // a NaN or infinite IMF sample where the residue is a number
+    bool reaches_finite = false;  // ... where the residue is finite
+    double largest_imf = 0.0;     // finite |imf[i]|
+    double largest_residue = 0.0;  // |residue[i]|, infinities included
+    double largest_finite_residue = 0.0;
+};
+ImfExtent imf_extent(const double *imf, const double *residue, std::size_t count, int threads = 1) noexcept;
+
 // Is imf below the rounding of residue at its largest (every |imf[i]| at
 // most 2^-52 times the largest finite |residue[i]|, and no NaN or infinity
 // where the residue is a number)? Such an IMF is what sifting leaves of a residue that keeps
 // extrema it cannot lose (a constant with a speck on it): it takes nothing
 // out, and the decomposition ends instead of recording it.
+bool negligible_imf(const ImfExtent &extent) noexcept;
 bool negligible_imf(const double *imf, const double *residue, std::size_t count, int threads = 1) noexcept;
 
 // Has the candidate grown past anything sifting the residue can give: a
 // sample infinite or NaN where the residue's is finite, or larger than
 // twice the residue's largest finite |sample|? That is an envelope
 // feeding on itself over many iterations, not an IMF.
-bool imf_escaped(const double *imf, const double *residue, std::size_t count, int threads = 1) noexcept;
+bool imf_escaped(const ImfExtent &extent) noexcept;
 
 // The last few residues of a decomposition, by a hash of their bits: a
 // residue the decomposition has already had means the IMFs since sum to

@@ -273,7 +273,13 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
         // power of two of iterations before, until it stays bounded.
         int j = 0;
         bool stop_asked = false, escaped = false;
-        auto weigh = [&]() noexcept { return imf_escaped(mean.candidate(), values, doubles, plan.threads); };
+        // The last weighing is of the final candidate, and the test for a
+        // negligible IMF below reads the same extent.
+        ImfExtent weighed;
+        auto weigh = [&]() noexcept {
+            weighed = imf_extent(mean.candidate(), values, doubles, plan.threads);
+            return imf_escaped(weighed);
+        };
         auto checkpoint = [&]() noexcept { return j >= 64 && (j & (j - 1)) == 0 && (escaped = weigh()); };
         auto sift = [&](int cap) noexcept {
             j = 0;
@@ -311,7 +317,7 @@ SiftStatus decompose(Mean &mean, Sample *residue, std::size_t doubles, const Pla
         // (a tone): it is kept with 0 iterations, unless the plan asks for
         // the earlier rule that ends there.
         const bool unsifted_ends = plan.ending == Ending::fixed_iterations || plan.unsifted_ends;
-        if ((j == 0 && unsifted_ends) || escaped || negligible_imf(mean.candidate(), values, doubles, plan.threads) ||
+        if ((j == 0 && unsifted_ends) || escaped || negligible_imf(weighed) ||
             !imf_changes_residue(values, mean.candidate(), doubles, plan.threads))
             break;
         double *const imf = mean.candidate_to_hand_over();
