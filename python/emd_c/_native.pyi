@@ -8,6 +8,9 @@ COMPLEX_CURVES: int
 COMPLEX_PROJECTIONS: int
 STOPPING_TEST: int
 FIXED_ITERATIONS: int
+THRESHOLD: int
+CAUCHY: int
+S_NUMBER: int
 EEMD: int
 CEEMDAN: int
 
@@ -16,14 +19,16 @@ EngineRows = Tuple[np.ndarray, np.ndarray, int]
 Progress = Optional[Callable[[int, int], object]]
 
 def decompose(kind: int, t: Optional[np.ndarray], x: np.ndarray, ending: int, threshold: float, tolerance: float,
-              iterations: int, nb_imfs: int, nbphases: int, threads: int, unsifted_ends: bool) -> EngineRows: ...
+              iterations: int, nb_imfs: int, nbphases: int, threads: int, unsifted_ends: bool, criterion: int,
+              sd: float, s_number: int, max_iterations: int) -> EngineRows: ...
 def rows_bound(n: int, nb_imfs: int) -> int: ...
 def ensemble(method: int, t: Optional[np.ndarray], x: np.ndarray, noise: float, ensemble: int, iterations: int,
              nb_imfs: int, seed: int, nbphases: int, threads: int) -> EngineRows: ...
 def ensemble_default_imfs(n: int) -> int: ...
 def decompose_many(xs: List[np.ndarray], ts: List[Optional[np.ndarray]], kind: int, ending: int, threshold: float,
                    tolerance: float, iterations: int, nb_imfs: int, nbphases: int, unsifted_ends: bool,
-                   threads: int, progress: Progress) -> List[EngineRows]: ...
+                   criterion: int, sd: float, s_number: int, max_iterations: int, threads: int,
+                   progress: Progress) -> List[EngineRows]: ...
 def ensemble_many(xs: List[np.ndarray], ts: List[Optional[np.ndarray]], complex: bool, method: int, noise: float,
                   ensemble: int, iterations: int, nb_imfs: int, seed: int, nbphases: int, threads: int,
                   progress: Progress) -> List[EngineRows]: ...

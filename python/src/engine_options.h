@@ -9,7 +9,8 @@ namespace emd::python {
 
 // A decomposition's options, without a progress callback.
 inline emd_options decompose_options(int ending, double threshold, double tolerance, int iterations, int nb_imfs,
-                                     int nbphases, bool unsifted_ends) noexcept {
+                                     int nbphases, bool unsifted_ends, int criterion, double sd, int s_number,
+                                     int max_iterations) noexcept {
     emd_options options;
     emd_options_init(&options, ending);
     options.threshold = threshold;
@@ -18,6 +19,10 @@ inline emd_options decompose_options(int ending, double threshold, double tolera
     options.nb_imfs = nb_imfs;
     options.nbphases = nbphases;
     options.unsifted_ends = unsifted_ends ? 1 : 0;
+    options.criterion = criterion;
+    options.sd = sd;
+    options.s_number = s_number;
+    options.max_iterations = max_iterations;
     return options;
 }
 
