@@ -30,6 +30,30 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
+// sin(2 pi r) for r in [0, 1), to a few units in the last place: the
+// quarter turn nearest r taken out, then Taylor polynomials on
+// [-pi/4, pi/4] (their first omitted terms below 2^-55). Plain arithmetic in
+// a fixed order, so the masks are the same bits on every platform, at a
+// fraction of a correctly rounded sine's cost.
+double turn_sine(double r) noexcept {
+    const double u = 4.0 * r;
+    const double quarter = std::nearbyint(u);
+    const double x = (u - quarter) * (kTwoPi / 4.0);
+    const double x2 = x * x;
+    const double sine =
+        x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 +
+             x2 * (-1.0 / 39916800 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0))))))));
+    const double cosine =
+        1.0 + x2 * (-0.5 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 + x2 * (-1.0 / 3628800 +
+              x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 + x2 * (1.0 / 20922789888000.0))))))));
+    switch (static_cast<int>(quarter) & 3) {
+        case 0: return sine;
+        case 1: return cosine;
+        case 2: return -sine;
+        default: return -cosine;
+    }
+}
+
 // Where the masks' instants come from: t, or i / fs, or i.
 struct MaskClock {
     const double *t = nullptr;  // the caller's instants, or null
@@ -174,15 +198,19 @@ struct MaskRun {
         return row.has_imf() ? row.iterations() : 0;
     }
 
-    // masked = residue + amplitude sin(2 pi f t + phase), block by block.
-    void add_mask(const double *residue, double frequency, double amplitude, double phase) noexcept {
+    // masked = residue + amplitude sin(2 pi (f t + turn)), block by block.
+    // The whole cycles are dropped before the sine, which then needs no
+    // reduction of large angles.
+    void add_mask(const double *residue, double frequency, double amplitude, double turn) noexcept {
         double *out = masked;
         const MaskClock c = clock;
         blocks_in_chunks(
             c.n, one.threads,
             [&](std::size_t, std::size_t begin, std::size_t end) {
-                for (std::size_t i = begin; i < end; ++i)
-                    out[i] = residue[i] + amplitude * std::sin(kTwoPi * frequency * c.at(i) + phase);
+                for (std::size_t i = begin; i < end; ++i) {
+                    const double cycles = frequency * c.at(i) + turn;
+                    out[i] = residue[i] + amplitude * turn_sine(cycles - std::floor(cycles));
+                }
             },
             [](std::size_t) {});
     }
@@ -252,7 +280,7 @@ int run_masked(emd_workspace *ws, const double *t, const double *x, const emd_op
         int iterations = shift.iterations_before;
         for (std::size_t i = 0; i < n; ++i) sum[i] = 0.0;
         for (int p = 0; p < phases && status == SiftStatus::done; ++p) {
-            run.add_mask(residue.get(), frequency, amplitude, kTwoPi * p / phases);
+            run.add_mask(residue.get(), frequency, amplitude, static_cast<double>(p) / phases);
             const int j = run.sift_masked(shift, status);
             if (status != SiftStatus::done) break;
             iterations = iterations > INT_MAX - j ? INT_MAX : iterations + j;

@@ -290,7 +290,8 @@ EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double 
  * iterations[k]: the siftings of IMF k summed over its P phases (under the
  * automatic rule IMF 1's also counts the first ordinary IMF's). The
  * progress callback sees IMF k + 1 and its iterations so far, summed the
- * same way. The rows are the same bits for any thread count; a signal
+ * same way. The masks' sine is the library's own: the rows are the same
+ * bits for any thread count and on every platform; a signal
  * with no silence (the masks fill silences) is decomposed as one segment.
  *
  * Refused with EMD_ERR_ARGUMENT, nothing computed: a mask frequency not
