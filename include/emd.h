@@ -291,17 +291,18 @@ EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double 
  * automatic rule IMF 1's also counts the first ordinary IMF's). The
  * progress callback sees IMF k + 1 and its iterations so far, summed the
  * same way. The masks' sine is the library's own: the rows are the same
- * bits for any thread count and on every platform; a signal
- * with no silence (the masks fill silences) is decomposed as one segment.
+ * bits for any thread count and on every platform. A mask fills any
+ * silence, so each masked signal is sifted whole; the ordinary IMFs after
+ * the masks keep emd_decompose's rule for silences.
  *
  * Refused with EMD_ERR_ARGUMENT, nothing computed: a mask frequency not
  * finite, at most 0 or above the Nyquist frequency (fs / 2, or half the
  * mean sampling rate (n - 1) / (2 (t[n-1] - t[0])); 1/2 for null t), an
  * amplitude negative or not finite, an amplitude_count other than 0, 1 or
  * mask_count (only 0 or 1 under the automatic rule), a count below 0, or
- * above 0 with its array null, fs negative or not finite, fs with t, phases outside
- * 2 to 64; and whatever emd_decompose refuses (the workspace must be of
- * kind EMD_REAL). */
+ * above 0 with its array null, fs negative or not finite, fs with t,
+ * phases outside 2 to 64; and whatever emd_decompose refuses (the
+ * workspace must be of kind EMD_REAL). */
 typedef struct emd_mask_options {
     size_t size;                 /* sizeof(emd_mask_options), set by emd_mask_options_init */
     const double *masks;         /* mask_count frequencies in order, or null: the automatic rule */
