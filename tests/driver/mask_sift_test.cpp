@@ -249,6 +249,22 @@ TEST(MaskSift, RefusesBadMasksAndComputesNothing) {
     EXPECT_EQ(r.imfs, nullptr);
     EXPECT_EQ(emd_mask_sift(complex, nullptr, b.x.data(), &o, nullptr, &r), EMD_ERR_ARGUMENT);
     emd_workspace_free(complex);
+
+    // Caller-owned rows: too few for the bound, refused; enough, filled.
+    emd_workspace *ws = nullptr;
+    ASSERT_EQ(emd_workspace_create(&ws, b.x.size(), EMD_REAL, 0, 1), EMD_OK);
+    const int bound = emd_rows_bound(b.x.size(), o.nb_imfs);
+    std::vector<double> rows(static_cast<std::size_t>(bound) * b.x.size());
+    std::vector<int> counts(static_cast<std::size_t>(bound));
+    emd_result mine{rows.data(), counts.data(), bound - 1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(emd_mask_sift(ws, nullptr, b.x.data(), &o, &m, &mine), EMD_ERR_CAPACITY);
+    EXPECT_EQ(mine.rows, 0);
+    mine.capacity = bound;
+    ASSERT_EQ(emd_mask_sift(ws, nullptr, b.x.data(), &o, &m, &mine), EMD_OK);
+    const Outcome owned = mask_sift(b.x, o, m);
+    ASSERT_EQ(static_cast<std::size_t>(mine.rows), owned.rows.size());
+    EXPECT_TRUE(emdtest::same_bits(rows.data(), owned.rows[0].data(), b.x.size()));
+    emd_workspace_free(ws);
 }
 
 // Stopped by the progress callback: the IMFs so far and the residue they
