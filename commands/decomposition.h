@@ -1,4 +1,4 @@
-// What the six commands share once their arguments are read: the engine's
+// What the six commands and emd_sift share once their arguments are read: the engine's
 // driver on a fresh workspace, its status and diagnostics turned into the
 // host's messages, and the rows written as the host's results.
 #ifndef EMD_COMMANDS_DECOMPOSITION_H

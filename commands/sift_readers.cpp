@@ -125,7 +125,9 @@ Fetch read_stop(NamedReader &r, int position, SiftArguments &in) noexcept {
 }
 
 // The options: a name, the only criterion it applies to (null: any), and
-// the reader of its value. Another option is one more row here.
+// the reader of its value into SiftArguments. Another option is one more
+// row here (and its field, and its use in sift_command.cpp); the count of
+// arguments the command takes follows the table.
 struct OptionRow {
     const char *name;
     const char *criterion;

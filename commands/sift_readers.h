@@ -14,7 +14,7 @@ struct SiftArguments {
     HeapArray<double> t;  // n instants (generated for an empty T)
     HeapArray<double> x;  // n samples: the decomposition's residue
     Ending ending = Ending::stopping_test;
-    CommandInput options;  // n, t and x unset: the caller points them at the arrays above
+    CommandInput options;  // t and x unset: the caller points them at the arrays above
 };
 
 // The most arguments emd_sift takes: T, X and each option once.
