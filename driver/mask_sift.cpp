@@ -128,22 +128,29 @@ struct ProgressShift {
 };
 
 // The standard deviation of x's finite samples (0 for none), summed in
-// sample order.
+// sample order, on samples scaled by a power of two near their largest so
+// that no square overflows or underflows.
 double deviation(const double *x, std::size_t n) noexcept {
-    double sum = 0.0;
+    double largest = 0.0;
     std::size_t count = 0;
     for (std::size_t i = 0; i < n; ++i)
         if (std::isfinite(x[i])) {
-            sum += x[i];
+            largest = std::fmax(largest, std::fabs(x[i]));
             ++count;
         }
-    if (count == 0) return 0.0;
+    if (count == 0 || largest == 0.0) return 0.0;
+    const int exponent = std::ilogb(largest);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::isfinite(x[i])) sum += std::scalbn(x[i], -exponent);
     const double mean = sum / static_cast<double>(count);
     double squares = 0.0;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::isfinite(x[i])) squares += (x[i] - mean) * (x[i] - mean);
-    const double sd = std::sqrt(squares / static_cast<double>(count));
-    return std::isfinite(sd) ? sd : 0.0;
+        if (std::isfinite(x[i])) {
+            const double d = std::scalbn(x[i], -exponent) - mean;
+            squares += d * d;
+        }
+    return std::scalbn(std::sqrt(squares / static_cast<double>(count)), exponent);
 }
 
 // Too few extrema for envelopes: the masked IMFs end there, as the ordinary
