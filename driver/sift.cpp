@@ -15,6 +15,7 @@
 #include "parallel/complex_means.h"
 #include "parallel/context.h"
 #include "parallel/real_passes.h"
+#include "parallel/shaped_complex_means.h"
 
 namespace emd::detail {
 namespace {
@@ -155,31 +156,49 @@ private:
 
 class ComplexMean {
 public:
-    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d) noexcept
+    // counts: 2 nbphases slots for the S-number criterion (else unused).
+    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d, long long *counts) noexcept
         : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), fixed_(plan.ending == Ending::fixed_iterations),
-          context_{plan.threads, &d} {}
+          spline_(plan.spline), context_{plan.threads, &d}, counts_(counts) {}
 
     bool start(const emd_complex *residue, bool has_residue) noexcept {
         emd_complex *z = w_.candidate.get();
         if (!has_residue)
             for (int j = 0; j < n_; ++j) z[j] = residue[j];
+        settled_ = 0;
+        if (spline_ != SplineKind::natural) return shaped_mean(!fixed_);
         return fixed_ ? mean_ahead() : mean_and_amplitude();
     }
 
+    // The plan's criterion on the candidate, whose mean (and amplitude) is
+    // formed. Cauchy: SD = sum |m|^2 / sum |h|^2 over the complex samples,
+    // the SD of the sifting that this mean would make; S-number: the
+    // counts of every direction's projection (see counts_settled).
     bool converged(const Plan &plan, int j) noexcept {
-        return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, plan.stop, n_, j) != 0;
+        if (plan.criterion == EMD_CAUCHY) {
+            if (j >= 1 && last_sd_ < plan.sd) return true;
+            last_sd_ = mean_to_candidate_energy(reinterpret_cast<const double *>(w_.mean.get()), candidate(),
+                                                2 * static_cast<std::size_t>(n_), context_.threads);
+            return false;
+        }
+        if (plan.criterion == EMD_S_NUMBER) return counts_settled(plan, j);
+        return complex_threshold_met(w_.mean.get(), w_.amplitude.get(), n_, plan.stop);
     }
 
     // The test read the mean, so it is subtracted in a pass of its own.
     bool sift_after_test() noexcept {
         subtract_mean();
-        return mean_and_amplitude();
+        return spline_ != SplineKind::natural ? shaped_mean(true) : mean_and_amplitude();
     }
 
     // The mean's last sums are formed as they are subtracted. After the last
     // iteration only its warnings and its answer on the extrema are part of
     // what a command reports: they come from the extrema alone.
     bool sift_fixed(bool last) noexcept {
+        if (spline_ != SplineKind::natural) {
+            subtract_mean();
+            return last ? extrema_enough() : shaped_mean(false);
+        }
         if (w_.kind() == MeanKind::complex_curves)
             subtract_pending_curves(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, context_);
         else
@@ -206,6 +225,13 @@ private:
     }
 
     ExtremaIndices indices() noexcept { return ExtremaIndices{w_.max_at.get(), w_.min_at.get()}; }
+
+    // The splines other than the natural one, on a path of their own.
+    bool shaped_mean(bool amplitude) noexcept {
+        return shaped_complex_mean(w_.kind() == MeanKind::complex_curves, spline_, t_, w_.candidate.get(),
+                                   w_.mean.get(), amplitude ? w_.amplitude.get() : nullptr, n_, nbphases_,
+                                   &w_.extrema, &w_.envelopes, context_, &w_.directions) == 0;
+    }
 
     bool mean_and_amplitude() noexcept {
         const int status =
@@ -237,14 +263,46 @@ private:
         return status == 0;
     }
 
+    // The S-number rule on every direction's projection: the candidate
+    // after j siftings keeps, on each direction, the counts of extrema and
+    // of zero crossings of the one before, counts that differ by at most
+    // one there, for the s_number-th time in a row. A complex IMF is a
+    // rotation: each of its projections is a real oscillation. The
+    // extrema are those the kind's mean takes, listed into its records,
+    // which the next mean forms again.
+    bool counts_settled(const Plan &plan, int j) noexcept {
+        const emd_complex *z = w_.candidate.get();
+        bool same = j >= 1, close = true;
+        for (int k = 0; k < nbphases_; ++k) {
+            const Direction direction = Direction::of(phase_angle(k, nbphases_));
+            if (w_.kind() == MeanKind::complex_curves)
+                scan_complex_extrema(t_, z, direction, n_, &w_.extrema);
+            else
+                project_with_extrema(t_, z, direction, n_, w_.envelopes.spline_d2, &w_.extrema);
+            const long long extrema = static_cast<long long>(w_.extrema.min_count) + w_.extrema.max_count;
+            const long long crossings = projection_crossings(z, static_cast<std::size_t>(n_), direction,
+                                                             context_.threads);
+            same = same && counts_[2 * k] == extrema && counts_[2 * k + 1] == crossings;
+            close = close && std::llabs(extrema - crossings) <= 1;
+            counts_[2 * k] = extrema;
+            counts_[2 * k + 1] = crossings;
+        }
+        settled_ = same && close ? settled_ + 1 : 0;
+        return settled_ >= plan.s_number;
+    }
+
     Workspace &w_;
     const double *t_;
     int n_;
     int nbphases_;
     bool fixed_;
+    SplineKind spline_;
     Context context_;
     // The fixed ending's mean of the candidate, all but its last sums.
     PendingGroup pending_;
+    double last_sd_ = 0.0;         // Cauchy: the SD of the last sifting
+    long long *counts_;            // S-number: the last candidate's counts, (extrema, crossings) per direction
+    int settled_ = 0;              // S-number: siftings in a row that kept them
 };
 
 bool asks_to_stop(const Plan &plan, int found, int iterations) noexcept {
@@ -361,7 +419,12 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
     // records of its own; the sums are the same bits.
     const bool side_by_side = plan.threads > 1 && plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
     if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
-    ComplexMean mean(workspace, t, plan, diagnostics);
+    HeapArray<long long> counts;
+    if (plan.criterion == EMD_S_NUMBER && plan.ending == Ending::stopping_test) {
+        counts = HeapArray<long long>(2 * static_cast<std::size_t>(plan.nbphases));
+        if (!counts) return SiftStatus::no_memory;
+    }
+    ComplexMean mean(workspace, t, plan, diagnostics, counts.get());
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 

@@ -124,13 +124,8 @@ bool spline_kind_from_name(const char *name, SplineKind &kind) noexcept {
 
 const char *spline_kind_name(SplineKind kind) noexcept { return kNames[static_cast<int>(kind)].name; }
 
-void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
-                     double *slopes, double *scratch) noexcept {
-    if (nk < 2) {
-        const double v = nk == 1 ? y[0] : std::numeric_limits<double>::quiet_NaN();
-        for (int i = 0; i < n; ++i) out[i] = v;
-        return;
-    }
+void shaped_slopes(SplineKind kind, const double *x, const double *y, int nk, double *slopes,
+                   double *scratch) noexcept {
     if (nk == 2 || (nk == 3 && kind == SplineKind::not_a_knot))
         few_knots_slopes(x, y, nk, slopes);
     else if (kind == SplineKind::not_a_knot)
@@ -139,16 +134,22 @@ void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, 
         pchip_slopes(x, y, nk, slopes);
     else
         akima_slopes(x, y, nk, slopes, scratch);
+}
+
+void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
+                     double *slopes, double *scratch) noexcept {
+    if (nk < 2) {
+        const double v = nk == 1 ? y[0] : std::numeric_limits<double>::quiet_NaN();
+        for (int i = 0; i < n; ++i) out[i] = v;
+        return;
+    }
+    shaped_slopes(kind, x, y, nk, slopes, scratch);
     // Hermite form on each interval; instants before the first knot or past
     // the last take the outer interval's cubic.
     int k = 0;
     for (int i = 0; i < n; ++i) {
         while (k < nk - 2 && t[i] > x[k + 1]) ++k;
-        const double h = x[k + 1] - x[k];
-        const double s = (t[i] - x[k]) / h, u = 1.0 - s;
-        const double h00 = u * u * (1.0 + 2.0 * s), h01 = s * s * (3.0 - 2.0 * s);
-        const double h10 = s * u * u, h11 = -s * s * u;
-        out[i] = h00 * y[k] + h01 * y[k + 1] + h * (h10 * slopes[k] + h11 * slopes[k + 1]);
+        out[i] = HermiteBasis::at(x, k, t[i]).value(y, slopes, k);
     }
 }
 

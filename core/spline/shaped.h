@@ -30,6 +30,42 @@ const char *spline_kind_name(SplineKind kind) noexcept;
 void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
                      double *slopes, double *scratch) noexcept;
 
+// The pieces of shaped_envelope, for callers that evaluate a curve a range
+// of instants at a time: the slopes at the knots (nk >= 2), the interval
+// an instant falls in, and the curve's value there. Together they give
+// shaped_envelope's values bit for bit.
+void shaped_slopes(SplineKind kind, const double *x, const double *y, int nk, double *slopes,
+                   double *scratch) noexcept;
+
+// The interval k (knots k and k + 1) of instant `at`: the first with
+// at <= x[k + 1], the outer one past the last knot (nk >= 2).
+inline int shaped_interval(const double *x, int nk, double at) noexcept {
+    int lo = 0, hi = nk - 2;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (at > x[mid + 1])
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// The Hermite basis of an instant on interval k, shared by every curve
+// through the same knot instants.
+struct HermiteBasis {
+    double h, h00, h01, h10, h11;
+
+    static HermiteBasis at(const double *x, int k, double instant) noexcept {
+        const double h = x[k + 1] - x[k];
+        const double s = (instant - x[k]) / h, u = 1.0 - s;
+        return HermiteBasis{h, u * u * (1.0 + 2.0 * s), s * s * (3.0 - 2.0 * s), s * u * u, -s * s * u};
+    }
+    double value(const double *y, const double *slopes, int k) const noexcept {
+        return h00 * y[k] + h01 * y[k + 1] + h * (h10 * slopes[k] + h11 * slopes[k + 1]);
+    }
+};
+
 }  // namespace emd::detail
 
 #endif  // EMD_CORE_SPLINE_SHAPED_H
