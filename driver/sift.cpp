@@ -268,24 +268,38 @@ private:
     // of zero crossings of the one before, counts that differ by at most
     // one there, for the s_number-th time in a row. A complex IMF is a
     // rotation: each of its projections is a real oscillation. The
-    // extrema are those the kind's mean takes, listed into its records,
-    // which the next mean forms again.
+    // extrema are those the kind's mean takes, listed into its records
+    // (which the next mean forms again), directions side by side as the
+    // means work them.
     bool counts_settled(const Plan &plan, int j) noexcept {
         const emd_complex *z = w_.candidate.get();
+        const bool curves = w_.kind() == MeanKind::complex_curves;
+        const int size = group_size(&w_.directions);
+        const int threads = context_.threads_for(static_cast<std::size_t>(pass_blocks(n_)));
         bool same = j >= 1, close = true;
-        for (int k = 0; k < nbphases_; ++k) {
-            const Direction direction = Direction::of(phase_angle(k, nbphases_));
-            if (w_.kind() == MeanKind::complex_curves)
-                scan_complex_extrema(t_, z, direction, n_, &w_.extrema);
-            else
-                project_with_extrema(t_, z, direction, n_, w_.envelopes.spline_d2, &w_.extrema);
-            const long long extrema = static_cast<long long>(w_.extrema.min_count) + w_.extrema.max_count;
-            const long long crossings = projection_crossings(z, static_cast<std::size_t>(n_), direction,
-                                                             context_.threads);
-            same = same && counts_[2 * k] == extrema && counts_[2 * k + 1] == crossings;
-            close = close && std::llabs(extrema - crossings) <= 1;
-            counts_[2 * k] = extrema;
-            counts_[2 * k + 1] = crossings;
+        for (int k0 = 0; k0 < nbphases_; k0 += size) {
+            const int count = nbphases_ - k0 < size ? nbphases_ - k0 : size;
+            long long found[2 * kDirectionGroup];
+            auto count_direction = [&](std::size_t g, int) {
+                DirectionRecord *own = g == 0 ? nullptr : &w_.directions[static_cast<int>(g) - 1];
+                extr_record &ex = own == nullptr ? w_.extrema : own->extrema;
+                const Direction direction = Direction::of(phase_angle(k0 + static_cast<int>(g), nbphases_));
+                if (curves)
+                    scan_complex_extrema(t_, z, direction, n_, &ex);
+                else
+                    project_with_extrema(t_, z, direction, n_,
+                                         own == nullptr ? w_.envelopes.spline_d2 : own->envelopes.spline_d2, &ex);
+                found[2 * g] = static_cast<long long>(ex.min_count) + ex.max_count;
+                found[2 * g + 1] = projection_crossings(z, static_cast<std::size_t>(n_), direction, 1);
+            };
+            parallel_for(static_cast<std::size_t>(count), threads, count_direction);
+            for (int g = 0; g < count; ++g) {
+                const int k = k0 + g;
+                same = same && counts_[2 * k] == found[2 * g] && counts_[2 * k + 1] == found[2 * g + 1];
+                close = close && std::llabs(found[2 * g] - found[2 * g + 1]) <= 1;
+                counts_[2 * k] = found[2 * g];
+                counts_[2 * k + 1] = found[2 * g + 1];
+            }
         }
         settled_ = same && close ? settled_ + 1 : 0;
         return settled_ >= plan.s_number;
