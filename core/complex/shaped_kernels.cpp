@@ -24,10 +24,10 @@ public:
     KnotCursor(const double *x, int nk, double first) noexcept
         : x_(x), nk_(nk), k_(nk >= 2 ? shaped_interval(x, nk, first) : 0) {}
 
-    void move_to(double at) noexcept {
+    void move_to(double instant) noexcept {
         if (nk_ < 2) return;
-        while (k_ < nk_ - 2 && at > x_[k_ + 1]) ++k_;
-        basis_ = HermiteBasis::at(x_, k_, at);
+        while (k_ < nk_ - 2 && instant > x_[k_ + 1]) ++k_;
+        basis_ = HermiteBasis::at(x_, k_, instant);
     }
     double value(const double *y, const double *slopes) const noexcept {
         if (nk_ >= 2) return basis_.value(y, slopes, k_);
@@ -51,10 +51,10 @@ struct CurveKnots {
         : upper(d.ex->max_time, usable_knots(*d.ex, d.ex->max_count), first),
           lower(d.ex->min_time, usable_knots(*d.ex, d.ex->min_count), first), ex(*d.ex), lm(*d.lm) {}
 
-    // Upper (re, im) and lower (re, im) at instant `at`.
-    void at(double at, double &ur, double &ui, double &lr, double &li) noexcept {
-        upper.move_to(at);
-        lower.move_to(at);
+    // Upper (re, im) and lower (re, im) at an instant.
+    void at(double instant, double &ur, double &ui, double &lr, double &li) noexcept {
+        upper.move_to(instant);
+        lower.move_to(instant);
         ur = upper.value(ex.max_re, lm.upper_re);
         ui = upper.value(ex.max_im, lm.upper_im);
         lr = lower.value(ex.min_re, lm.lower_re);
@@ -71,9 +71,9 @@ struct ProjectionKnots {
         : upper(d.ex->max_time, usable_knots(*d.ex, d.ex->max_count), first),
           lower(d.ex->min_time, usable_knots(*d.ex, d.ex->min_count), first), ex(*d.ex), lm(*d.lm) {}
 
-    void at(double at, double &up, double &low) noexcept {
-        upper.move_to(at);
-        lower.move_to(at);
+    void at(double instant, double &up, double &low) noexcept {
+        upper.move_to(instant);
+        lower.move_to(instant);
         up = upper.value(ex.max_value, lm.upper);
         low = lower.value(ex.min_value, lm.lower);
     }

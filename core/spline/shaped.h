@@ -8,7 +8,8 @@
 //     never leaves the range of the knots it joins;
 //   akima: each slope a blend of the neighbouring secants weighted by how
 //     much the secants beyond them turn, little swayed by one outlier.
-// They run on the calling thread, one knot list at a time; the natural
+// They work one knot list at a time, on whichever thread calls them (the
+// real kind's calling thread, the complex kinds' workers); the natural
 // spline keeps its own vectorised kernels.
 #ifndef EMD_CORE_SPLINE_SHAPED_H
 #define EMD_CORE_SPLINE_SHAPED_H
@@ -37,13 +38,13 @@ void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, 
 void shaped_slopes(SplineKind kind, const double *x, const double *y, int nk, double *slopes,
                    double *scratch) noexcept;
 
-// The interval k (knots k and k + 1) of instant `at`: the first with
-// at <= x[k + 1], the outer one past the last knot (nk >= 2).
-inline int shaped_interval(const double *x, int nk, double at) noexcept {
+// The interval k (knots k and k + 1) of an instant: the first with
+// instant <= x[k + 1], the outer one past the last knot (nk >= 2).
+inline int shaped_interval(const double *x, int nk, double instant) noexcept {
     int lo = 0, hi = nk - 2;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (at > x[mid + 1])
+        if (instant > x[mid + 1])
             lo = mid + 1;
         else
             hi = mid;

@@ -73,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool given_t = in.below(2);
     const std::vector<double> t = given_t ? in.instants(n) : std::vector<double>{};
     std::vector<double> x = in.values(complex ? 2 * n : n);
+    // Read last, so that earlier inputs decode as they did up to here.
+    options.spline = static_cast<int>(in.below(4));
+    options.criterion = static_cast<int>(in.below(3));
 
     emd_result result{};
     std::vector<double> rows;
@@ -88,9 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
-        std::fprintf(stderr, "kind %d n %zu nbphases %d/%d threads %d ending %d stop %g,%g iterations %d nb_imfs %d t %d\n",
+        std::fprintf(stderr,
+                     "kind %d n %zu nbphases %d/%d threads %d ending %d stop %g,%g iterations %d nb_imfs %d t %d "
+                     "spline %d criterion %d\n",
                      kind, n, nbphases, options.nbphases, threads, options.ending, options.threshold,
-                     options.tolerance, options.iterations, options.nb_imfs, given_t ? 1 : 0);
+                     options.tolerance, options.iterations, options.nb_imfs, given_t ? 1 : 0, options.spline,
+                     options.criterion);
     status = complex ? emd_decompose_complex(ws, given_t ? t.data() : nullptr, x.data(), &options, &result)
                      : emd_decompose(ws, given_t ? t.data() : nullptr, x.data(), &options, &result);
     if (status == EMD_OK || status == EMD_STOPPED) {
