@@ -16,7 +16,7 @@ int shaped_complex_mean(bool curves, SplineKind kind, const double *t, const emd
     const int threads = context.threads_for(blocks);
     // D = 2 nbphases for the curves, nbphases for the projections, as the
     // natural means divide.
-    const double divisor = curves ? 2.0 * static_cast<double>(nbphases) : static_cast<double>(nbphases);
+    const Divisor divisor(curves ? 2.0 * static_cast<double>(nbphases) : static_cast<double>(nbphases));
     ShapedDirection group[kDirectionGroup];
     for (int k0 = 0; k0 < nbphases; k0 += size) {
         const int count = nbphases - k0 < size ? nbphases - k0 : size;

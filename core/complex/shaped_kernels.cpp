@@ -102,16 +102,15 @@ void solve_shaped_curves(SplineKind kind, const double *t, const emd_complex *z,
 void add_shaped_curves(const double *t, const ShapedDirection &d, ShapedSums sums, int begin, int end) noexcept {
     if (begin >= end) return;
     CurveKnots knots(d, t[begin]);
-    const double D = sums.divisor;
     for (int j = begin; j < end; ++j) {
         double ur, ui, lr, li;
         knots.at(t[j], ur, ui, lr, li);
         emd_complex &m = sums.mean[j];
-        m.re = (sums.first ? 0.0 : m.re) + (ur + lr) / D;
-        m.im = (sums.first ? 0.0 : m.im) + (ui + li) / D;
+        m.re = (sums.first ? 0.0 : m.re) + sums.over(ur + lr);
+        m.im = (sums.first ? 0.0 : m.im) + sums.over(ui + li);
         if (sums.amp != nullptr) {
             const double dre = ur - lr, dim = ui - li;
-            sums.amp[j] = (sums.first ? 0.0 : sums.amp[j]) + std::sqrt(dre * dre + dim * dim) / D;
+            sums.amp[j] = (sums.first ? 0.0 : sums.amp[j]) + sums.over(std::sqrt(dre * dre + dim * dim));
         }
     }
 }
@@ -138,15 +137,14 @@ void add_shaped_projection(const double *t, const ShapedDirection &d, ShapedSums
                            int end) noexcept {
     if (begin >= end) return;
     ProjectionKnots knots(d, t[begin]);
-    const double N = sums.divisor;
     for (int j = begin; j < end; ++j) {
         double up, low;
         knots.at(t[j], up, low);
         const double m = up + low;
         emd_complex &sum = sums.mean[j];
-        sum.re = (sums.first ? 0.0 : sum.re) + (m * d.c) / N;
-        sum.im = (sums.first ? 0.0 : sum.im) + (m * d.s) / N;
-        if (sums.amp != nullptr) sums.amp[j] = (sums.first ? 0.0 : sums.amp[j]) + (up - low) / N;
+        sum.re = (sums.first ? 0.0 : sum.re) + sums.over(m * d.c);
+        sum.im = (sums.first ? 0.0 : sum.im) + sums.over(m * d.s);
+        if (sums.amp != nullptr) sums.amp[j] = (sums.first ? 0.0 : sums.amp[j]) + sums.over(up - low);
     }
 }
 

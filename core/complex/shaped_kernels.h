@@ -16,6 +16,7 @@
 #ifndef EMD_CORE_COMPLEX_SHAPED_KERNELS_H
 #define EMD_CORE_COMPLEX_SHAPED_KERNELS_H
 
+#include "core/complex/envelope_walk.h"
 #include "core/spline/shaped.h"
 #include "emd_core.h"
 
@@ -29,12 +30,15 @@ struct ShapedDirection {
 };
 
 // The sums of one direction: mean = (first ? 0 : mean) + its share, and
-// the same for amp unless it is null.
+// the same for amp unless it is null; each share is divided by `divisor`
+// (a multiplication when that gives the same bits).
 struct ShapedSums {
     emd_complex *mean;
     double *amp;
-    double divisor;
+    Divisor divisor;
     bool first;
+
+    double over(double v) const noexcept { return divisor.exact() ? v * divisor.inverse() : v / divisor.value(); }
 };
 
 void solve_shaped_curves(SplineKind kind, const double *t, const emd_complex *z, int n, int k, int nbphases,
