@@ -37,8 +37,6 @@ struct ShapedSums {
     double *amp;
     Divisor divisor;
     bool first;
-
-    double over(double v) const noexcept { return divisor.exact() ? v * divisor.inverse() : v / divisor.value(); }
 };
 
 void solve_shaped_curves(SplineKind kind, const double *t, const emd_complex *z, int n, int k, int nbphases,
