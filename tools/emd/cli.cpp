@@ -398,6 +398,9 @@ void check_options(const Options &o) {
         if (!sifts_fixed(*o.command) && p.iterations)
             usage_error(std::string("--iterations does not apply to ") + name +
                         ", which sifts until the stopping test is met");
+        if (sifts_fixed(*o.command) && p.criterion != EMD_THRESHOLD)
+            usage_error(std::string("--criterion cauchy and s_number do not apply to ") + name +
+                        ", which sifts a fixed number of iterations");
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }
