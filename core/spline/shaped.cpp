@@ -112,15 +112,29 @@ void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, 
     else
         akima_slopes(x, y, nk, slopes, scratch);
     // Hermite form on each interval; instants before the first knot or past
-    // the last take the outer interval's cubic.
+    // the last take the outer interval's cubic. Sample i is on the lowest
+    // interval k (at most nk - 2) with t[i] <= x[k + 1]: a stretch of
+    // samples at a time, its interval's terms loaded once and the samples'
+    // operations, the same for each, in a loop without a branch.
     int k = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n;) {
         while (k < nk - 2 && t[i] > x[k + 1]) ++k;
-        const double h = x[k + 1] - x[k];
-        const double s = (t[i] - x[k]) / h, u = 1.0 - s;
-        const double h00 = u * u * (1.0 + 2.0 * s), h01 = s * s * (3.0 - 2.0 * s);
-        const double h10 = s * u * u, h11 = -s * s * u;
-        out[i] = h00 * y[k] + h01 * y[k + 1] + h * (h10 * slopes[k] + h11 * slopes[k + 1]);
+        int end = n;
+        if (k < nk - 2) {
+            const double right = x[k + 1];
+            end = i + 1;
+            while (end < n && !(t[end] > right)) ++end;
+        }
+        const double left = x[k], h = x[k + 1] - x[k];
+        const double y0 = y[k], y1 = y[k + 1], d0 = slopes[k], d1 = slopes[k + 1];
+        double *__restrict const o = out;
+        const double *__restrict const tau = t;
+        for (; i < end; ++i) {
+            const double s = (tau[i] - left) / h, u = 1.0 - s;
+            const double h00 = u * u * (1.0 + 2.0 * s), h01 = s * s * (3.0 - 2.0 * s);
+            const double h10 = s * u * u, h11 = -s * s * u;
+            o[i] = h00 * y0 + h01 * y1 + h * (h10 * d0 + h11 * d1);
+        }
     }
 }
 
