@@ -164,9 +164,11 @@ void spline_cases(benchmark::internal::Benchmark *b) {
         long n;
         int threads;
     };
-    for (const Case c : {Case{10000, 1}, Case{10000, all}, Case{100000, all}})
+    // 10^5 on one thread: the two splines of the fast kernels alone (the
+    // scalar kinds take tens of seconds there).
+    for (const Case c : {Case{10000, 1}, Case{10000, all}, Case{100000, 1}, Case{100000, all}})
         for (int spline : {EMD_SPLINE_NATURAL, EMD_SPLINE_NOT_A_KNOT, EMD_SPLINE_PCHIP, EMD_SPLINE_AKIMA})
-            b->Args({c.n, c.threads, spline});
+            if (c.n < 100000 || c.threads > 1 || spline <= EMD_SPLINE_NOT_A_KNOT) b->Args({c.n, c.threads, spline});
 }
 
 void ensemble(benchmark::State &state, int method) {

@@ -4,17 +4,46 @@
 // triads over n doubles (best of many, measured once per size in this run),
 // beside the time as a ratio of the default's (natural spline, threshold
 // test) measured in the same run. One thread by default: what an ensemble's
-// member costs. A plain program: the runs are long.
+// member costs; the times are then the calling thread's CPU time, which a
+// machine loaded by others does not stretch the way it stretches wall time
+// (with threads, wall time). A plain program: the runs are long.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "emd.h"
-#include "triad.h"
+#include <benchmark/benchmark.h>
 
 namespace {
+
+bool cpu_time = true;  // one thread: the calling thread's CPU time
+
+double now() {
+    if (cpu_time) {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The best of `runs` triads over n doubles, timed as the decompositions are.
+double best_triad(std::size_t n, int runs) {
+    std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
+    double best = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        const double start = now();
+        for (std::size_t i = 0; i < n; ++i) a[i] = b[i] + 3.0 * c[i];
+        benchmark::ClobberMemory();
+        const double took = now() - start;
+        benchmark::DoNotOptimize(a.data());
+        if (took < best) best = took;
+    }
+    return best;
+}
 
 struct Figures {
     int imfs = 0;
@@ -29,14 +58,15 @@ Figures run(const std::vector<double> &x, const emd_options &o, int threads, int
         std::fprintf(stderr, "no workspace\n");
         std::exit(1);
     }
-    for (int r = 0; r < repeats; ++r) {
+    // Runs of more than two seconds are not repeated.
+    for (int r = 0; r < repeats && (r == 0 || f.seconds < 2.0); ++r) {
         emd_result result{};
-        const auto start = std::chrono::steady_clock::now();
+        const double start = now();
         if (emd_decompose(ws, nullptr, x.data(), &o, &result) != EMD_OK) {
             std::fprintf(stderr, "decomposition failed\n");
             std::exit(1);
         }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s = now() - start;
         f.imfs = result.rows - 1;
         f.iterations = 0;
         for (int k = 0; k < result.rows; ++k) f.iterations += result.iterations[k];
@@ -51,6 +81,7 @@ Figures run(const std::vector<double> &x, const emd_options &o, int threads, int
 
 int main(int argc, char **argv) {
     const int threads = argc > 1 ? std::atoi(argv[1]) : 1;
+    cpu_time = threads == 1;
     struct Criterion {
         const char *name;
         int ending, criterion;
@@ -72,7 +103,7 @@ int main(int argc, char **argv) {
         std::normal_distribution<double> normal;
         std::vector<double> x(n);
         for (double &v : x) v = normal(generator);
-        const double triad = emdbench::best_triad_seconds(n, n <= 100000 ? 201 : 51);
+        const double triad = best_triad(n, n <= 100000 ? 201 : 51);
         const int repeats = n <= 100000 ? 3 : 1;
         double base = 0.0;
         for (int spline = EMD_SPLINE_NATURAL; spline <= EMD_SPLINE_AKIMA; ++spline)
