@@ -44,9 +44,9 @@ int shaped_complex_mean(bool curves, SplineKind kind, const double *t, const emd
             for (int g = 0; g < count; ++g) {
                 const ShapedSums sums{mean, amp, divisor, k0 + g == 0};
                 if (curves)
-                    add_shaped_curves(t, group[g], sums, begin, end);
+                    add_shaped_curves(t, n, group[g], sums, begin, end);
                 else
-                    add_shaped_projection(t, group[g], sums, begin, end);
+                    add_shaped_projection(t, n, group[g], sums, begin, end);
             }
         });
     }

@@ -4,110 +4,145 @@
 #include <limits>
 
 #include "core/angles.h"
+#include "core/spline/cursor.h"
 #include "core/complex/complex_core.h"
 #include "core/real/sifting.h"
 
 namespace emd::detail {
 namespace {
 
-// The slopes of one coordinate's curve; a list of fewer than two knots
-// needs none (its curve is a constant, or NaN with no knot).
-void slopes_of(SplineKind kind, const double *x, const double *y, int nk, double *slopes,
-               double *scratch) noexcept {
-    if (nk >= 2) shaped_slopes(kind, x, y, nk, slopes, scratch);
+// What one coordinate's curve keeps at its knots (see shaped_knot_terms);
+// a list of fewer than two knots needs nothing (its curve is a constant,
+// or NaN with no knot).
+void terms_of(SplineKind kind, const double *x, const double *y, int nk, double *at_knots,
+              double *scratch) noexcept {
+    if (nk >= 2) shaped_knot_terms(kind, x, y, nk, at_knots, scratch);
 }
 
 // Samples are evaluated this many at a time into local buffers.
 constexpr int kChunk = 256;
 
-// The C coordinates of the curves through knots x (nk of them), values
-// y[c] and slopes d[c], at instants t[0..len) into out[c][0..len). k is the
-// interval of the walk, kept from chunk to chunk (instants increasing). A
-// stretch of instants on one interval is evaluated with its knots held,
-// each value with the operations of HermiteBasis, so bit for bit
-// shaped_envelope's.
-template <int C>
-void fill(const double *x, int nk, int &k, const double *t, int len, const double *const (&y)[C],
-          const double *const (&d)[C], double *const (&out)[C]) noexcept {
-    if (nk < 2) {
-        for (int c = 0; c < C; ++c) {
-            const double v = nk == 1 ? y[c][0] : std::numeric_limits<double>::quiet_NaN();
-            for (int i = 0; i < len; ++i) out[c][i] = v;
-        }
-        return;
+// The walk of one knot list (x, nk knots) along the instants t[0..n-1]
+// from sample `from`, for the C coordinates of the curves through it:
+// values y[c] and terms d[c] at the knots. fill evaluates samples base ..
+// base + len - 1 (increasing from chunk to chunk) into out[c][0..len), with
+// the operations of shaped_envelope, so bit for bit its values: the
+// Hermite form a stretch of one interval at a time with its knots held
+// (pchip, akima), or the natural spline's walk (not-a-knot).
+class Walk {
+public:
+    Walk(SplineKind kind, const double *x, int nk, const double *t, int n, int from) noexcept
+        : x_(x), nk_(nk), c2_(kind == SplineKind::not_a_knot),
+          k_(nk >= 2 && kind != SplineKind::not_a_knot ? shaped_interval(x, nk, t[from]) : 0), cursor_(x, nk, t, n) {
+        if (c2_ && nk_ >= 2) cursor_.seek(from);
     }
-    int j = 0;
-    while (j < len) {
-        while (k < nk - 2 && t[j] > x[k + 1]) ++k;
-        int e = j + 1;
-        if (k == nk - 2)
-            e = len;
-        else
-            while (e < len && !(t[e] > x[k + 1])) ++e;
-        const double xk = x[k], h = x[k + 1] - x[k];
-        double yk[C], yk1[C], dk[C], dk1[C];
-        for (int c = 0; c < C; ++c) {
-            yk[c] = y[c][k];
-            yk1[c] = y[c][k + 1];
-            dk[c] = d[c][k];
-            dk1[c] = d[c][k + 1];
-        }
-        for (int i = j; i < e; ++i) {
-            const double s = (t[i] - xk) / h, u = 1.0 - s;
-            const double h00 = u * u * (1.0 + 2.0 * s), h01 = s * s * (3.0 - 2.0 * s);
-            const double h10 = s * u * u, h11 = -s * s * u;
-            for (int c = 0; c < C; ++c) out[c][i] = h00 * yk[c] + h01 * yk1[c] + h * (h10 * dk[c] + h11 * dk1[c]);
-        }
-        j = e;
-    }
-}
 
-int first_interval(const double *x, int nk, double instant) noexcept {
-    return nk >= 2 ? shaped_interval(x, nk, instant) : 0;
-}
+    template <int C>
+    void fill(const double *t, int base, int len, const double *const (&y)[C], const double *const (&d)[C],
+              double *const (&out)[C]) noexcept {
+        if (nk_ < 2) {
+            for (int c = 0; c < C; ++c) {
+                const double v = nk_ == 1 ? y[c][0] : std::numeric_limits<double>::quiet_NaN();
+                for (int i = 0; i < len; ++i) out[c][i] = v;
+            }
+            return;
+        }
+        if (c2_)
+            fill_c2<C>(t, base, len, y, d, out);
+        else
+            fill_hermite<C>(t, base, len, y, d, out);
+    }
+
+private:
+    template <int C>
+    void fill_c2(const double *t, int base, int len, const double *const (&y)[C], const double *const (&d)[C],
+                 double *const (&out)[C]) noexcept {
+        const int stop = base + len;
+        for (int i = base; i < stop;) {
+            const int reached = cursor_.reach(i);
+            const int end = reached < stop ? reached : stop;
+            SplineInterval interval[C];
+            for (int c = 0; c < C; ++c) interval[c].load(x_, y[c], d[c], cursor_, t[i], nk_);
+            for (; i < end; ++i)
+                for (int c = 0; c < C; ++c) out[c][i - base] = interval[c].value(t[i]);
+        }
+    }
+
+    template <int C>
+    void fill_hermite(const double *t, int base, int len, const double *const (&y)[C], const double *const (&d)[C],
+                      double *const (&out)[C]) noexcept {
+        const double *const x = x_;
+        const int nk = nk_;
+        const int stop = base + len;
+        for (int j = base; j < stop;) {
+            while (k_ < nk - 2 && t[j] > x[k_ + 1]) ++k_;
+            int e = stop;
+            if (k_ < nk - 2) {
+                e = j + 1;
+                while (e < stop && !(t[e] > x[k_ + 1])) ++e;
+            }
+            const double xk = x[k_], h = x[k_ + 1] - x[k_];
+            double yk[C], yk1[C], dk[C], dk1[C];
+            for (int c = 0; c < C; ++c) {
+                yk[c] = y[c][k_];
+                yk1[c] = y[c][k_ + 1];
+                dk[c] = d[c][k_];
+                dk1[c] = d[c][k_ + 1];
+            }
+            for (int i = j; i < e; ++i) {
+                const double s = (t[i] - xk) / h, u = 1.0 - s;
+                const double h00 = u * u * (1.0 + 2.0 * s), h01 = s * s * (3.0 - 2.0 * s);
+                const double h10 = s * u * u, h11 = -s * s * u;
+                for (int c = 0; c < C; ++c)
+                    out[c][i - base] = h00 * yk[c] + h01 * yk1[c] + h * (h10 * dk[c] + h11 * dk1[c]);
+            }
+            j = e;
+        }
+    }
+
+    const double *x_;
+    int nk_;
+    bool c2_;
+    int k_;
+    IntervalCursor<> cursor_;
+};
 
 // The curves of a solved direction (see solve_shaped_curves), a chunk at a
 // time from sample `from`.
 class CurveChunks {
 public:
-    CurveChunks(const ShapedDirection &d, const double *t, int from) noexcept
-        : ex_(*d.ex), lm_(*d.lm), upper_knots_(usable_knots(ex_, ex_.max_count)),
-          lower_knots_(usable_knots(ex_, ex_.min_count)),
-          upper_k_(first_interval(ex_.max_time, upper_knots_, t[from])),
-          lower_k_(first_interval(ex_.min_time, lower_knots_, t[from])) {}
+    CurveChunks(const ShapedDirection &d, const double *t, int n, int from) noexcept
+        : ex_(*d.ex), lm_(*d.lm),
+          upper_(d.kind, ex_.max_time, usable_knots(ex_, ex_.max_count), t, n, from),
+          lower_(d.kind, ex_.min_time, usable_knots(ex_, ex_.min_count), t, n, from) {}
 
-    void fill_at(const double *t, int len, double *ur, double *ui, double *lr, double *li) noexcept {
-        fill<2>(ex_.max_time, upper_knots_, upper_k_, t, len, {ex_.max_re, ex_.max_im}, {lm_.upper_re, lm_.upper_im},
-                {ur, ui});
-        fill<2>(ex_.min_time, lower_knots_, lower_k_, t, len, {ex_.min_re, ex_.min_im}, {lm_.lower_re, lm_.lower_im},
-                {lr, li});
+    void fill_at(const double *t, int base, int len, double *ur, double *ui, double *lr, double *li) noexcept {
+        upper_.fill<2>(t, base, len, {ex_.max_re, ex_.max_im}, {lm_.upper_re, lm_.upper_im}, {ur, ui});
+        lower_.fill<2>(t, base, len, {ex_.min_re, ex_.min_im}, {lm_.lower_re, lm_.lower_im}, {lr, li});
     }
 
 private:
     const extr_record &ex_;
     const local_mean_record &lm_;
-    int upper_knots_, lower_knots_;
-    int upper_k_, lower_k_;
+    Walk upper_, lower_;
 };
 
 class ProjectionChunks {
 public:
-    ProjectionChunks(const ShapedDirection &d, const double *t, int from) noexcept
-        : ex_(*d.ex), lm_(*d.lm), upper_knots_(usable_knots(ex_, ex_.max_count)),
-          lower_knots_(usable_knots(ex_, ex_.min_count)),
-          upper_k_(first_interval(ex_.max_time, upper_knots_, t[from])),
-          lower_k_(first_interval(ex_.min_time, lower_knots_, t[from])) {}
+    ProjectionChunks(const ShapedDirection &d, const double *t, int n, int from) noexcept
+        : ex_(*d.ex), lm_(*d.lm),
+          upper_(d.kind, ex_.max_time, usable_knots(ex_, ex_.max_count), t, n, from),
+          lower_(d.kind, ex_.min_time, usable_knots(ex_, ex_.min_count), t, n, from) {}
 
-    void fill_at(const double *t, int len, double *up, double *low) noexcept {
-        fill<1>(ex_.max_time, upper_knots_, upper_k_, t, len, {ex_.max_value}, {lm_.upper}, {up});
-        fill<1>(ex_.min_time, lower_knots_, lower_k_, t, len, {ex_.min_value}, {lm_.lower}, {low});
+    void fill_at(const double *t, int base, int len, double *up, double *low) noexcept {
+        upper_.fill<1>(t, base, len, {ex_.max_value}, {lm_.upper}, {up});
+        lower_.fill<1>(t, base, len, {ex_.min_value}, {lm_.lower}, {low});
     }
 
 private:
     const extr_record &ex_;
     const local_mean_record &lm_;
-    int upper_knots_, lower_knots_;
-    int upper_k_, lower_k_;
+    Walk upper_, lower_;
 };
 
 // x / D, a multiplication by 1 / D when that gives the same bits.
@@ -173,7 +208,7 @@ void with_flags(const ShapedSums &sums, Body &&body) noexcept {
 
 }  // namespace
 
-// The knots are the natural curves' (c_mean.cpp); the slopes of the maxima's
+// The knots are the natural curves' (c_mean.cpp); the terms of the maxima's
 // (re, im) go to upper_re and upper_im, the minima's to lower_re and
 // lower_im.
 void solve_shaped_curves(SplineKind kind, const double *t, const emd_complex *z, int n, int k, int nbphases,
@@ -182,22 +217,24 @@ void solve_shaped_curves(SplineKind kind, const double *t, const emd_complex *z,
     extr_record *const ex = d.ex;
     local_mean_record *const lm = d.lm;
     scan_complex_extrema(t, z, direction, n, ex);
+    d.kind = kind;
     d.ok = ex->min_count + ex->max_count >= 3 && extend_complex_extrema(t, z, direction, n, ex);
     if (!d.ok) return;
     const int maxima = usable_knots(*ex, ex->max_count), minima = usable_knots(*ex, ex->min_count);
-    slopes_of(kind, ex->max_time, ex->max_re, maxima, lm->upper_re, lm->spline_sweep);
-    slopes_of(kind, ex->max_time, ex->max_im, maxima, lm->upper_im, lm->spline_sweep);
-    slopes_of(kind, ex->min_time, ex->min_re, minima, lm->lower_re, lm->spline_sweep);
-    slopes_of(kind, ex->min_time, ex->min_im, minima, lm->lower_im, lm->spline_sweep);
+    terms_of(kind, ex->max_time, ex->max_re, maxima, lm->upper_re, lm->spline_sweep);
+    terms_of(kind, ex->max_time, ex->max_im, maxima, lm->upper_im, lm->spline_sweep);
+    terms_of(kind, ex->min_time, ex->min_re, minima, lm->lower_re, lm->spline_sweep);
+    terms_of(kind, ex->min_time, ex->min_im, minima, lm->lower_im, lm->spline_sweep);
 }
 
-void add_shaped_curves(const double *t, const ShapedDirection &d, ShapedSums sums, int begin, int end) noexcept {
+void add_shaped_curves(const double *t, int n, const ShapedDirection &d, ShapedSums sums, int begin,
+                       int end) noexcept {
     if (begin >= end) return;
-    CurveChunks curves(d, t, begin);
+    CurveChunks curves(d, t, n, begin);
     alignas(16) double ur[kChunk], ui[kChunk], lr[kChunk], li[kChunk];
     for (int base = begin; base < end; base += kChunk) {
         const int len = end - base < kChunk ? end - base : kChunk;
-        curves.fill_at(t + base, len, ur, ui, lr, li);
+        curves.fill_at(t, base, len, ur, ui, lr, li);
         with_flags(sums, [&]<bool kFirst, bool kAmplitude, bool kExact>() {
             curve_sums<kFirst, kAmplitude, kExact>(sums, base, len, ur, ui, lr, li);
         });
@@ -205,7 +242,7 @@ void add_shaped_curves(const double *t, const ShapedDirection &d, ShapedSums sum
 }
 
 // The knots are the natural envelopes' (c2_mean.cpp), the projection held
-// in spline_d2 for the mirror extension; the maxima's slopes go to upper,
+// in spline_d2 for the mirror extension; the maxima's terms go to upper,
 // the minima's to lower.
 void solve_shaped_projection(SplineKind kind, const double *t, const emd_complex *z, int n, int k, int nbphases,
                              ShapedDirection &d) noexcept {
@@ -213,23 +250,24 @@ void solve_shaped_projection(SplineKind kind, const double *t, const emd_complex
     extr_record *const ex = d.ex;
     local_mean_record *const lm = d.lm;
     project_with_extrema(t, z, Direction::of(phi), n, lm->spline_d2, ex);
+    d.kind = kind;
     d.ok = !too_few_extrema(*ex);
     if (!d.ok) return;
     boundary_conditions(t, lm->spline_d2, n, ex);
     d.c = portable_cos(-phi);
     d.s = portable_sin(-phi);
-    slopes_of(kind, ex->max_time, ex->max_value, usable_knots(*ex, ex->max_count), lm->upper, lm->spline_sweep);
-    slopes_of(kind, ex->min_time, ex->min_value, usable_knots(*ex, ex->min_count), lm->lower, lm->spline_sweep);
+    terms_of(kind, ex->max_time, ex->max_value, usable_knots(*ex, ex->max_count), lm->upper, lm->spline_sweep);
+    terms_of(kind, ex->min_time, ex->min_value, usable_knots(*ex, ex->min_count), lm->lower, lm->spline_sweep);
 }
 
-void add_shaped_projection(const double *t, const ShapedDirection &d, ShapedSums sums, int begin,
+void add_shaped_projection(const double *t, int n, const ShapedDirection &d, ShapedSums sums, int begin,
                            int end) noexcept {
     if (begin >= end) return;
-    ProjectionChunks envelopes(d, t, begin);
+    ProjectionChunks envelopes(d, t, n, begin);
     alignas(16) double up[kChunk], low[kChunk];
     for (int base = begin; base < end; base += kChunk) {
         const int len = end - base < kChunk ? end - base : kChunk;
-        envelopes.fill_at(t + base, len, up, low);
+        envelopes.fill_at(t, base, len, up, low);
         with_flags(sums, [&]<bool kFirst, bool kAmplitude, bool kExact>() {
             projection_sums<kFirst, kAmplitude, kExact>(sums, d.c, d.s, base, len, up, low);
         });
@@ -239,15 +277,15 @@ void add_shaped_projection(const double *t, const ShapedDirection &d, ShapedSums
 void shaped_curve_envelopes(const double *t, int n, const ShapedDirection &d, double *upper_re, double *upper_im,
                             double *lower_re, double *lower_im) noexcept {
     if (n < 1) return;
-    CurveChunks curves(d, t, 0);
-    curves.fill_at(t, n, upper_re, upper_im, lower_re, lower_im);
+    CurveChunks curves(d, t, n, 0);
+    curves.fill_at(t, 0, n, upper_re, upper_im, lower_re, lower_im);
 }
 
 void shaped_projection_envelopes(const double *t, int n, const ShapedDirection &d, double *upper,
                                  double *lower) noexcept {
     if (n < 1) return;
-    ProjectionChunks envelopes(d, t, 0);
-    envelopes.fill_at(t, n, upper, lower);
+    ProjectionChunks envelopes(d, t, n, 0);
+    envelopes.fill_at(t, 0, n, upper, lower);
 }
 
 }  // namespace emd::detail

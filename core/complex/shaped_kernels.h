@@ -5,9 +5,9 @@
 // the real and imaginary parts of the complex samples at the extrema of
 // its projection (curves), or the projection itself (projections); the
 // knots are the ones the natural mean takes, mirrored past the ends alike.
-//   solve: the extrema, their extension and the slopes of every curve at
-//     its knots into the direction's envelope arrays; ok when it had
-//     extrema enough;
+//   solve: the extrema, their extension and what every curve keeps at its
+//     knots (slopes; not-a-knot: second derivatives) into the direction's
+//     envelope arrays; ok when it had extrema enough;
 //   add: the direction's sums over samples begin .. end - 1, with the
 //     operations of the exported means (c_mean_and_amplitude,
 //     c2_mean_and_amplitude) on the curves' values.
@@ -27,6 +27,7 @@ struct ShapedDirection {
     local_mean_record *lm;
     double c, s;  // the projections' turn back into the plane
     bool ok;
+    SplineKind kind = SplineKind::natural;  // set by solve
 };
 
 // The sums of one direction: mean = (first ? 0 : mean) + its share, and
@@ -41,11 +42,12 @@ struct ShapedSums {
 
 void solve_shaped_curves(SplineKind kind, const double *t, const emd_complex *z, int n, int k, int nbphases,
                          ShapedDirection &d) noexcept;
-void add_shaped_curves(const double *t, const ShapedDirection &d, ShapedSums sums, int begin, int end) noexcept;
+void add_shaped_curves(const double *t, int n, const ShapedDirection &d, ShapedSums sums, int begin,
+                       int end) noexcept;
 
 void solve_shaped_projection(SplineKind kind, const double *t, const emd_complex *z, int n, int k, int nbphases,
                              ShapedDirection &d) noexcept;
-void add_shaped_projection(const double *t, const ShapedDirection &d, ShapedSums sums, int begin,
+void add_shaped_projection(const double *t, int n, const ShapedDirection &d, ShapedSums sums, int begin,
                            int end) noexcept;
 
 // The whole envelopes of a solved direction into the arrays given (curves:

@@ -165,6 +165,24 @@ TEST(Threads, ComplexShapedSplinesAndCriteriaAreTheSameBitsForAnyThreadCount) {
     }
 }
 
+// The real commands with the not-a-knot spline, on the natural spline's
+// block-parallel kernels (its solve run ahead of the passes once there are
+// knots enough).
+TEST(Threads, NotAKnotRowsAreTheSameBitsForAnyThreadCount) {
+    for (const Signal &s : signals()) {
+        for (const std::string command : {"emdc", "emdc_fix"}) {
+            for (const int spline : {EMD_SPLINE_NOT_A_KNOT}) {
+                const Vec one = engine_rows(command, s, 1, spline);
+                ASSERT_GT(one.size(), s.re.size()) << command << " " << s.name << " spline " << spline;
+                for (const int threads : kThreads) {
+                    EXPECT_TRUE(emdtest::same_bits(engine_rows(command, s, threads, spline), one))
+                        << command << " " << s.name << " spline " << spline << " on " << threads << " threads";
+                }
+            }
+        }
+    }
+}
+
 // Two decompositions at once, from two threads, each on threads of its own:
 // the rows are those of each alone.
 TEST(Threads, ConcurrentDecompositionsGiveTheirRowsAlone) {
