@@ -1,0 +1,269 @@
+// The six host commands beside the engine, whole calls: for each command,
+// size and thread count, the best time of a host call (the simulated host,
+// the command, its results) and of the same decomposition through
+// include/emd.h (workspace made and freed, rows handed back and freed),
+// their ratio, the host call's speed-up over one thread, the time of a
+// sifting iteration in triads over n doubles (per direction for the complex
+// commands), and the host call's peak memory in bytes per sample beside its
+// budget (the host's X, two copies of the rows, four doubles per sample of
+// working room, eight for complex).
+//
+//   emdc([], x)                 emdc_fix([], x, 10, 8)
+//   cemdc([], z, [], 6, 4)      cemdc_fix([], z, 10, 6, 4)   (and cemdc2, cemdc2_fix)
+//
+// on the standard signal and its complex twin. Each case runs in a child
+// process of its own (EMD_THREADS set there); host and engine calls
+// alternate, and each side keeps its best, so that a burst of load on the
+// machine lands on both. "same" says the host's rows are the engine's, bit
+// for bit. A host call after the first finds the workspace the command
+// kept; the first call's time is shown too.
+//
+//   host_table [--command NAME] [--threads N] [--runs R] [n ...]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emd.h"
+#include "emd_c.h"
+#include "emd_host.h"
+#include "signals.h"
+#include "triad.h"
+
+namespace {
+
+struct Command {
+    const char *name;
+    int kind;      // EMD_REAL, EMD_COMPLEX_CURVES, EMD_COMPLEX_PROJECTIONS
+    bool fixed;    // ten iterations a sifting, else the stopping test
+};
+
+const Command kCommands[] = {
+    {"emdc", EMD_REAL, false},
+    {"emdc_fix", EMD_REAL, true},
+    {"cemdc", EMD_COMPLEX_CURVES, false},
+    {"cemdc_fix", EMD_COMPLEX_CURVES, true},
+    {"cemdc2", EMD_COMPLEX_PROJECTIONS, false},
+    {"cemdc2_fix", EMD_COMPLEX_PROJECTIONS, true},
+};
+
+constexpr int kNbImfsReal = 8, kNbImfsComplex = 6, kNbPhases = 4;
+
+struct Figures {
+    double host = 0, first_host = 0, engine = 0;  // seconds, best of the runs
+    double triad = 0;                             // seconds of one triad over n doubles
+    long siftings = 0;                            // of one decomposition
+    double peak = 0;                              // bytes: the host calls' peak resident memory
+    int rows = 0;
+    bool same = false;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The resident peak since the last reset, in bytes (Linux: VmHWM).
+double resident_peak() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) * 1024.0;
+    return 0;
+}
+
+void reset_resident_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+bool complex_kind(const Command &c) { return c.kind != EMD_REAL; }
+
+// The host's stack for one call: the arguments pushed afresh (the previous
+// call's results go with the old stack, outside the timed call).
+void push_arguments(const Command &c, const std::vector<double> &x, const std::vector<double> &y) {
+    emdh_reset();
+    const int n = static_cast<int>(x.size());
+    emdh_push_double(0, 0, nullptr);
+    if (complex_kind(c))
+        emdh_push_complex(1, n, x.data(), y.data());
+    else
+        emdh_push_double(1, n, x.data());
+    const double iterations = 10, nb_imfs = complex_kind(c) ? kNbImfsComplex : kNbImfsReal, phases = kNbPhases;
+    if (c.fixed)
+        emdh_push_double(1, 1, &iterations);
+    else if (complex_kind(c))
+        emdh_push_double(0, 0, nullptr);  // the default stopping test
+    if (complex_kind(c) || c.fixed) emdh_push_double(1, 1, &nb_imfs);
+    if (complex_kind(c)) emdh_push_double(1, 1, &phases);
+}
+
+emd_options engine_options(const Command &c) {
+    emd_options o;
+    emd_options_init(&o, c.fixed ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST);
+    if (c.fixed) o.iterations = 10;
+    if (complex_kind(c) || c.fixed) o.nb_imfs = complex_kind(c) ? kNbImfsComplex : kNbImfsReal;
+    o.nbphases = kNbPhases;
+    return o;
+}
+
+// In the child: the case itself.
+Figures run_case(const Command &c, std::size_t n, int threads, int runs) {
+    Figures f;
+    const bool complex = complex_kind(c);
+    const std::vector<double> x = emdbench::standard_signal(n);
+    const std::vector<double> y = complex ? emdbench::standard_twin(n) : std::vector<double>();
+    std::vector<double> z;  // the engine's (re, im) pairs
+    if (complex) {
+        z.resize(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            z[2 * i] = x[i];
+            z[2 * i + 1] = y[i];
+        }
+    }
+    f.triad = emdbench::best_triad_seconds(n);
+    emdh_set_gateway(emd_c_);
+    const emd_options o = engine_options(c);
+    std::vector<double> host_rows;
+    emd_result kept{};
+    for (int r = 0; r < runs; ++r) {
+        push_arguments(c, x, y);
+        reset_resident_peak();
+        auto start = std::chrono::steady_clock::now();
+        emdh_run(c.name, 2);
+        const double host = seconds_since(start);
+        f.peak = std::max(f.peak, resident_peak());
+        int rows = 0, cols = 0;
+        const double *re = nullptr, *im = nullptr, *counts = nullptr;
+        if (emdh_error_count() != 0 || emdh_output(1, &rows, &cols, &re, &im) == 0 ||
+            emdh_output(2, nullptr, &cols, &counts, nullptr) == 0)
+            return {};
+        if (r == 0) {
+            f.first_host = host;
+            f.rows = rows;
+            f.siftings = 0;
+            for (int k = 0; k < cols; ++k) f.siftings += static_cast<long>(counts[k]);
+            // Row k, sample i, as the engine lays it out.
+            const std::size_t per = complex ? 2 : 1;
+            host_rows.resize(static_cast<std::size_t>(rows) * n * per);
+            for (int k = 0; k < rows; ++k)
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t at = i * static_cast<std::size_t>(rows) + static_cast<std::size_t>(k);
+                    double *to = &host_rows[(static_cast<std::size_t>(k) * n + i) * per];
+                    to[0] = re[at];
+                    if (complex) to[1] = im[at];
+                }
+        }
+        if (r == 0 || host < f.host) f.host = host;
+        emdh_reset();
+
+        start = std::chrono::steady_clock::now();
+        emd_workspace *ws = nullptr;
+        emd_result result{};
+        int status = emd_workspace_create(&ws, n, c.kind, complex ? kNbPhases : 0, threads);
+        if (status == EMD_OK)
+            status = complex ? emd_decompose_complex(ws, nullptr, z.data(), &o, &result)
+                             : emd_decompose(ws, nullptr, x.data(), &o, &result);
+        emd_workspace_free(ws);
+        if (r == 0 && status == EMD_OK) {
+            kept = result;  // freed after the comparison, outside the timing
+            result = emd_result{};
+        }
+        emd_result_free(&result);
+        const double engine = seconds_since(start);
+        if (status != EMD_OK) return {};
+        if (r == 0 || engine < f.engine) f.engine = engine;
+        if (r == 0) {
+            f.same = kept.rows == f.rows &&
+                     std::memcmp(kept.imfs, host_rows.data(), host_rows.size() * sizeof(double)) == 0;
+            emd_result_free(&kept);
+            std::vector<double>().swap(host_rows);
+        }
+    }
+    return f;
+}
+
+Figures in_child(const Command &c, std::size_t n, int threads, int runs) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        setenv("EMD_THREADS", std::to_string(threads).c_str(), 1);
+        const Figures f = run_case(c, n, threads, runs);
+        if (write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    Figures f;
+    const bool got = read(fds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got ? f : Figures{};
+}
+
+// Runs for a case: more for small ones, so that their best is not a noisy one.
+int default_runs(std::size_t n) { return n >= 10000000 ? 3 : n >= 1000000 ? 4 : n >= 100000 ? 8 : 20; }
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::size_t> sizes;
+    std::vector<std::string> only;
+    std::vector<int> counts;
+    int runs = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--command") == 0 && i + 1 < argc)
+            only.emplace_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
+            counts.push_back(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
+            runs = std::atoi(argv[++i]);
+        else if (std::strtoull(argv[i], nullptr, 10) >= 10)
+            sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+        else {
+            std::fprintf(stderr, "usage: host_table [--command NAME] [--threads N] [--runs R] [n ...]  (n >= 10)\n");
+            return 2;
+        }
+    }
+    if (sizes.empty()) sizes = {10000, 100000, 1000000, 10000000};
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    if (counts.empty()) {
+        counts = {1, 2, 4, 8};
+        if (all > 8) counts.push_back(all);
+    }
+    std::printf("%-10s %8s %3s %10s %10s %10s %6s %8s %8s %8s %5s %6s %7s %6s %4s\n", "command", "n", "thr",
+                "host ms", "first ms", "engine ms", "ratio", "speed-up", "triads", "eng.tri", "sift", "rows",
+                "B/sample", "budget", "same");
+    for (const Command &c : kCommands) {
+        if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
+        for (const std::size_t n : sizes) {
+            double one = 0;
+            for (const int threads : counts) {
+                const Figures f = in_child(c, n, threads, runs > 0 ? runs : default_runs(n));
+                if (f.host <= 0) {
+                    std::printf("%-10s %8zu %3d failed\n", c.name, n, threads);
+                    continue;
+                }
+                if (threads == counts.front()) one = f.host;
+                const double directions = complex_kind(c) ? kNbPhases : 1;
+                const double per_sifting = static_cast<double>(f.siftings > 0 ? f.siftings : 1) * directions;
+                const double per = complex_kind(c) ? 16.0 : 8.0;
+                const double budget = per + 2.0 * per * f.rows + 4.0 * per;
+                std::printf("%-10s %8zu %3d %10.2f %10.2f %10.2f %6.2f %8.2f %8.2f %8.2f %5ld %6d %7.1f %6.0f %4s\n",
+                            c.name, n, threads, 1e3 * f.host, 1e3 * f.first_host, 1e3 * f.engine, f.host / f.engine,
+                            one / f.host, f.host / per_sifting / f.triad, f.engine / per_sifting / f.triad,
+                            f.siftings, f.rows, f.peak / static_cast<double>(n), budget, f.same ? "yes" : "NO");
+                std::fflush(stdout);
+            }
+        }
+    }
+    return 0;
+}
