@@ -6,7 +6,8 @@
 // sifting iteration in triads over n doubles (per direction for the complex
 // commands), and the host call's peak memory in bytes per sample beside its
 // budget (the host's X, two copies of the rows, four doubles per sample of
-// working room, eight for complex).
+// working room, eight for complex); the peak includes the process's own
+// few megabytes, which dominate below 10^6 samples.
 //
 //   emdc([], x)                 emdc_fix([], x, 10, 8)
 //   cemdc([], z, [], 6, 4)      cemdc_fix([], z, 10, 6, 4)   (and cemdc2, cemdc2_fix)
@@ -119,14 +120,8 @@ Figures run_case(const Command &c, std::size_t n, int threads, int runs) {
     const bool complex = complex_kind(c);
     const std::vector<double> x = emdbench::standard_signal(n);
     const std::vector<double> y = complex ? emdbench::standard_twin(n) : std::vector<double>();
-    std::vector<double> z;  // the engine's (re, im) pairs
-    if (complex) {
-        z.resize(2 * n);
-        for (std::size_t i = 0; i < n; ++i) {
-            z[2 * i] = x[i];
-            z[2 * i + 1] = y[i];
-        }
-    }
+    // The bench's own copy of the signal, left out of the peak.
+    const double own = static_cast<double>((x.size() + y.size()) * sizeof(double));
     f.triad = emdbench::best_triad_seconds(n);
     emdh_set_gateway(emd_c_);
     const emd_options o = engine_options(c);
@@ -138,7 +133,7 @@ Figures run_case(const Command &c, std::size_t n, int threads, int runs) {
         auto start = std::chrono::steady_clock::now();
         emdh_run(c.name, 2);
         const double host = seconds_since(start);
-        f.peak = std::max(f.peak, resident_peak());
+        f.peak = std::max(f.peak, resident_peak() - own);
         int rows = 0, cols = 0;
         const double *re = nullptr, *im = nullptr, *counts = nullptr;
         if (emdh_error_count() != 0 || emdh_output(1, &rows, &cols, &re, &im) == 0 ||
@@ -163,6 +158,14 @@ Figures run_case(const Command &c, std::size_t n, int threads, int runs) {
         if (r == 0 || host < f.host) f.host = host;
         emdh_reset();
 
+        std::vector<double> z;  // the engine's (re, im) pairs, made outside the timing
+        if (complex) {
+            z.resize(2 * n);
+            for (std::size_t i = 0; i < n; ++i) {
+                z[2 * i] = x[i];
+                z[2 * i + 1] = y[i];
+            }
+        }
         start = std::chrono::steady_clock::now();
         emd_workspace *ws = nullptr;
         emd_result result{};

@@ -94,6 +94,9 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
             return false;
         }
     }
+    // The residue is a row now: the reader's copy of X, which held it, is
+    // not read again before the frame frees it.
+    drop_pages(in.x, static_cast<std::size_t>(in.n) * (is_complex(kind) ? 2 : 1) * sizeof(double));
     give_back_freed_memory();
     return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs, true, threads)
                             : write_real_results(rows.list, pvApiCtx, rhs, lhs, true, threads);

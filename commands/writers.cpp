@@ -63,7 +63,7 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
                bool release_rows, int threads) noexcept {
     imf_node *node = list.first;
     for (std::size_t first = 0; first < rows && node != nullptr; first += kRowGroup) {
-        const double *group[kRowGroup];
+        double *group[kRowGroup];
         imf_node *nodes[kRowGroup];
         std::size_t count = 0;
         for (; count < kRowGroup && first + count < rows && node != nullptr; ++count, node = node->next) {
@@ -86,6 +86,14 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
                 } else {
                     for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
                 }
+            }
+            // Each row's part of a block is read by this block alone: once
+            // written, its pages go back, so that rows and result are not
+            // both held whole.
+            if (release_rows) {
+                const std::size_t per = complex ? 2 : 1;
+                for (std::size_t r = 0; r < count; ++r)
+                    drop_pages(group[r] + per * begin, per * (end - begin) * sizeof(double));
             }
         };
         blocks_in_chunks(columns, threads, columns_of_group, [](std::size_t) {});
