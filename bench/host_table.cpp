@@ -12,10 +12,12 @@
 //   emdc([], x)                 emdc_fix([], x, 10, 8)
 //   cemdc([], z, [], 6, 4)      cemdc_fix([], z, 10, 6, 4)   (and cemdc2, cemdc2_fix)
 //
-// on the standard signal and its complex twin. Each case runs in a child
-// process of its own (EMD_THREADS set there); host and engine calls
-// alternate, and each side keeps its best, so that a burst of load on the
-// machine lands on both. "same" says the host's rows are the engine's, bit
+// on the standard signal and its complex twin. Each command and size runs
+// in a child process of its own; run after run, every thread count takes
+// its turn (EMD_THREADS set for the host, the engine's workspace made for
+// the count), host and engine calls alternating, and each keeps its best,
+// so that a burst of load on the machine lands on all of them. The speed-up
+// is over the first count given (one thread by default). "same" says the host's rows are the engine's, bit
 // for bit. A host call after the first finds the workspace the command
 // kept; the first call's time is shown too.
 //
@@ -114,102 +116,116 @@ emd_options engine_options(const Command &c) {
     return o;
 }
 
-// In the child: the case itself.
-Figures run_case(const Command &c, std::size_t n, int threads, int runs) {
-    Figures f;
+// One host call and one engine call on `threads` threads, each side's best
+// kept in f; the first run also keeps the figures of the decomposition and
+// compares the host's rows with the engine's.
+bool run_pair(const Command &c, const std::vector<double> &x, const std::vector<double> &y, int threads,
+              bool first, Figures &f) {
+    const std::size_t n = x.size();
     const bool complex = complex_kind(c);
-    const std::vector<double> x = emdbench::standard_signal(n);
-    const std::vector<double> y = complex ? emdbench::standard_twin(n) : std::vector<double>();
     // The bench's own copy of the signal, left out of the peak.
     const double own = static_cast<double>((x.size() + y.size()) * sizeof(double));
-    f.triad = emdbench::best_triad_seconds(n);
-    emdh_set_gateway(emd_c_);
-    const emd_options o = engine_options(c);
+    setenv("EMD_THREADS", std::to_string(threads).c_str(), 1);
+    push_arguments(c, x, y);
+    reset_resident_peak();
+    auto start = std::chrono::steady_clock::now();
+    emdh_run(c.name, 2);
+    const double host = seconds_since(start);
+    f.peak = std::max(f.peak, resident_peak() - own);
+    int rows = 0, cols = 0;
+    const double *re = nullptr, *im = nullptr, *counts = nullptr;
+    if (emdh_error_count() != 0 || emdh_output(1, &rows, &cols, &re, &im) == 0 ||
+        emdh_output(2, nullptr, &cols, &counts, nullptr) == 0)
+        return false;
     std::vector<double> host_rows;
-    emd_result kept{};
-    for (int r = 0; r < runs; ++r) {
-        push_arguments(c, x, y);
-        reset_resident_peak();
-        auto start = std::chrono::steady_clock::now();
-        emdh_run(c.name, 2);
-        const double host = seconds_since(start);
-        f.peak = std::max(f.peak, resident_peak() - own);
-        int rows = 0, cols = 0;
-        const double *re = nullptr, *im = nullptr, *counts = nullptr;
-        if (emdh_error_count() != 0 || emdh_output(1, &rows, &cols, &re, &im) == 0 ||
-            emdh_output(2, nullptr, &cols, &counts, nullptr) == 0)
-            return {};
-        if (r == 0) {
-            f.first_host = host;
-            f.rows = rows;
-            f.siftings = 0;
-            for (int k = 0; k < cols; ++k) f.siftings += static_cast<long>(counts[k]);
-            // Row k, sample i, as the engine lays it out.
-            const std::size_t per = complex ? 2 : 1;
-            host_rows.resize(static_cast<std::size_t>(rows) * n * per);
-            for (int k = 0; k < rows; ++k)
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::size_t at = i * static_cast<std::size_t>(rows) + static_cast<std::size_t>(k);
-                    double *to = &host_rows[(static_cast<std::size_t>(k) * n + i) * per];
-                    to[0] = re[at];
-                    if (complex) to[1] = im[at];
-                }
-        }
-        if (r == 0 || host < f.host) f.host = host;
-        emdh_reset();
-
-        std::vector<double> z;  // the engine's (re, im) pairs, made outside the timing
-        if (complex) {
-            z.resize(2 * n);
+    if (first) {
+        f.first_host = host;
+        f.rows = rows;
+        f.siftings = 0;
+        for (int k = 0; k < cols; ++k) f.siftings += static_cast<long>(counts[k]);
+        // Row k, sample i, as the engine lays it out.
+        const std::size_t per = complex ? 2 : 1;
+        host_rows.resize(static_cast<std::size_t>(rows) * n * per);
+        for (int k = 0; k < rows; ++k)
             for (std::size_t i = 0; i < n; ++i) {
-                z[2 * i] = x[i];
-                z[2 * i + 1] = y[i];
+                const std::size_t at = i * static_cast<std::size_t>(rows) + static_cast<std::size_t>(k);
+                double *to = &host_rows[(static_cast<std::size_t>(k) * n + i) * per];
+                to[0] = re[at];
+                if (complex) to[1] = im[at];
             }
-        }
-        start = std::chrono::steady_clock::now();
-        emd_workspace *ws = nullptr;
-        emd_result result{};
-        int status = emd_workspace_create(&ws, n, c.kind, complex ? kNbPhases : 0, threads);
-        if (status == EMD_OK)
-            status = complex ? emd_decompose_complex(ws, nullptr, z.data(), &o, &result)
-                             : emd_decompose(ws, nullptr, x.data(), &o, &result);
-        emd_workspace_free(ws);
-        if (r == 0 && status == EMD_OK) {
-            kept = result;  // freed after the comparison, outside the timing
-            result = emd_result{};
-        }
-        emd_result_free(&result);
-        const double engine = seconds_since(start);
-        if (status != EMD_OK) return {};
-        if (r == 0 || engine < f.engine) f.engine = engine;
-        if (r == 0) {
-            f.same = kept.rows == f.rows &&
-                     std::memcmp(kept.imfs, host_rows.data(), host_rows.size() * sizeof(double)) == 0;
-            emd_result_free(&kept);
-            std::vector<double>().swap(host_rows);
+    }
+    if (first || host < f.host) f.host = host;
+    emdh_reset();
+
+    std::vector<double> z;  // the engine's (re, im) pairs, made outside the timing
+    if (complex) {
+        z.resize(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            z[2 * i] = x[i];
+            z[2 * i + 1] = y[i];
         }
     }
-    return f;
+    const emd_options o = engine_options(c);
+    start = std::chrono::steady_clock::now();
+    emd_workspace *ws = nullptr;
+    emd_result result{};
+    int status = emd_workspace_create(&ws, n, c.kind, complex ? kNbPhases : 0, threads);
+    if (status == EMD_OK)
+        status = complex ? emd_decompose_complex(ws, nullptr, z.data(), &o, &result)
+                         : emd_decompose(ws, nullptr, x.data(), &o, &result);
+    emd_workspace_free(ws);
+    emd_result kept{};
+    if (first && status == EMD_OK) {
+        kept = result;  // freed after the comparison, outside the timing
+        result = emd_result{};
+    }
+    emd_result_free(&result);
+    const double engine = seconds_since(start);
+    if (status != EMD_OK) return false;
+    if (first || engine < f.engine) f.engine = engine;
+    if (first) {
+        f.same = kept.rows == f.rows &&
+                 std::memcmp(kept.imfs, host_rows.data(), host_rows.size() * sizeof(double)) == 0;
+        emd_result_free(&kept);
+    }
+    return true;
 }
 
-Figures in_child(const Command &c, std::size_t n, int threads, int runs) {
+// In the child: every thread count of one command and size, the counts
+// taken in turn run after run, so that a burst of load lands on all.
+void run_case(const Command &c, std::size_t n, const std::vector<int> &counts, int runs, Figures *out) {
+    const std::vector<double> x = emdbench::standard_signal(n);
+    const std::vector<double> y = complex_kind(c) ? emdbench::standard_twin(n) : std::vector<double>();
+    emdh_set_gateway(emd_c_);
+    const double triad = emdbench::best_triad_seconds(n);
+    for (int r = 0; r < runs; ++r)
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            if (r > 0 && out[k].host <= 0) continue;
+            if (!run_pair(c, x, y, counts[k], r == 0, out[k])) out[k] = Figures{};
+            out[k].triad = triad;
+        }
+}
+
+std::vector<Figures> in_child(const Command &c, std::size_t n, const std::vector<int> &counts, int runs) {
+    std::vector<Figures> f(counts.size());
     int fds[2];
-    if (pipe(fds) != 0) return {};
+    if (pipe(fds) != 0) return f;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        setenv("EMD_THREADS", std::to_string(threads).c_str(), 1);
-        const Figures f = run_case(c, n, threads, runs);
-        if (write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
+        run_case(c, n, counts, runs, f.data());
+        const auto bytes = static_cast<ssize_t>(f.size() * sizeof(Figures));
+        if (write(fds[1], f.data(), static_cast<std::size_t>(bytes)) != bytes) _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    Figures f;
-    const bool got = read(fds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    const auto bytes = static_cast<ssize_t>(f.size() * sizeof(Figures));
+    const bool got = read(fds[0], f.data(), static_cast<std::size_t>(bytes)) == bytes;
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return got ? f : Figures{};
+    if (!got) f.assign(counts.size(), Figures{});
+    return f;
 }
 
 // Runs for a case: more for small ones, so that their best is not a noisy one.
@@ -248,14 +264,15 @@ int main(int argc, char **argv) {
     for (const Command &c : kCommands) {
         if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
         for (const std::size_t n : sizes) {
-            double one = 0;
-            for (const int threads : counts) {
-                const Figures f = in_child(c, n, threads, runs > 0 ? runs : default_runs(n));
+            const std::vector<Figures> all_counts = in_child(c, n, counts, runs > 0 ? runs : default_runs(n));
+            const double one = all_counts.front().host;
+            for (std::size_t k = 0; k < counts.size(); ++k) {
+                const Figures &f = all_counts[k];
+                const int threads = counts[k];
                 if (f.host <= 0) {
                     std::printf("%-10s %8zu %3d failed\n", c.name, n, threads);
                     continue;
                 }
-                if (threads == counts.front()) one = f.host;
                 const double directions = complex_kind(c) ? kNbPhases : 1;
                 const double per_sifting = static_cast<double>(f.siftings > 0 ? f.siftings : 1) * directions;
                 const double per = complex_kind(c) ? 16.0 : 8.0;
