@@ -22,6 +22,7 @@
 // kept; the first call's time is shown too.
 //
 //   host_table [--command NAME] [--threads N] [--runs R] [n ...]
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +182,9 @@ bool run_pair(const Command &c, const std::vector<double> &x, const std::vector<
     }
     emd_result_free(&result);
     const double engine = seconds_since(start);
+    // What the engine call freed goes back to the system (as a host call's
+    // does), so that it is not counted in the next host call's peak.
+    malloc_trim(0);
     if (status != EMD_OK) return false;
     if (first || engine < f.engine) f.engine = engine;
     if (first) {
