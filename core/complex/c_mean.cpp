@@ -44,20 +44,29 @@ void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_re
 // D = 2 nbphases, formed in double so that no count of directions overflows.
 double curve_divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
 
-// Extrema and their extension, the part of a direction the last count
-// needs: ok when the direction has extrema enough for its curves.
-void extend_direction(const double *t, const emd_complex *z, int n, Direction direction,
-                      SolvedDirection &c) noexcept {
+// The extrema of the group's `count` directions, the first of them
+// direction first_k of the mean.
+void scan_group(const double *t, const emd_complex *z, int n, int first_k, int nbphases, SolvedDirection *group,
+                int count, Direction *directions) noexcept {
+    extr_record *records[kDirectionGroup] = {};
+    for (int g = 0; g < count; ++g) {
+        directions[g] = Direction::of(phase_angle(first_k + g, nbphases));
+        records[g] = group[g].ex;
+    }
+    scan_complex_extrema_group(t, z, n, directions, records, count);
+}
+
+// After the scan, the part of a direction the last count needs: their
+// extension; ok when the direction has extrema enough for its curves.
+void extend_scanned(const double *t, const emd_complex *z, int n, Direction direction, SolvedDirection &c) noexcept {
     extr_record *const ex = c.ex;
-    scan_complex_extrema(t, z, direction, n, ex);
     c.ok = ex->min_count + ex->max_count >= 3 && extend_complex_extrema(t, z, direction, n, ex);
 }
 
-// The part of a direction that needs no other: extrema, their extension,
-// the second derivatives of both curves.
-void solve_direction(const double *t, const emd_complex *z, int n, Direction direction, SolvedDirection &c) noexcept {
+// After the scan, the rest of a direction that needs no other: the
+// extension of its extrema, the second derivatives of both curves.
+void solve_scanned(const double *t, const emd_complex *z, int n, Direction direction, SolvedDirection &c) noexcept {
     extr_record *const ex = c.ex;
-    scan_complex_extrema(t, z, direction, n, ex);
     const int real_min = ex->min_count;
     const int real_max = ex->max_count;
     c.ok = real_min + real_max >= 3 && extend_complex_extrema(t, z, direction, n, ex);
@@ -171,14 +180,18 @@ void CurveMean::take(SolvedDirection *group, int count, const MeanRecords &recor
     }
 }
 
-void CurveMean::solve(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                      SolvedDirection &d) noexcept {
-    solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d);
+void CurveMean::solve(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                      SolvedDirection *group, int count) noexcept {
+    Direction directions[kDirectionGroup] = {};
+    scan_group(t, z, n, first_k, nbphases, group, count, directions);
+    for (int g = 0; g < count; ++g) solve_scanned(t, z, n, directions[g], group[g]);
 }
 
-void CurveMean::extend(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                       SolvedDirection &d) noexcept {
-    extend_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d);
+void CurveMean::extend(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                       SolvedDirection *group, int count) noexcept {
+    Direction directions[kDirectionGroup] = {};
+    scan_group(t, z, n, first_k, nbphases, group, count, directions);
+    for (int g = 0; g < count; ++g) extend_scanned(t, z, n, directions[g], group[g]);
 }
 
 void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,

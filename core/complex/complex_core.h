@@ -48,6 +48,51 @@ inline void project_block(const emd_complex *z, Direction direction, int count, 
     if (j < count) proj[j] = direction.project(z[j]);
 }
 
+// The tests of samples base .. base + len - 1 against their neighbours,
+// non-strict as the real ones, proj[j] the projection of sample
+// base - 1 + j: each candidate's index goes at the end of its list (from
+// slot 2) and is kept only when it is an extremum, since a branch per test
+// would be mispredicted all the time on real signals. True when a kept one
+// has a neighbour of equal projection: only then can the lists hold a run
+// (see runs.h).
+inline bool test_block(const double *proj, int base, int len, int *min_index, int &min_count, int *max_index,
+                       int &max_count) noexcept {
+    int mins_at = min_count + 2, maxs_at = max_count + 2;
+    int runs = 0;
+    int j = 0;
+    for (; j + 1 < len; j += 2) {
+        const Lanes a = load_lanes(proj + j);
+        const Lanes b = load_lanes(proj + j + 1);
+        const Lanes c = load_lanes(proj + j + 2);
+        const int mins = at_most_mask(b, a) & at_most_mask(b, c);
+        const int maxs = at_most_mask(a, b) & at_most_mask(c, b);
+        runs |= (mins | maxs) & (equal_mask(b, a) | equal_mask(b, c));
+        const int i = base + j;
+        min_index[mins_at] = i;
+        mins_at += mins & 1;
+        min_index[mins_at] = i + 1;
+        mins_at += mins >> 1;
+        max_index[maxs_at] = i;
+        maxs_at += maxs & 1;
+        max_index[maxs_at] = i + 1;
+        maxs_at += maxs >> 1;
+    }
+    if (j < len) {
+        const double a = proj[j], b = proj[j + 1], c = proj[j + 2];
+        const int i = base + j;
+        const int min = (b <= a) & (b <= c);
+        const int max = (b >= a) & (b >= c);
+        runs |= (min | max) & ((b == a) | (b == c));
+        min_index[mins_at] = i;
+        mins_at += min;
+        max_index[maxs_at] = i;
+        maxs_at += max;
+    }
+    min_count = mins_at - 2;
+    max_count = maxs_at - 2;
+    return runs != 0;
+}
+
 // Extrema of the projection on `direction`, from slot 2, as extr lists
 // them from the projections (c_extr).
 void find_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
@@ -58,6 +103,12 @@ void find_complex_extrema(const double *t, const emd_complex *z, Direction direc
 // record needs n + 1 slots per array).
 void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept;
+
+// scan_complex_extrema for each of `count` directions (at most
+// kDirectionGroup) into its own record, z read once for all of them a block
+// at a time.
+void scan_complex_extrema_group(const double *t, const emd_complex *z, int n, const Direction *directions,
+                                extr_record *const *records, int count) noexcept;
 
 // The mirror extension of c_boundary_conditions. It reads only the real
 // extrema of each list and the two end samples; when the case an end takes
