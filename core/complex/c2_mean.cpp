@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/complex_pass.h"
 #include "core/complex/direction_records.h"
 #include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
@@ -72,9 +73,10 @@ private:
 // projections two samples at a time into a local buffer, the tests two
 // samples at a time keeping only indices, then the block's extrema
 // gathered.
-void project_and_index_group(const double *t, const emd_complex *z, int n, const Direction *directions,
-                             double *const *ends, extr_record *const *records, const ExtremaIndices *indices,
-                             int count) noexcept {
+EMD_COMPLEX_PASS void project_and_index_group(const double *t, const emd_complex *z, int n,
+                                              const Direction *directions, double *const *ends,
+                                              extr_record *const *records, const ExtremaIndices *indices,
+                                              int count) noexcept {
     int min_count[kDirectionGroup] = {};
     int max_count[kDirectionGroup] = {};
     bool runs[kDirectionGroup] = {};
@@ -309,22 +311,38 @@ void ProjectionMean::extend(const double *t, const emd_complex *z, int n, int fi
     for (int g = 0; g < count; ++g) extend_scanned(t, n, group[g]);
 }
 
-void ProjectionMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
-                                int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
-                                int end) noexcept {
+namespace {
+
+// The two sample passes of the kind, cloned (see complex_pass.h).
+EMD_COMPLEX_PASS void accumulate_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
+                                      int count, int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
+                                      int end) noexcept {
     with_sum_form(N.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
         accumulate_envelopes<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, N, begin, end);
     });
 }
 
-void ProjectionMean::add(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from, int to,
-                         double *sums, const double *before) noexcept {
+EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from,
+                               int to, double *sums, const double *before) noexcept {
     if (N.exact())
         walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
                        EnvelopeSums<true, false>{sums, before, nullptr, from, N, d.c, d.s, first});
     else
         walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
                        EnvelopeSums<false, false>{sums, before, nullptr, from, N, d.c, d.s, first});
+}
+
+}  // namespace
+
+void ProjectionMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
+                                int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
+                                int end) noexcept {
+    accumulate_pass(amplitude, t, n, group, count, first_k, mean, amp, N, begin, end);
+}
+
+void ProjectionMean::add(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from, int to,
+                         double *sums, const double *before) noexcept {
+    add_pass(t, n, d, first, N, from, to, sums, before);
 }
 
 }  // namespace emd::detail

@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/complex_pass.h"
 #include "core/lanes.h"
 #include "core/runs.h"
 #include "emd_core.h"
@@ -83,8 +84,9 @@ void find_complex_extrema(const double *t, const emd_complex *z, Direction direc
 // The tests two samples at a time, a block of samples for every direction
 // while it is in cache, each block's extrema gathered at once; then each
 // run of equal projections is settled on the lists.
-void scan_complex_extrema_group(const double *t, const emd_complex *z, int n, const Direction *directions,
-                                extr_record *const *records, int count) noexcept {
+EMD_COMPLEX_PASS void scan_complex_extrema_group(const double *t, const emd_complex *z, int n,
+                                                 const Direction *directions, extr_record *const *records,
+                                                 int count) noexcept {
     int min_count[kDirectionGroup] = {};
     int max_count[kDirectionGroup] = {};
     bool runs[kDirectionGroup] = {};

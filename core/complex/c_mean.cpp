@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/complex_pass.h"
 #include "core/complex/direction_records.h"
 #include "core/complex/envelope_walk.h"
 #include "core/complex/mean_kernels.h"
@@ -194,21 +195,37 @@ void CurveMean::extend(const double *t, const emd_complex *z, int n, int first_k
     for (int g = 0; g < count; ++g) extend_scanned(t, z, n, directions[g], group[g]);
 }
 
-void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
-                           int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
+namespace {
+
+// The two sample passes of the kind, cloned (see complex_pass.h).
+EMD_COMPLEX_PASS void accumulate_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
+                                      int count, int first_k, emd_complex *mean, double *amp, Divisor D, int begin,
+                                      int end) noexcept {
     with_sum_form(D.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
         accumulate_curves<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, D, begin, end);
     });
 }
 
-void CurveMean::add(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from, int to,
-                    double *sums, const double *before) noexcept {
+EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from,
+                               int to, double *sums, const double *before) noexcept {
     if (D.exact())
         walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
                     CurveSums<true, false>{sums, before, nullptr, from, D, first});
     else
         walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
                     CurveSums<false, false>{sums, before, nullptr, from, D, first});
+}
+
+}  // namespace
+
+void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
+                           int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
+    accumulate_pass(amplitude, t, n, group, count, first_k, mean, amp, D, begin, end);
+}
+
+void CurveMean::add(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from, int to,
+                    double *sums, const double *before) noexcept {
+    add_pass(t, n, c, first, D, from, to, sums, before);
 }
 
 // The exported c_mean: a list too long for the spline keeps the envelope
