@@ -24,6 +24,11 @@
 //     sums for samples from .. to - 1 into a chunk's (re, im) sums, reading
 //     the sums so far from `before` (first: direction 0 of the mean, which
 //     reads none).
+// The envelopes are natural splines: another kind of spline would be
+// chosen per mean where solve() takes the second derivatives
+// (solve_curves, solve_envelopes) and where accumulate() and add() walk
+// them (walk_curves, walk_envelopes), the scans and the schedule as they
+// are.
 // Each writes only the records of its own direction, or only its own
 // samples of the sums, so directions of a group and blocks of samples may
 // run side by side; the sums of a sample are formed in direction order
