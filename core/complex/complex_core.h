@@ -2,8 +2,10 @@
 #ifndef EMD_CORE_COMPLEX_COMPLEX_CORE_H
 #define EMD_CORE_COMPLEX_COMPLEX_CORE_H
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/angles.h"
 #include "core/complex/direction_records.h"
@@ -50,43 +52,39 @@ inline void project_block(const emd_complex *z, Direction direction, int count, 
 
 // The tests of samples base .. base + len - 1 against their neighbours,
 // non-strict as the real ones, proj[j] the projection of sample
-// base - 1 + j: each candidate's index goes at the end of its list (from
-// slot 2) and is kept only when it is an extremum, since a branch per test
-// would be mispredicted all the time on real signals. True when a kept one
-// has a neighbour of equal projection: only then can the lists hold a run
-// (see runs.h).
+// base - 1 + j: the extrema appended to the lists (from slot 2), in sample
+// order. The tests of 64 samples go into bit masks, two samples at a time,
+// and the lists are read off the masks: a branch per test would be
+// mispredicted all the time on real signals, and a store per sample would
+// cost more than one per extremum. True when an extremum has a neighbour
+// of equal projection: only then can the lists hold a run (see runs.h).
 inline bool test_block(const double *proj, int base, int len, int *min_index, int &min_count, int *max_index,
                        int &max_count) noexcept {
     int mins_at = min_count + 2, maxs_at = max_count + 2;
-    int runs = 0;
-    int j = 0;
-    for (; j + 1 < len; j += 2) {
-        const Lanes a = load_lanes(proj + j);
-        const Lanes b = load_lanes(proj + j + 1);
-        const Lanes c = load_lanes(proj + j + 2);
-        const int mins = at_most_mask(b, a) & at_most_mask(b, c);
-        const int maxs = at_most_mask(a, b) & at_most_mask(c, b);
-        runs |= (mins | maxs) & (equal_mask(b, a) | equal_mask(b, c));
-        const int i = base + j;
-        min_index[mins_at] = i;
-        mins_at += mins & 1;
-        min_index[mins_at] = i + 1;
-        mins_at += mins >> 1;
-        max_index[maxs_at] = i;
-        maxs_at += maxs & 1;
-        max_index[maxs_at] = i + 1;
-        maxs_at += maxs >> 1;
-    }
-    if (j < len) {
-        const double a = proj[j], b = proj[j + 1], c = proj[j + 2];
-        const int i = base + j;
-        const int min = (b <= a) & (b <= c);
-        const int max = (b >= a) & (b >= c);
-        runs |= (min | max) & ((b == a) | (b == c));
-        min_index[mins_at] = i;
-        mins_at += min;
-        max_index[maxs_at] = i;
-        maxs_at += max;
+    std::uint64_t runs = 0;
+    for (int w = 0; w < len; w += 64) {
+        const int m = len - w < 64 ? len - w : 64;
+        const double *const p = proj + w;
+        std::uint64_t mins = 0, maxs = 0, equal = 0;
+        int j = 0;
+        for (; j + 1 < m; j += 2) {
+            const Lanes a = load_lanes(p + j);
+            const Lanes b = load_lanes(p + j + 1);
+            const Lanes c = load_lanes(p + j + 2);
+            mins |= static_cast<std::uint64_t>(at_most_mask(b, a) & at_most_mask(b, c)) << j;
+            maxs |= static_cast<std::uint64_t>(at_most_mask(a, b) & at_most_mask(c, b)) << j;
+            equal |= static_cast<std::uint64_t>(equal_mask(b, a) | equal_mask(b, c)) << j;
+        }
+        if (j < m) {
+            const double a = p[j], b = p[j + 1], c = p[j + 2];
+            mins |= static_cast<std::uint64_t>((b <= a) & (b <= c)) << j;
+            maxs |= static_cast<std::uint64_t>((b >= a) & (b >= c)) << j;
+            equal |= static_cast<std::uint64_t>((b == a) | (b == c)) << j;
+        }
+        runs |= (mins | maxs) & equal;
+        const int first = base + w;
+        for (; mins != 0; mins &= mins - 1) min_index[mins_at++] = first + std::countr_zero(mins);
+        for (; maxs != 0; maxs &= maxs - 1) max_index[maxs_at++] = first + std::countr_zero(maxs);
     }
     min_count = mins_at - 2;
     max_count = maxs_at - 2;
@@ -99,8 +97,7 @@ void find_complex_extrema(const double *t, const emd_complex *z, Direction direc
                           extr_record *record) noexcept;
 
 // find_complex_extrema without a branch per test, for the mean routines:
-// the same lists, but the slot after each list may be written too (the
-// record needs n + 1 slots per array).
+// the same lists (the record needs n + 1 slots per array).
 void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept;
 
