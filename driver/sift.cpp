@@ -30,7 +30,11 @@ namespace {
 class RealMean {
 public:
     RealMean(Workspace &w, const double *t, const Plan &plan) noexcept
-        : w_(w), t_(t), n_(w.n()), spline_(plan.spline), context_{plan.threads, nullptr} {
+        : w_(w), t_(t), n_(w.n()), spline_(plan.spline),
+          fast_(plan.spline == SplineKind::natural || plan.spline == SplineKind::not_a_knot),
+          ends_(plan.spline == SplineKind::not_a_knot ? SplineEnds::not_a_knot : SplineEnds::natural),
+          context_{plan.threads, nullptr},
+          s_number_(plan.ending == Ending::stopping_test && plan.criterion == EMD_S_NUMBER) {
         w_.pass.index_instants = plan.index_instants || instants_are_indices(t, n_, plan.threads);
     }
 
@@ -38,24 +42,27 @@ public:
     bool start(const double *residue, bool has_residue) noexcept {
         settled_ = 0;
         if (has_residue)
-            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_, crossings_wanted());
         else
-            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_,
+                                  crossings_wanted());
         return knots_ready();
     }
 
     // The plan's criterion. The Cauchy and S-number answers come from the
-    // candidate and its extrema, before its mean is formed; the threshold
-    // test is stop_sifting's, with its count of samples formed block by
-    // block in the pass that forms mean and amplitude.
+    // candidate and its extrema, before its mean is formed (the S-number's
+    // sign changes counted in the pass that found the extrema); the
+    // threshold test is stop_sifting's, with its count of samples formed
+    // block by block in the pass that forms mean and amplitude. Cauchy
+    // reads the mean alone: its pass forms no amplitude and no count.
     bool converged(const Plan &plan, int j) noexcept {
         if (plan.criterion == EMD_CAUCHY && j >= 1 && last_sd_ < plan.sd) return true;
         if (plan.criterion == EMD_S_NUMBER && counts_settled(plan, j)) return true;
+        double *const amplitude = plan.criterion == EMD_CAUCHY ? nullptr : w_.a.get();
         const long long outside =
-            spline_ == SplineKind::natural
-                ? envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), w_.a.get(),
-                                           plan.stop[0], w_.pass, context_)
-                : shaped_mean_amplitude(plan.stop[0]);
+            fast_ ? envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), amplitude,
+                                             plan.stop[0], w_.pass, context_, ends_)
+                : shaped_mean_amplitude(plan.stop[0], amplitude);
         if (plan.criterion == EMD_CAUCHY) {
             last_sd_ = mean_to_candidate_energy(w_.m.get(), w_.z.get(), static_cast<std::size_t>(n_), plan.threads);
             return false;
@@ -70,7 +77,8 @@ public:
     }
 
     bool sift_after_test() noexcept {
-        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass, context_,
+                                  crossings_wanted());
         return knots_ready();
     }
 
@@ -78,16 +86,16 @@ public:
     // extrema in the spare record; the records then trade places. The last
     // iteration needs no knots for a next one.
     bool sift_fixed(bool last) noexcept {
-        if (spline_ != SplineKind::natural) {
+        if (!fast_) {
+            // The envelopes formed whole, then their mean subtracted in the
+            // pass that finds the new extrema.
             shaped_envelopes();
-            double *z = w_.z.get();
-            const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
-            for (int i = 0; i < n_; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
-            find_extrema(t_, z, n_, w_.extrema, w_.samples, w_.pass, context_);
+            subtract_envelopes_and_find_extrema(t_, w_.z.get(), w_.envelopes.upper, w_.envelopes.lower, n_,
+                                                w_.extrema, w_.samples, w_.pass, context_);
             return last || knots_ready();
         }
         envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
-                                w_.spare_samples, w_.pass, context_);
+                                w_.spare_samples, w_.pass, context_, ends_);
         std::swap(w_.extrema, w_.spare);
         std::swap(w_.samples, w_.spare_samples);
         return last || knots_ready();
@@ -103,7 +111,7 @@ private:
     // counts that differ by at most one, for the s_number-th time in a row.
     bool counts_settled(const Plan &plan, int j) noexcept {
         const long long extrema = static_cast<long long>(w_.samples.maxs) + w_.samples.mins;
-        const long long crossings = zero_crossings(w_.z.get(), static_cast<std::size_t>(n_), plan.threads);
+        const long long crossings = crossings_;  // counted by the pass that found the extrema
         const bool same = j >= 1 && extrema == last_extrema_ && crossings == last_crossings_;
         settled_ = same && std::llabs(extrema - crossings) <= 1 ? settled_ + 1 : 0;
         last_extrema_ = extrema;
@@ -111,14 +119,18 @@ private:
         return settled_ >= plan.s_number;
     }
 
+    // Where the extrema passes count the candidate's sign changes: the
+    // S-number criterion's, else nowhere.
+    long long *crossings_wanted() noexcept { return s_number_ ? &crossings_ : nullptr; }
+
     bool knots_ready() noexcept {
         if (too_few_extrema(w_.extrema)) return false;
         boundary_conditions(t_, w_.z.get(), n_, &w_.extrema);
         return true;
     }
 
-    // The splines other than the natural one: both envelopes formed whole
-    // on the calling thread (simple kernels; the natural spline keeps its
+    // pchip and akima: both envelopes formed whole on the calling thread
+    // (simple kernels; the natural and not-a-knot splines run the
     // vectorised passes).
     void shaped_envelopes() noexcept {
         const extr_record &r = w_.extrema;
@@ -129,11 +141,16 @@ private:
                         e.spline_sweep);
     }
 
-    // Mean and amplitude as envelopes_mean_amplitude forms them, and its count.
-    long long shaped_mean_amplitude(double threshold) noexcept {
+    // Mean and amplitude as envelopes_mean_amplitude forms them, and its
+    // count; a null amplitude: the mean alone, and 0.
+    long long shaped_mean_amplitude(double threshold, double *amplitude) noexcept {
         shaped_envelopes();
         const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
-        double *mean = w_.m.get(), *amplitude = w_.a.get();
+        double *mean = w_.m.get();
+        if (amplitude == nullptr) {
+            for (int i = 0; i < n_; ++i) mean[i] = (lower[i] + upper[i]) * 0.5;
+            return 0;
+        }
         long long outside = 0;
         for (int i = 0; i < n_; ++i) {
             mean[i] = (lower[i] + upper[i]) * 0.5;
@@ -147,10 +164,14 @@ private:
     const double *t_;
     int n_;
     SplineKind spline_;
+    bool fast_;        // the spline runs the passes of real_passes.h
+    SplineEnds ends_;  // their end rows
     Context context_;
     double last_sd_ = 0.0;  // Cauchy: the SD of the last sifting
     long long last_extrema_ = 0, last_crossings_ = 0;  // S-number: the last candidate's counts
     int settled_ = 0;  // S-number: siftings in a row that kept them
+    bool s_number_;    // S-number: the extrema passes count the sign changes
+    long long crossings_ = 0;  // into this
 };
 
 class ComplexMean {

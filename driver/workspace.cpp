@@ -36,12 +36,14 @@ bool Workspace::prepare_real(Ending ending) noexcept {
     if (!block_min_at) block_min_at = HeapArray<int>(samples_count);
     if (!block_counts) block_counts = HeapArray<int>(4 * static_cast<std::size_t>(pass_blocks(n_)));
     if (!block_states) block_states = HeapArray<int>(pass_scratch_states(n_));
+    if (!block_crossings) block_crossings = HeapArray<int>(static_cast<std::size_t>(pass_blocks(n_)));
     pass.max_at = block_max_at.get();
     pass.min_at = block_min_at.get();
     pass.counts = block_counts.get();
     pass.states = block_states.get();
+    pass.crossings = block_crossings.get();
     bool ok = extrema.min_time != nullptr && z && envelopes.lower != nullptr && max_at && min_at && block_max_at &&
-              block_min_at && block_counts && block_states;
+              block_min_at && block_counts && block_states && block_crossings;
     if (ending == Ending::stopping_test) {
         if (!m) m = HeapArray<double>(samples_count);
         if (!a) a = HeapArray<double>(samples_count);

@@ -89,6 +89,13 @@ constexpr Rule kRules[] = {
      nullptr, nullptr, nullptr, nullptr, false},
     {Argument::ensemble_spline, "ensemble_spline", "spline", whole, 0.0, 3.0, false, false, 1.0,
      nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::mask_frequency, "mask_frequency", "masks", real, 0.0, kInfinity, true, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::mask_amplitude, "mask_amplitude", "amplitude", real, 0.0, kInfinity, false, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::fs, "fs", "fs", real, 0.0, kInfinity, true, false, 0.0, nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::mask_phases, "mask_phases", "phases", whole, 2.0, 64.0, false, false, 2.0,
+     nullptr, nullptr, nullptr, nullptr, false},
 };
 
 #undef EMD_ITERATIONS_TEXT
@@ -156,6 +163,30 @@ const char *host_refusal(const Rule &r, double v, Text &out) noexcept {
         std::snprintf(out.text, sizeof out.text, text, truncated_or_zero(v));
     else
         std::snprintf(out.text, sizeof out.text, "%s", text);
+    return out.text;
+}
+
+const char *option_refusal(const Rule &r, const char *subject, Text &out) noexcept {
+    const NumberText low(r.low), high(r.high);
+    const bool whole = r.number == Number::whole;
+    const char *number = whole ? "a whole number" : "a real number";
+    char range[96];
+    if (!std::isfinite(r.low) && !std::isfinite(r.high)) {
+        std::snprintf(out.text, sizeof out.text, "%s must be %s, finite.\n", subject, number);
+        return out.text;
+    }
+    if (!std::isfinite(r.low))
+        std::snprintf(range, sizeof range, "%s %s", r.high_open ? "less than" : "of at most", high.text);
+    else if (!std::isfinite(r.high))
+        std::snprintf(range, sizeof range, "%s %s", r.low_open ? "greater than" : "of at least", low.text);
+    else if (r.low_open && r.high_open)
+        std::snprintf(range, sizeof range, "between %s and %s, both excluded", low.text, high.text);
+    else if (r.low_open || r.high_open)
+        std::snprintf(range, sizeof range, "in %s%s, %s%s", r.low_open ? "(" : "[", low.text, high.text,
+                      r.high_open ? ")" : "]");
+    else
+        std::snprintf(range, sizeof range, "from %s to %s", low.text, high.text);
+    std::snprintf(out.text, sizeof out.text, "%s must be %s %s.\n", subject, number, range);
     return out.text;
 }
 

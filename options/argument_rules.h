@@ -48,6 +48,10 @@ enum class Argument {
     s_number,                    // the S-number criterion's siftings in a row
     spline,                      // the envelopes' curve, an emd_spline (by name in the tool and Python)
     ensemble_spline,             // the same for the ensembles' members: not-a-knot, which keeps slow modes' ends
+    mask_frequency,              // masked sifting: a mask's frequency (at most the Nyquist frequency, judged apart)
+    mask_amplitude,              // masked sifting: a mask's amplitude, in the signal's unit
+    fs,                          // the sampling rate, 0 for none (frequencies per unit of T)
+    mask_phases,                 // masked sifting: phases of each mask, whose IMFs are averaged
     count_
 };
 
@@ -94,6 +98,12 @@ struct Text {
 // What the commands say of a value the rule refuses (verdict is not ok);
 // empty for an argument that no command takes.
 const char *host_refusal(const Rule &rule, double value, Text &out) noexcept;
+
+// What a name-value command says of an option's value that the rule
+// refuses, with no value shown, as the commands' own texts do: subject is
+// the option as its user knows it ("'sd'"), and the range is worded from
+// the rule: "'sd' must be a real number of at least 0.\n".
+const char *option_refusal(const Rule &rule, const char *subject, Text &out) noexcept;
 
 // What the other faces say, the argument named as they name it:
 // "iterations must be at least 1, got 0", "noise must be finite, got inf".

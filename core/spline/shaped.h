@@ -8,8 +8,12 @@
 //     never leaves the range of the knots it joins;
 //   akima: each slope a blend of the neighbouring secants weighted by how
 //     much the secants beyond them turn, little swayed by one outlier.
-// They run on the calling thread, one knot list at a time; the natural
-// spline keeps its own vectorised kernels.
+// pchip and akima run on the calling thread, one knot list at a time.
+// Not-a-knot is a C2 cubic spline like the natural one: its second
+// derivatives come from the same tridiagonal sweep with other end rows
+// (core/spline/solve.h), and the sifting passes run it on the natural
+// spline's vectorised, block-parallel kernels; here it is walked as
+// `interpolation` walks the natural spline, the same bits.
 #ifndef EMD_CORE_SPLINE_SHAPED_H
 #define EMD_CORE_SPLINE_SHAPED_H
 
@@ -24,8 +28,9 @@ const char *spline_kind_name(SplineKind kind) noexcept;
 
 // out[i] = the curve of `kind` through (x[k], y[k]), k < nk (x increasing),
 // at t[i], i < n (t not decreasing), extended past the outer knots by the
-// cubics of the outer intervals. slopes and scratch hold nk doubles each.
-// One knot gives the constant y[0], none NaN. kind is not natural (see
+// cubics of the outer intervals. slopes and scratch hold nk doubles each
+// (not-a-knot: its second derivatives and sweep). One knot gives the
+// constant y[0], none NaN; not-a-knot through three knots is their parabola. kind is not natural (see
 // `envelope` in core/real/sifting.h).
 void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
                      double *slopes, double *scratch) noexcept;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bits.h"
@@ -58,7 +59,7 @@ const std::vector<int> kThreads = emdtest::thread_table({1, 2, 3, 8, 15}, {3});
 bool is_complex(const std::string &command) { return command[0] == 'c'; }
 
 // All rows of one decomposition, flattened, with the iterations after them.
-Vec engine_rows(const std::string &command, const Signal &s, int threads) {
+Vec engine_rows(const std::string &command, const Signal &s, int threads, int spline = EMD_SPLINE_NATURAL) {
     const bool fixed = command.size() > 4 && command.substr(command.size() - 4) == "_fix";
     const int kind = !is_complex(command)                 ? EMD_REAL
                      : command.rfind("cemdc2", 0) == 0 ? EMD_COMPLEX_PROJECTIONS
@@ -67,6 +68,7 @@ Vec engine_rows(const std::string &command, const Signal &s, int threads) {
     emd_options o;
     emd_options_init(&o, fixed ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST);
     o.nb_imfs = 3;
+    o.spline = spline;
     emd_workspace *ws = nullptr;
     EXPECT_EQ(emd_workspace_create(&ws, n, kind, o.nbphases, threads), EMD_OK);
     emd_result r{};
@@ -134,6 +136,24 @@ TEST(Threads, EngineRowsAreTheSameBitsForAnyThreadCount) {
     }
 }
 
+// The real commands with the not-a-knot spline, on the natural spline's
+// block-parallel kernels (its solve run ahead of the passes once there are
+// knots enough).
+TEST(Threads, NotAKnotRowsAreTheSameBitsForAnyThreadCount) {
+    for (const Signal &s : signals()) {
+        for (const std::string command : {"emdc", "emdc_fix"}) {
+            for (const int spline : {EMD_SPLINE_NOT_A_KNOT}) {
+                const Vec one = engine_rows(command, s, 1, spline);
+                ASSERT_GT(one.size(), s.re.size()) << command << " " << s.name << " spline " << spline;
+                for (const int threads : kThreads) {
+                    EXPECT_TRUE(emdtest::same_bits(engine_rows(command, s, threads, spline), one))
+                        << command << " " << s.name << " spline " << spline << " on " << threads << " threads";
+                }
+            }
+        }
+    }
+}
+
 // Two decompositions at once, from two threads, each on threads of its own:
 // the rows are those of each alone.
 TEST(Threads, ConcurrentDecompositionsGiveTheirRowsAlone) {
@@ -160,6 +180,34 @@ TEST(Threads, HostRowsAreTheSameBitsForAnyEmdThreads) {
                 EXPECT_TRUE(emdtest::same_bits(host_rows(command, s, threads), one))
                     << command << " " << s.name << " with EMD_THREADS=" << threads;
             }
+        }
+    }
+}
+
+// emd_sift's other splines and criteria run on the same blocks.
+TEST(Threads, EmdSiftRowsAreTheSameBitsForAnyEmdThreads) {
+    const auto rows = [](const Signal &s, const char *spline, const char *criterion, int threads) {
+        setenv("EMD_THREADS", std::to_string(threads).c_str(), 1);
+        emdh::Host host(emd_c_);
+        if (s.t.empty())
+            host.empty();
+        else
+            host.real(s.t);
+        host.real(s.re).text("spline").text(spline).text("criterion").text(criterion).text("nb_imfs").scalar(3);
+        const emdh::Outcome o = host.run("emd_sift", 2);
+        unsetenv("EMD_THREADS");
+        EXPECT_EQ(o.error(), "") << s.name;
+        Vec out;
+        for (const emdh::Matrix &m : o.outputs) out.insert(out.end(), m.real.begin(), m.real.end());
+        return out;
+    };
+    for (const Signal &s : signals()) {
+        for (const auto &[spline, criterion] : {std::pair{"pchip", "cauchy"}, std::pair{"not-a-knot", "threshold"}}) {
+            const Vec one = rows(s, spline, criterion, 1);
+            ASSERT_FALSE(one.empty()) << s.name;
+            for (const int threads : emdtest::thread_table({4, 15}, {3}))
+                EXPECT_TRUE(emdtest::same_bits(rows(s, spline, criterion, threads), one))
+                    << spline << " " << criterion << " " << s.name << " with EMD_THREADS=" << threads;
         }
     }
 }
