@@ -450,9 +450,11 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
     if (!plan.index_instants) t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants, plan.threads);
     if (t == nullptr) return SiftStatus::no_memory;
-    // Several threads also work the directions side by side, each in
-    // records of its own; the sums are the same bits.
-    const bool side_by_side = plan.threads > 1 && plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
+    // The directions go in groups, each in records of its own, so that a
+    // block of samples takes the sums of a whole group while it is in cache
+    // (and several threads solve a group's directions side by side); the
+    // sums are the same bits either way.
+    const bool side_by_side = plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
     if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
     HeapArray<long long> counts;
     if (plan.criterion == EMD_S_NUMBER && plan.ending == Ending::stopping_test) {

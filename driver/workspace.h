@@ -41,6 +41,10 @@ public:
     // (after prepare); false when an array could not be had.
     bool prepare_directions(int nbphases) noexcept;
 
+    // Every array's pages lent to the system (see lend_pages): for a
+    // workspace kept idle between calls.
+    void lend_pages() noexcept;
+
     int n() const noexcept { return n_; }
     MeanKind kind() const noexcept { return kind_; }
 
