@@ -15,6 +15,7 @@
 #include "parallel/complex_means.h"
 #include "parallel/context.h"
 #include "parallel/real_passes.h"
+#include "parallel/shaped_complex_means.h"
 
 namespace emd::detail {
 namespace {
@@ -176,31 +177,49 @@ private:
 
 class ComplexMean {
 public:
-    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d) noexcept
+    // counts: 2 nbphases slots for the S-number criterion (else unused).
+    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d, long long *counts) noexcept
         : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), fixed_(plan.ending == Ending::fixed_iterations),
-          context_{plan.threads, &d} {}
+          spline_(plan.spline), context_{plan.threads, &d}, counts_(counts) {}
 
     bool start(const emd_complex *residue, bool has_residue) noexcept {
         emd_complex *z = w_.candidate.get();
         if (!has_residue)
             for (int j = 0; j < n_; ++j) z[j] = residue[j];
+        settled_ = 0;
+        if (spline_ != SplineKind::natural) return shaped_mean(!fixed_);
         return fixed_ ? mean_ahead() : mean_and_amplitude();
     }
 
+    // The plan's criterion on the candidate, whose mean (and amplitude) is
+    // formed. Cauchy: SD = sum |m|^2 / sum |h|^2 over the complex samples,
+    // the SD of the sifting that this mean would make; S-number: the
+    // counts of every direction's projection (see counts_settled).
     bool converged(const Plan &plan, int j) noexcept {
-        return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, plan.stop, n_, j) != 0;
+        if (plan.criterion == EMD_CAUCHY) {
+            if (j >= 1 && last_sd_ < plan.sd) return true;
+            last_sd_ = mean_to_candidate_energy(reinterpret_cast<const double *>(w_.mean.get()), candidate(),
+                                                2 * static_cast<std::size_t>(n_), context_.threads);
+            return false;
+        }
+        if (plan.criterion == EMD_S_NUMBER) return counts_settled(plan, j);
+        return complex_threshold_met(w_.mean.get(), w_.amplitude.get(), n_, plan.stop);
     }
 
     // The test read the mean, so it is subtracted in a pass of its own.
     bool sift_after_test() noexcept {
         subtract_mean();
-        return mean_and_amplitude();
+        return spline_ != SplineKind::natural ? shaped_mean(true) : mean_and_amplitude();
     }
 
     // The mean's last sums are formed as they are subtracted. After the last
     // iteration only its warnings and its answer on the extrema are part of
     // what a command reports: they come from the extrema alone.
     bool sift_fixed(bool last) noexcept {
+        if (spline_ != SplineKind::natural) {
+            subtract_mean();
+            return last ? extrema_enough() : shaped_mean(false);
+        }
         if (w_.kind() == MeanKind::complex_curves)
             subtract_pending_curves(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, context_);
         else
@@ -227,6 +246,13 @@ private:
     }
 
     ExtremaIndices indices() noexcept { return ExtremaIndices{w_.max_at.get(), w_.min_at.get()}; }
+
+    // The splines other than the natural one, on a path of their own.
+    bool shaped_mean(bool amplitude) noexcept {
+        return shaped_complex_mean(w_.kind() == MeanKind::complex_curves, spline_, t_, w_.candidate.get(),
+                                   w_.mean.get(), amplitude ? w_.amplitude.get() : nullptr, n_, nbphases_,
+                                   &w_.extrema, &w_.envelopes, context_, &w_.directions) == 0;
+    }
 
     bool mean_and_amplitude() noexcept {
         const int status =
@@ -258,14 +284,60 @@ private:
         return status == 0;
     }
 
+    // The S-number rule on every direction's projection: the candidate
+    // after j siftings keeps, on each direction, the counts of extrema and
+    // of zero crossings of the one before, counts that differ by at most
+    // one there, for the s_number-th time in a row. A complex IMF is a
+    // rotation: each of its projections is a real oscillation. The
+    // extrema are those the kind's mean takes, listed into its records
+    // (which the next mean forms again), directions side by side as the
+    // means work them.
+    bool counts_settled(const Plan &plan, int j) noexcept {
+        const emd_complex *z = w_.candidate.get();
+        const bool curves = w_.kind() == MeanKind::complex_curves;
+        const int size = group_size(&w_.directions);
+        const int threads = context_.threads_for(static_cast<std::size_t>(pass_blocks(n_)));
+        bool same = j >= 1, close = true;
+        for (int k0 = 0; k0 < nbphases_; k0 += size) {
+            const int count = nbphases_ - k0 < size ? nbphases_ - k0 : size;
+            long long found[2 * kDirectionGroup];
+            auto count_direction = [&](std::size_t g, int) {
+                DirectionRecord *own = g == 0 ? nullptr : &w_.directions[static_cast<int>(g) - 1];
+                extr_record &ex = own == nullptr ? w_.extrema : own->extrema;
+                const Direction direction = Direction::of(phase_angle(k0 + static_cast<int>(g), nbphases_));
+                if (curves)
+                    scan_complex_extrema(t_, z, direction, n_, &ex);
+                else
+                    project_with_extrema(t_, z, direction, n_,
+                                         own == nullptr ? w_.envelopes.spline_d2 : own->envelopes.spline_d2, &ex);
+                found[2 * g] = static_cast<long long>(ex.min_count) + ex.max_count;
+                found[2 * g + 1] = projection_crossings(z, static_cast<std::size_t>(n_), direction, 1);
+            };
+            parallel_for(static_cast<std::size_t>(count), threads, count_direction);
+            for (int g = 0; g < count; ++g) {
+                const int k = k0 + g;
+                same = same && counts_[2 * k] == found[2 * g] && counts_[2 * k + 1] == found[2 * g + 1];
+                close = close && std::llabs(found[2 * g] - found[2 * g + 1]) <= 1;
+                counts_[2 * k] = found[2 * g];
+                counts_[2 * k + 1] = found[2 * g + 1];
+            }
+        }
+        settled_ = same && close ? settled_ + 1 : 0;
+        return settled_ >= plan.s_number;
+    }
+
     Workspace &w_;
     const double *t_;
     int n_;
     int nbphases_;
     bool fixed_;
+    SplineKind spline_;
     Context context_;
     // The fixed ending's mean of the candidate, all but its last sums.
     PendingGroup pending_;
+    double last_sd_ = 0.0;         // Cauchy: the SD of the last sifting
+    long long *counts_;            // S-number: the last candidate's counts, (extrema, crossings) per direction
+    int settled_ = 0;              // S-number: siftings in a row that kept them
 };
 
 bool asks_to_stop(const Plan &plan, int found, int iterations) noexcept {
@@ -384,7 +456,12 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
     // sums are the same bits either way.
     const bool side_by_side = plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
     if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
-    ComplexMean mean(workspace, t, plan, diagnostics);
+    HeapArray<long long> counts;
+    if (plan.criterion == EMD_S_NUMBER && plan.ending == Ending::stopping_test) {
+        counts = HeapArray<long long>(2 * static_cast<std::size_t>(plan.nbphases));
+        if (!counts) return SiftStatus::no_memory;
+    }
+    ComplexMean mean(workspace, t, plan, diagnostics, counts.get());
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 

@@ -83,6 +83,18 @@ bool spline_kind_from_name(const char *name, SplineKind &kind) noexcept {
 
 const char *spline_kind_name(SplineKind kind) noexcept { return kNames[static_cast<int>(kind)].name; }
 
+void shaped_knot_terms(SplineKind kind, const double *x, const double *y, int nk, double *at_knots,
+                       double *scratch) noexcept {
+    if (kind == SplineKind::not_a_knot)
+        spline_second_derivatives_not_a_knot(x, y, nk, at_knots, scratch);
+    else if (nk == 2)
+        line_slopes(x, y, at_knots);
+    else if (kind == SplineKind::pchip)
+        pchip_slopes(x, y, nk, at_knots);
+    else
+        akima_slopes(x, y, nk, at_knots, scratch);
+}
+
 void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
                      double *slopes, double *scratch) noexcept {
     if (nk < 2) {

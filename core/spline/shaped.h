@@ -8,7 +8,8 @@
 //     never leaves the range of the knots it joins;
 //   akima: each slope a blend of the neighbouring secants weighted by how
 //     much the secants beyond them turn, little swayed by one outlier.
-// pchip and akima run on the calling thread, one knot list at a time.
+// pchip and akima work one knot list at a time, on whichever thread calls
+// them (the real kind's calling thread, the complex kinds' workers).
 // Not-a-knot is a C2 cubic spline like the natural one: its second
 // derivatives come from the same tridiagonal sweep with other end rows
 // (core/spline/solve.h), and the sifting passes run it on the natural
@@ -34,6 +35,29 @@ const char *spline_kind_name(SplineKind kind) noexcept;
 // `envelope` in core/real/sifting.h).
 void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
                      double *slopes, double *scratch) noexcept;
+
+// The pieces of shaped_envelope, for callers that evaluate a curve a range
+// of instants at a time (nk >= 2): what the kind keeps at the knots into
+// `at_knots` (pchip, akima: the slopes of the Hermite form; not-a-knot: the
+// second derivatives, walked as the natural spline's), and for pchip and
+// akima the interval of an instant. Evaluated with the operations of
+// shaped_envelope they give its values bit for bit.
+void shaped_knot_terms(SplineKind kind, const double *x, const double *y, int nk, double *at_knots,
+                       double *scratch) noexcept;
+
+// The interval k (knots k and k + 1) of an instant for the Hermite form:
+// the first with instant <= x[k + 1], the outer one past the last knot.
+inline int shaped_interval(const double *x, int nk, double instant) noexcept {
+    int lo = 0, hi = nk - 2;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (instant > x[mid + 1])
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
 
 }  // namespace emd::detail
 
