@@ -38,11 +38,8 @@ bool options_valid(const emd_options &o, bool complex) noexcept {
     if (!accepts(rule(Argument::max_iterations), o.max_iterations)) return false;
     if (o.criterion == EMD_CAUCHY && !accepts(rule(Argument::sd), o.sd)) return false;
     if (o.criterion == EMD_S_NUMBER && !accepts(rule(Argument::s_number), o.s_number)) return false;
-    if (o.criterion != EMD_THRESHOLD && (complex || (o.criterion != EMD_CAUCHY && o.criterion != EMD_S_NUMBER)))
-        return false;
+    if (o.criterion != EMD_THRESHOLD && o.criterion != EMD_CAUCHY && o.criterion != EMD_S_NUMBER) return false;
     if (!accepts(rule(Argument::spline), o.spline)) return false;
-    // The complex means keep the natural spline's kernels alone.
-    if (complex && o.spline != EMD_SPLINE_NATURAL) return false;
     return !complex || accepts(rule(Argument::nbphases), o.nbphases);
 }
 

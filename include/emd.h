@@ -135,7 +135,14 @@ typedef enum emd_ending {
  * the others are piecewise cubic Hermite curves: not-a-knot the C2 spline
  * whose first two and last two intervals are one cubic each (it bends the
  * ends less), pchip monotone between knots (Fritsch-Carlson slopes: never
- * past the knots' range), akima slopes blended from neighbouring secants. */
+ * past the knots' range), akima slopes blended from neighbouring secants.
+ * The complex kinds draw each coordinate's curve through the same knots:
+ * the real and imaginary parts of the samples at the extrema of a
+ * direction's projection (EMD_COMPLEX_CURVES), or the projection itself
+ * (EMD_COMPLEX_PROJECTIONS). pchip and akima follow every turn of those
+ * coordinates from knot to knot: on EMD_COMPLEX_CURVES the residue left by
+ * a signal's modes can keep small wiggles at the knots' spacing, which give
+ * many more IMFs, up to the row bound (docs/engine.md). */
 typedef enum emd_spline {
     EMD_SPLINE_NATURAL = 0,
     EMD_SPLINE_NOT_A_KNOT = 1,
@@ -146,11 +153,15 @@ typedef enum emd_spline {
 /* The spline named "natural", "not-a-knot", "pchip" or "akima", or -1 for any other name. */
 EMD_ENGINE_API int emd_spline_from_name(const char *name) EMD_ENGINE_NOEXCEPT;
 
-/* How EMD_STOPPING_TEST tells that a candidate h_k is an IMF. The complex
- * kinds take only EMD_THRESHOLD, and end at 1000 iterations at most. */
+/* How EMD_STOPPING_TEST tells that a candidate h_k is an IMF, for every
+ * kind. A complex signal's SD sums the squared moduli of its samples; its
+ * S-number counts are those of its projection on each of the nbphases
+ * directions of its mean (its extrema as the mean lists them), each
+ * direction's two counts kept and within 1 of each other: a complex IMF
+ * turns about 0, so each projection of it is a real IMF. */
 typedef enum emd_criterion {
     EMD_THRESHOLD = 0,  /* threshold and tolerance on mean and amplitude (default) */
-    EMD_CAUCHY = 1,     /* SD = sum (h_k-1 - h_k)^2 / sum h_k-1^2 below sd */
+    EMD_CAUCHY = 1,     /* SD = sum |h_k-1 - h_k|^2 / sum |h_k-1|^2 below sd */
     EMD_S_NUMBER = 2    /* s_number siftings in a row that keep the counts of extrema and of
                          * zero crossings (sign changes, 0 counted as positive), which differ by at most 1 */
 } emd_criterion;
@@ -182,7 +193,7 @@ typedef struct emd_options {
     double sd;                   /* EMD_CAUCHY: finite, at least 0 (default 0.2) */
     int s_number;                /* EMD_S_NUMBER: at least 1 (default 4) */
     int max_iterations;          /* most sifting iterations of one IMF, either ending: at least 1 (default 1000) */
-    int spline;                  /* emd_spline of the envelopes (default EMD_SPLINE_NATURAL); EMD_REAL only */
+    int spline;                  /* emd_spline of the envelopes (default EMD_SPLINE_NATURAL) */
 } emd_options;
 
 /* Fills options with the defaults of the given ending and its size: the
@@ -442,7 +453,7 @@ typedef struct emd_ensemble_options {
     emd_ensemble_progress_fn progress;  /* may be null */
     void *progress_user;
     int spline;                  /* emd_spline of the members' envelopes (default EMD_SPLINE_NOT_A_KNOT, which bends slow modes' ends
-                                    least; EMD_SPLINE_NATURAL gives earlier versions' rows); complex signals: natural */
+                                    least; EMD_SPLINE_NATURAL gives earlier versions' rows, real or complex) */
 } emd_ensemble_options;
 
 /* Fills options with the defaults of the method and its size: the only

@@ -241,8 +241,10 @@ class ComplexEMD(_Method):
 
     kind: "projections", the local mean from the real envelopes of the
     signal's projections on nbphases directions, or "curves", from
-    envelope curves on those directions. The other options as EMD's;
-    nbphases: the directions, at least 1.
+    envelope curves on those directions. The other options as EMD's
+    (criterion, sd, s_number and max_iterations as emd_c.cemd takes them;
+    spline: the curve of each coordinate); nbphases: the directions, at
+    least 1.
     """
 
     name = "ComplexEMD"
@@ -250,20 +252,30 @@ class ComplexEMD(_Method):
 
     def __init__(self, kind: str = "projections", stop: Stop = check.STOP, iterations: Optional[int] = None,
                  nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *, unsifted_ends: bool = False,
-                 threads: int = check.THREADS) -> None:
+                 criterion: str = "threshold", sd: Optional[float] = None, s_number: Optional[int] = None,
+                 max_iterations: int = check.MAX_ITERATIONS, threads: int = check.THREADS,
+                 spline: str = check.SPLINE) -> None:
         if kind not in self.KINDS:
             raise ValueError(f"ComplexEMD: kind must be 'projections' or 'curves', got {kind!r}")
         self._options = dict(kind=kind, stop=stop, iterations=iterations, nb_imfs=nb_imfs, nbphases=nbphases,
-                             unsifted_ends=unsifted_ends, threads=threads)
+                             unsifted_ends=unsifted_ends, criterion=criterion, sd=sd, s_number=s_number,
+                             max_iterations=max_iterations, threads=threads, spline=spline)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         kind = self.KINDS[o["kind"]]
-        if o["iterations"] is None:
-            checked = check_complex_stop("ComplexEMD", kind, x, t, o["stop"], o["nb_imfs"], o["nbphases"], workers)
+        criterion = o["criterion"]
+        # iterations alone, or criterion "fixed", is the fixed ending.
+        if o["iterations"] is None and criterion != "fixed":
+            checked = check_complex_stop("ComplexEMD", kind, x, t, o["stop"], o["nb_imfs"], o["nbphases"], workers,
+                                         o["spline"], criterion, o["sd"], o["s_number"], o["max_iterations"])
             return _unsifted_ends(checked, o["unsifted_ends"])
-        return check_complex_fixed("ComplexEMD", kind, x, t, o["iterations"], o["nb_imfs"], o["nbphases"], workers)
+        if criterion not in ("threshold", "fixed"):
+            raise ValueError(f"ComplexEMD: iterations applies to criterion='fixed', got criterion={criterion!r}")
+        iterations = check.ITERATIONS if o["iterations"] is None else o["iterations"]
+        return check_complex_fixed("ComplexEMD", kind, x, t, iterations, o["nb_imfs"], o["nbphases"], workers,
+                                   o["spline"])
 
     _run_many = staticmethod(_plain_many)
 

@@ -104,10 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         masks.amplitudes = masks.amplitude_count > 0 ? amplitude_values : nullptr;
         masks.phases = 1 + static_cast<int>(in.below(4));
     }
+    // Read last, so that earlier inputs decode as they did up to here.
+    options.spline = static_cast<int>(in.below(4));
+    options.criterion = static_cast<int>(in.below(3));
     if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
-        std::fprintf(stderr, "kind %d n %zu nbphases %d/%d threads %d ending %d stop %g,%g iterations %d nb_imfs %d t %d\n",
+        std::fprintf(stderr,
+                     "kind %d n %zu nbphases %d/%d threads %d ending %d stop %g,%g iterations %d nb_imfs %d t %d "
+                     "spline %d criterion %d\n",
                      kind, n, nbphases, options.nbphases, threads, options.ending, options.threshold,
-                     options.tolerance, options.iterations, options.nb_imfs, given_t ? 1 : 0);
+                     options.tolerance, options.iterations, options.nb_imfs, given_t ? 1 : 0, options.spline,
+                     options.criterion);
     const double *instants = given_t ? t.data() : nullptr;
     status = complex  ? emd_decompose_complex(ws, instants, x.data(), &options, &result)
              : masked ? emd_mask_sift(ws, instants, x.data(), &options, &masks, &result)

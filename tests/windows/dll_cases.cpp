@@ -363,7 +363,7 @@ std::vector<Case> command_cases() {
         {"cemdc STOP one", "cemdc", 1, {empty(), z, real({1})}},
         {"cemdc T shorter", "cemdc", 1, {real(std::vector<double>(tc.begin(), tc.end() - 1)), z}},
         {"cemdc data of X fails", "cemdc", 1, {empty(), z}, fail_operation("getComplexMatrixOfDouble", 1, 5)},
-        {"cemdc result creation fails", "cemdc", 2, {empty(), z}, fail_operation("createComplexMatrixOfDouble", 1, 9)},
+        {"cemdc result creation fails", "cemdc", 2, {empty(), z}, fail_operation("allocComplexMatrixOfDouble", 1, 9)},
         // cemdc_fix
         {"cemdc_fix defaults", "cemdc_fix", 2, {empty(), z}},
         {"cemdc_fix 5 iterations, 2 IMFs, 3 phases", "cemdc_fix", 2,

@@ -49,18 +49,19 @@ const char usage_text[] =
     "                     (default 0.05,0.05)\n"
     "  --iterations N     sifting iterations per IMF of the _fix commands, at least 1\n"
     "                     (default 10)\n"
-    "  --criterion C      how the stopping test ends an IMF of a real signal: threshold\n"
-    "                     (--stop, the default), cauchy (the squared change of a sifting\n"
-    "                     over the candidate's energy below --sd, default 0.2), s_number\n"
+    "  --criterion C      how the stopping test ends an IMF: threshold (--stop, the\n"
+    "                     default), cauchy (the squared change of a sifting over the\n"
+    "                     candidate's energy below --sd, default 0.2), s_number\n"
     "                     (--s-number siftings in a row keeping the counts of extrema\n"
-    "                     and zero crossings, default 4) or fixed (--iterations)\n"
+    "                     and zero crossings, of every direction's projection for a\n"
+    "                     complex signal, default 4) or fixed (--iterations)\n"
     "  --sd D, --s-number S  the bounds of --criterion cauchy and s_number\n"
     "  --max-iterations N most sifting iterations of one IMF (default 1000)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
-    "  --spline S         real signals: the envelopes' curve, natural (the default of\n"
-    "                     emd), not-a-knot (the default of eemd and ceemdan), pchip\n"
-    "                     or akima\n"
+    "  --spline S         the envelopes' curve (of each coordinate, complex signals):\n"
+    "                     natural (the default of emd), not-a-knot (the default of\n"
+    "                     eemd and ceemdan), pchip or akima\n"
     "  --masks F1,F2,...  masked sifting of a real signal, against mode mixing: IMF k\n"
     "                     the mean of the IMFs of the residue plus and minus a tone\n"
     "                     of frequency Fk (cycles per unit of T: Hz for a WAV file),\n"
@@ -442,11 +443,9 @@ void check_options(const Options &o) {
         if (!sifts_fixed(*o.command) && p.iterations)
             usage_error(std::string("--iterations does not apply to ") + name +
                         ", which sifts until the stopping test is met");
-        if (takes_complex(*o.command) && p.spline && *p.spline != EMD_SPLINE_NATURAL)
-            usage_error(std::string("--spline applies to real signals, not to ") + name);
-        if (takes_complex(*o.command) && p.criterion != EMD_THRESHOLD)
+        if (sifts_fixed(*o.command) && p.criterion != EMD_THRESHOLD)
             usage_error(std::string("--criterion cauchy and s_number do not apply to ") + name +
-                        ", which decomposes a complex signal");
+                        ", which sifts a fixed number of iterations");
         if (takes_complex(*o.command) && p.masks)
             usage_error(std::string("--masks applies to real signals, not to ") + name);
         if (!takes_complex(*o.command) && p.nbphases)
@@ -513,9 +512,6 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
     }
     if (!complex_signal && o.parameters.nbphases)
         usage_error("--nbphases applies to the complex commands, but " + printable(source) + " holds a real signal");
-    if (complex_signal && o.parameters.criterion != EMD_THRESHOLD)
-        usage_error("--criterion cauchy and s_number apply to real signals, but " + printable(source) +
-                    " holds a complex one");
     if (complex_signal && o.parameters.masks)
         usage_error("--masks applies to real signals, but " + printable(source) + " holds a complex one");
     const bool fixed = o.parameters.iterations.has_value();

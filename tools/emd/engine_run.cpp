@@ -42,11 +42,7 @@ emd_options command_options(Command command, const Parameters &p) {
         const double v = checked_option(Argument::nb_imfs, *p.nb_imfs);
         o.nb_imfs = v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
     }
-    if (p.spline) {
-        if (complex && *p.spline != EMD_SPLINE_NATURAL)
-            throw LibraryError({"--spline applies to real signals; a complex one has natural envelopes"});
-        o.spline = *p.spline;
-    }
+    if (p.spline) o.spline = *p.spline;
     if (complex && p.nbphases) o.nbphases = static_cast<int>(checked_option(Argument::nbphases, *p.nbphases));
     if (!fixed) o.criterion = p.criterion;
     if (p.sd) o.sd = *p.sd;

@@ -350,6 +350,9 @@ TEST(BadInput, MessagesStatusesAndNothingLeftBehind) {
         {"stop with a fixed command", {"x.csv", "--command", "emdc_fix", "--stop", "0.1"}, 2,
          "emd: --stop does not apply to emdc_fix, which sifts a fixed number of iterations\n"
          "Try 'emd --help' for more information.\n"},
+        {"criterion of a fixed command", {"z.csv", "--command", "cemdc2_fix", "--criterion", "cauchy"}, 2,
+         "emd: --criterion cauchy and s_number do not apply to cemdc2_fix, which sifts a fixed number of iterations\n"
+         "Try 'emd --help' for more information.\n"},
         {"phases of a real signal", {"x.csv", "--nbphases", "3"}, 2,
          "emd: --nbphases applies to the complex commands, but x.csv holds a real signal\n"
          "Try 'emd --help' for more information.\n"},
