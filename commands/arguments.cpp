@@ -111,6 +111,15 @@ Fetch ArgumentReader::short_string(int position, const char *type_message, char 
     return Fetch::ok;
 }
 
+Fetch ArgumentReader::holds_strings(int position, bool &strings) noexcept {
+    int *address = nullptr;
+    int type = 0;
+    strings = false;
+    if (address_and_type(position, address, type) != Fetch::ok) return Fetch::failed;
+    strings = type == EMD_HOST_MATRIX_OF_STRING;
+    return Fetch::ok;
+}
+
 Fetch ArgumentReader::scalar(int position, const char *type_message, const char *many_message,
                              const double *&value) noexcept {
     HostMatrix m;

@@ -66,6 +66,10 @@ public:
     // with type_message. A longer string leaves out empty.
     Fetch short_string(int position, const char *type_message, char *out, std::size_t capacity) noexcept;
 
+    // Whether the value at position is a matrix of strings, for an argument
+    // that takes either a word or numbers.
+    Fetch holds_strings(int position, bool &strings) noexcept;
+
     // Report and fail: Scierror(999, text) with the text as an argument, never as a format.
     Fetch reject(const char *message) noexcept;
     // The command's text for a value v that the rule refuses.

@@ -1,8 +1,10 @@
 // Position: 1 T, 2 X (a real row or column), then from 3 on a name (a
 // string) and its value, any number of options in any order, each once.
 // T, X and every pair are read first, then whether each option applies to
-// the criterion chosen, then the order of T: the first problem is the one
-// reported.
+// the criterion chosen and has the option it needs, then the order of T:
+// the first problem is the one reported. What the masks must suit (the
+// Nyquist frequency, the count of amplitudes, fs with T) is the
+// engine's to judge: sift_command.cpp words its refusal.
 #include "commands/sift_readers.h"
 
 #include <climits>
@@ -30,6 +32,8 @@ constexpr const char *kPairs = "the options come in pairs: a name, then its valu
 constexpr const char *kStop = "'stop' must be a threshold, or [threshold, tolerance].\n";
 constexpr const char *kSpline = "'spline' must be one of 'natural', 'not-a-knot', 'pchip' and 'akima'.\n";
 constexpr const char *kCriterion = "'criterion' must be one of 'threshold', 'cauchy', 's_number' and 'fixed'.\n";
+constexpr const char *kMasks = "'masks' must be 'auto' or a real vector of frequencies.\n";
+constexpr const char *kAmplitude = "'amplitude' must be a real number, or a real vector of one per mask.\n";
 constexpr const char *kNoMemory = "not enough memory for a copy of the arguments.\n";
 
 // The criteria by name; "fixed" is the fixed number of iterations.
@@ -124,24 +128,83 @@ Fetch read_stop(NamedReader &r, int position, SiftArguments &in) noexcept {
     return Fetch::ok;
 }
 
-// The options: a name, the only criterion it applies to (null: any), and
+// A non-empty real vector, each value under the rule, copied: named
+// `subject` when it has one value, `each` when it has more.
+Fetch read_vector(NamedReader &r, int position, Argument argument, const char *shape, const char *subject,
+                  const char *each, HeapArray<double> &out, int &count) noexcept {
+    HostMatrix m;
+    if (r.reader.real_matrix(position, r.named(shape), m) != Fetch::ok) return Fetch::failed;
+    if (m.empty() || !m.is_vector()) return r.reject(shape);
+    const options::Rule &rule = options::rule(argument);
+    const int length = m.length();
+    for (int k = 0; k < length; ++k)
+        if (!options::accepts(rule, m.real[k])) {
+            options::Text text;
+            return r.reject(options::option_refusal(rule, length == 1 ? subject : each, text));
+        }
+    HeapArray<double> copy(static_cast<std::size_t>(length));
+    if (!copy) return r.reject(kNoMemory);
+    for (int k = 0; k < length; ++k) copy[static_cast<std::size_t>(k)] = m.real[k];
+    out = std::move(copy);
+    count = length;
+    return Fetch::ok;
+}
+
+// The frequencies of the masks, or "auto" for the automatic rule.
+Fetch read_masks(NamedReader &r, int position, SiftArguments &in) noexcept {
+    bool word = false;
+    if (r.reader.holds_strings(position, word) != Fetch::ok) return Fetch::failed;
+    if (word) {
+        char name[8];
+        if (r.reader.short_string(position, r.named(kMasks), name, sizeof name) != Fetch::ok) return Fetch::failed;
+        if (std::strcmp(name, "auto") != 0) return r.reject(kMasks);
+    } else if (read_vector(r, position, Argument::mask_frequency, kMasks, "'masks'", "each frequency of 'masks'",
+                           in.masks.frequencies, in.masks.count) != Fetch::ok) {
+        return Fetch::failed;
+    }
+    in.masks.on = true;
+    return Fetch::ok;
+}
+
+// Whether their count suits the masks is the engine's to say (the command
+// words its refusal).
+Fetch read_amplitude(NamedReader &r, int position, SiftArguments &in) noexcept {
+    return read_vector(r, position, Argument::mask_amplitude, kAmplitude, "'amplitude'",
+                       "each amplitude of 'amplitude'", in.masks.amplitudes, in.masks.amplitude_count);
+}
+
+Fetch read_phases(NamedReader &r, int position, SiftArguments &in) noexcept {
+    return read_count(r, position, Argument::mask_phases, "'phases'", in.masks.phases);
+}
+
+Fetch read_fs(NamedReader &r, int position, SiftArguments &in) noexcept {
+    return read_value(r, position, Argument::fs, "'fs'", in.masks.fs);
+}
+
+// The options: a name, the only criterion it applies to (null: any), the
+// option it needs beside it (null: none; "masks" for masked sifting's), and
 // the reader of its value into SiftArguments. Another option is one more
 // row here (and its field, and its use in sift_command.cpp); the count of
 // arguments the command takes follows the table.
 struct OptionRow {
     const char *name;
     const char *criterion;
+    const char *needs;
     Fetch (*read)(NamedReader &r, int position, SiftArguments &in) noexcept;
 };
 constexpr OptionRow kOptions[] = {
-    {"spline", nullptr, read_spline},
-    {"criterion", nullptr, read_criterion},
-    {"stop", "threshold", read_stop},
-    {"sd", "cauchy", read_sd},
-    {"s_number", "s_number", read_s_number},
-    {"iterations", "fixed", read_iterations},
-    {"max_iterations", nullptr, read_max_iterations},
-    {"nb_imfs", nullptr, read_nb_imfs},
+    {"spline", nullptr, nullptr, read_spline},
+    {"criterion", nullptr, nullptr, read_criterion},
+    {"stop", "threshold", nullptr, read_stop},
+    {"sd", "cauchy", nullptr, read_sd},
+    {"s_number", "s_number", nullptr, read_s_number},
+    {"iterations", "fixed", nullptr, read_iterations},
+    {"max_iterations", nullptr, nullptr, read_max_iterations},
+    {"nb_imfs", nullptr, nullptr, read_nb_imfs},
+    {"masks", nullptr, nullptr, read_masks},
+    {"amplitude", nullptr, "masks", read_amplitude},
+    {"phases", nullptr, "masks", read_phases},
+    {"fs", nullptr, "masks", read_fs},
 };
 constexpr int kOptionCount = static_cast<int>(sizeof kOptions / sizeof kOptions[0]);
 
@@ -196,17 +259,30 @@ Fetch read_options(NamedReader &r, int nb_args, SiftArguments &in, int (&given)[
     return Fetch::ok;
 }
 
+bool is_given(const char *name, const int (&given)[kOptionCount], int count) noexcept {
+    for (int k = 0; k < count; ++k)
+        if (std::strcmp(kOptions[given[k]].name, name) == 0) return true;
+    return false;
+}
+
 // An option of one criterion given with another: "'sd' applies to the
-// criterion 'cauchy', not to 'threshold'."
-Fetch check_criterion(NamedReader &r, const SiftArguments &in, const int (&given)[kOptionCount], int count) noexcept {
+// criterion 'cauchy', not to 'threshold'."; one given without the option it
+// needs: "'fs' applies to masked sifting, and 'masks' is not given."
+Fetch check_applies(NamedReader &r, const SiftArguments &in, const int (&given)[kOptionCount], int count) noexcept {
     const char *chosen = criterion_name(in);
+    char text[160];
     for (int k = 0; k < count; ++k) {
         const OptionRow &option = kOptions[given[k]];
-        if (option.criterion == nullptr || std::strcmp(option.criterion, chosen) == 0) continue;
-        char text[160];
-        std::snprintf(text, sizeof text, "'%s' applies to the criterion '%s', not to '%s'.\n", option.name,
-                      option.criterion, chosen);
-        return r.reject(text);
+        if (option.criterion != nullptr && std::strcmp(option.criterion, chosen) != 0) {
+            std::snprintf(text, sizeof text, "'%s' applies to the criterion '%s', not to '%s'.\n", option.name,
+                          option.criterion, chosen);
+            return r.reject(text);
+        }
+        if (option.needs != nullptr && !is_given(option.needs, given, count)) {
+            std::snprintf(text, sizeof text, "'%s' applies to masked sifting, and '%s' is not given.\n",
+                          option.name, option.needs);
+            return r.reject(text);
+        }
     }
     return Fetch::ok;
 }
@@ -234,7 +310,7 @@ Fetch read(NamedReader &r, int nb_args, SiftArguments &in) noexcept {
     int given[kOptionCount] = {};
     int count = 0;
     if (read_options(r, nb_args, in, given, count) != Fetch::ok) return Fetch::failed;
-    if (check_criterion(r, in, given, count) != Fetch::ok) return Fetch::failed;
+    if (check_applies(r, in, given, count) != Fetch::ok) return Fetch::failed;
     if (t.length() != 0 && !finite_and_increasing(t.real, n)) return r.reject(kOrder);
 
     const auto size = static_cast<std::size_t>(n);
@@ -245,6 +321,7 @@ Fetch read(NamedReader &r, int nb_args, SiftArguments &in) noexcept {
         in.t[i] = t.length() == 0 ? static_cast<double>(i) : t.real[i];
         in.x[i] = x.real[i];
     }
+    in.t_given = t.length() != 0;
     in.options.n = n;
     return Fetch::ok;
 }

@@ -6,13 +6,28 @@
 #include "commands/decomposition.h"
 #include "core/alloc.h"
 #include "emd_c.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
+
+// Masked sifting, asked for by "masks": its frequencies (none under the
+// automatic rule) and the options that go with them.
+struct SiftMasks {
+    bool on = false;
+    HeapArray<double> frequencies;
+    int count = 0;
+    HeapArray<double> amplitudes;  // none: the residue's deviation
+    int amplitude_count = 0;
+    double fs = 0.0;               // 0: cycles per unit of T
+    int phases = options::default_count(options::Argument::mask_phases);
+};
 
 // The arguments as read, the options at their defaults unless given.
 struct SiftArguments {
     HeapArray<double> t;  // n instants (generated for an empty T)
     HeapArray<double> x;  // n samples: the decomposition's residue
+    bool t_given = false;  // false: T was empty, t holds 0, 1, ..., n - 1
+    SiftMasks masks;
     Ending ending = Ending::stopping_test;
     CommandInput options;  // t and x unset: the caller points them at the arrays above
 };

@@ -145,6 +145,42 @@ bool write_complex_results(imf_list &list, void *context, int rhs, int lhs, bool
     return write_results(list, context, rhs, lhs, true, release_rows, threads);
 }
 
+bool write_engine_results(const emd_result &r, void *context, int rhs, int lhs) noexcept {
+    const auto rows = static_cast<std::size_t>(r.rows);
+    if (r.n != 0 && rows > static_cast<std::size_t>(INT_MAX) / r.n) {
+        Scierror(999, "%d rows of %d samples make a result larger than the host can hold.\n", r.rows,
+                 static_cast<int>(r.n));
+        return false;
+    }
+    const std::size_t elements = rows * r.n;
+    HeapArray<double> real(elements);
+    HeapArray<double> imag;
+    if (r.is_complex) imag = HeapArray<double>(elements);
+    HeapArray<double> counts(rows > 0 ? rows - 1 : 0);
+    if (!real || (r.is_complex && !imag) || !counts) {
+        report_no_memory_for_results();
+        return false;
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t j = 0; j < r.n; ++j) {
+            if (r.is_complex) {
+                real[i + j * rows] = r.imfs[2 * (i * r.n + j)];
+                imag[i + j * rows] = r.imfs[2 * (i * r.n + j) + 1];
+            } else {
+                real[i + j * rows] = r.imfs[i * r.n + j];
+            }
+        }
+    }
+    for (std::size_t i = 0; i + 1 < rows; ++i) counts[i] = static_cast<double>(r.iterations[i]);
+    const int host_rows = r.rows, columns = static_cast<int>(r.n);
+    if (r.is_complex)
+        createComplexMatrixOfDouble(context, rhs + 1, host_rows, columns, real.get(), imag.get());
+    else
+        createMatrixOfDouble(context, rhs + 1, host_rows, columns, real.get());
+    if (lhs > 1) createMatrixOfDouble(context, rhs + 2, 1, host_rows - 1, counts.get());
+    return true;
+}
+
 }  // namespace emd::detail
 
 extern "C" {

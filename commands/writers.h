@@ -2,6 +2,7 @@
 #ifndef EMD_COMMANDS_WRITERS_H
 #define EMD_COMMANDS_WRITERS_H
 
+#include "emd.h"
 #include "emd_c.h"
 
 namespace emd::detail {
@@ -17,6 +18,10 @@ namespace emd::detail {
 bool write_real_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows, int threads) noexcept;
 bool write_complex_results(imf_list &list, void *context, int rhs, int lhs, bool release_rows,
                            int threads) noexcept;
+
+// The same from an engine's rows (emd_result, row-major, real or complex),
+// written on the calling thread; the result keeps its rows.
+bool write_engine_results(const emd_result &r, void *context, int rhs, int lhs) noexcept;
 
 }  // namespace emd::detail
 

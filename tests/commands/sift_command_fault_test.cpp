@@ -15,41 +15,48 @@ using namespace emdtest;
 
 namespace {
 
-void push_call() {
-    push({E(), R(standard_signal(200)), Str("spline"), Str("pchip"), Str("criterion"), Str("cauchy")});
+void push_call(bool masked) {
+    if (masked)
+        push({E(), R(standard_signal(200)), Str("masks"), R({0.25, 0.06}), Str("amplitude"), R({1, 0.5}),
+              Str("criterion"), Str("cauchy")});
+    else
+        push({E(), R(standard_signal(200)), Str("spline"), Str("pchip"), Str("criterion"), Str("cauchy")});
 }
 
 }  // namespace
 
 TEST(EmdSiftFault, EachAllocationFailureIsReportedAndLeaksNothing) {
-    emdh::Host host(emd_c_);
-    push_call();
-    const emdh::Outcome clean = host.run("emd_sift", 2);
-    ASSERT_TRUE(clean.clean()) << clean.error();
-    each_allocation_failing_after(
-        [&] {
-            emdh_reset();
-            push_call();
-        },
-        [&] { return host.run("emd_sift", 2); },
-        [&](const emdh::Outcome &out, long nth) {
-            ASSERT_EQ(out.errors.size(), 1u) << nth;
-            // The results' writer is emdc's, and says what emdc says.
-            EXPECT_NE(out.errors[0].text.find("memory"), std::string::npos)
-                << out.errors[0].text;
-            EXPECT_TRUE(out.created.empty()) << nth;
-            EXPECT_EQ(out.putlhsvar_calls, 0) << nth;
-        },
-        [&](const emdh::Outcome &out) {
-            ASSERT_TRUE(out.clean()) << out.error();
-            EXPECT_EQ(out.outputs[0].real, clean.outputs[0].real);
-        });
+    for (bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "ordinary");
+        emdh::Host host(emd_c_);
+        push_call(masked);
+        const emdh::Outcome clean = host.run("emd_sift", 2);
+        ASSERT_TRUE(clean.clean()) << clean.error();
+        each_allocation_failing_after(
+            [&] {
+                emdh_reset();
+                push_call(masked);
+            },
+            [&] { return host.run("emd_sift", 2); },
+            [&](const emdh::Outcome &out, long nth) {
+                ASSERT_EQ(out.errors.size(), 1u) << nth;
+                // Both writers of the results say what emdc says.
+                EXPECT_NE(out.errors[0].text.find("memory"), std::string::npos)
+                    << out.errors[0].text;
+                EXPECT_TRUE(out.created.empty()) << nth;
+                EXPECT_EQ(out.putlhsvar_calls, 0) << nth;
+            },
+            [&](const emdh::Outcome &out) {
+                ASSERT_TRUE(out.clean()) << out.error();
+                EXPECT_EQ(out.outputs[0].real, clean.outputs[0].real);
+            });
+    }
 }
 
 TEST(EmdSiftFault, AFailingStringReadIsTheHostsErrorAndStopsTheCommand) {
     for (int nth : {1, 2, 3}) {  // the three calls of the protocol for the first name
         emdh::Host host(emd_c_);
-        push_call();
+        push_call(false);
         emdh_fail_operation("getMatrixOfString", nth, 4);
         const emdh::Outcome out = host.run("emd_sift", 2);
         EXPECT_TRUE(out.errors.empty()) << nth << ": " << out.error();

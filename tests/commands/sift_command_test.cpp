@@ -24,17 +24,19 @@ emdh::Outcome run(const char *command, const std::vector<Arg> &args, int lhs = 2
     return host.run(command, lhs);
 }
 
-// The engine's rows for the options, on the instants given, as the host
-// lays them out: one row per IMF, column order.
-std::vector<emdh::Matrix> engine(const std::vector<double> &t, const std::vector<double> &x,
-                                 void (*set)(emd_options &)) {
+// The engine's rows for the options, on the instants given (null: the
+// engine's own), as the host lays them out: one row per IMF, column order.
+// With masks, emd_mask_sift's.
+std::vector<emdh::Matrix> engine(const double *t, const std::vector<double> &x, void (*set)(emd_options &),
+                                 const emd_mask_options *masks = nullptr) {
     emd_options o;
     emd_options_init(&o, EMD_STOPPING_TEST);
     set(o);
     emd_workspace *w = nullptr;
     emd_result r{};
     EXPECT_EQ(emd_workspace_create(&w, x.size(), EMD_REAL, 0, 0), EMD_OK);
-    EXPECT_EQ(emd_decompose(w, t.data(), x.data(), &o, &r), EMD_OK);
+    EXPECT_EQ(masks == nullptr ? emd_decompose(w, t, x.data(), &o, &r) : emd_mask_sift(w, t, x.data(), &o, masks, &r),
+              EMD_OK);
     emdh::Matrix imf, it;
     imf.rows = r.rows;
     imf.cols = static_cast<int>(x.size());
@@ -55,6 +57,15 @@ void expect_same(const emdh::Outcome &a, const std::vector<emdh::Matrix> &b, con
         EXPECT_EQ(a.outputs[k].rows, b[k].rows) << what << " result " << k + 1;
         EXPECT_EQ(a.outputs[k].cols, b[k].cols) << what << " result " << k + 1;
         EXPECT_TRUE(same_bits(a.outputs[k].real, b[k].real)) << what << " result " << k + 1;
+    }
+}
+
+// The rows add up to X.
+void expect_sum(const emdh::Outcome &out, const std::vector<double> &x, const std::string &what) {
+    for (std::size_t j = 0; j < x.size() && !out.outputs.empty(); ++j) {
+        double sum = 0;
+        for (int k = 0; k < out.outputs[0].rows; ++k) sum += out.outputs[0].at(k, static_cast<int>(j));
+        ASSERT_NEAR(sum, x[j], 1e-9) << what << " sample " << j;
     }
 }
 
@@ -120,13 +131,65 @@ TEST(EmdSift, GivesTheRowsOfEmdcEmdcFixAndTheEngine) {
     for (int i = 0; i < kN; ++i) indices.push_back(i);
     for (const Engine &c : options) {
         const emdh::Outcome out = run("emd_sift", c.sift);
-        expect_same(out, engine(indices, x, c.set), c.what);
-        // The rows add up to X.
-        for (int j = 0; j < kN && !out.outputs.empty(); ++j) {
-            double sum = 0;
-            for (int k = 0; k < out.outputs[0].rows; ++k) sum += out.outputs[0].at(k, j);
-            ASSERT_NEAR(sum, x[static_cast<std::size_t>(j)], 1e-9) << c.what << " sample " << j;
-        }
+        expect_same(out, engine(indices.data(), x, c.set), c.what);
+        expect_sum(out, x, c.what);
+    }
+}
+
+TEST(EmdSift, MasksGiveTheRowsOfTheEnginesMaskedSifting) {
+    const std::vector<double> x = standard_signal(kN);
+    const std::vector<double> t = uneven_instants(kN, 7);
+    const auto defaults = [](emd_options &) {};
+    struct Masked {
+        const char *what;
+        std::vector<Arg> sift;
+        bool t_given;
+        void (*set)(emd_options &);
+        std::vector<double> masks, amplitudes;
+        double fs;
+        int phases;
+    };
+    const std::vector<Masked> cases = {
+        {"two masks", {E(), R(x), Str("masks"), R({0.25, 0.06})}, false, defaults, {0.25, 0.06}, {}, 0, 2},
+        {"auto", {E(), R(x), Str("masks"), Str("auto")}, false, defaults, {}, {}, 0, 2},
+        {"auto, one amplitude, 4 phases, nb_imfs",
+         {E(), R(x), Str("phases"), S(4), Str("masks"), Str("auto"), Str("amplitude"), S(0.5), Str("nb_imfs"), S(2)},
+         false, [](emd_options &o) { o.nb_imfs = 2; }, {}, {0.5}, 0, 4},
+        {"uneven T, an amplitude per mask, pchip, cauchy",
+         {R(t), R(x), Str("masks"), R({0.25, 0.06, 0.02}), Str("amplitude"), R({1, 0.5, 0.25}), Str("spline"),
+          Str("pchip"), Str("criterion"), Str("cauchy")},
+         true,
+         [](emd_options &o) {
+             o.spline = EMD_SPLINE_PCHIP;
+             o.criterion = EMD_CAUCHY;
+         },
+         {0.25, 0.06, 0.02}, {1, 0.5, 0.25}, 0, 2},
+        {"fs, fixed, a column X",
+         {E(), M(kN, 1, x), Str("masks"), R({50, 12}), Str("fs"), S(200), Str("criterion"), Str("fixed"),
+          Str("iterations"), S(6)},
+         false,
+         [](emd_options &o) {
+             o.ending = EMD_FIXED_ITERATIONS;
+             o.iterations = 6;
+         },
+         {50, 12}, {}, 200, 2},
+    };
+    for (const Masked &c : cases) {
+        emd_mask_options m;
+        emd_mask_options_init(&m);
+        m.masks = c.masks.empty() ? nullptr : c.masks.data();
+        m.mask_count = static_cast<int>(c.masks.size());
+        m.amplitudes = c.amplitudes.empty() ? nullptr : c.amplitudes.data();
+        m.amplitude_count = static_cast<int>(c.amplitudes.size());
+        m.fs = c.fs;
+        m.phases = c.phases;
+        const emdh::Outcome out = run("emd_sift", c.sift);
+        expect_same(out, engine(c.t_given ? t.data() : nullptr, x, c.set, &m), c.what);
+        expect_sum(out, x, c.what);
+        // The masks change the rows: this is not the ordinary path.
+        const emdh::Outcome plain = run("emd_sift", {c.t_given ? R(t) : E(), R(x)});
+        if (out.outputs.empty() || plain.outputs.empty()) continue;
+        EXPECT_FALSE(same_bits(out.outputs[0].real, plain.outputs[0].real)) << c.what;
     }
 }
 
@@ -136,8 +199,12 @@ TEST(EmdSift, EveryBadArgumentHasItsMessageAndNoResult) {
     with_nan[17] = kNaN;
     const Arg X = R(x);
     const std::string known =
-        "the options are 'spline', 'criterion', 'stop', 'sd', 's_number', 'iterations', 'max_iterations' and "
-        "'nb_imfs'.\n";
+        "the options are 'spline', 'criterion', 'stop', 'sd', 's_number', 'iterations', 'max_iterations', "
+        "'nb_imfs', 'masks', 'amplitude', 'phases' and 'fs'.\n";
+    const std::string masks = "'masks' must be 'auto' or a real vector of frequencies.\n";
+    const std::string amplitude = "'amplitude' must be a real number, or a real vector of one per mask.\n";
+    std::vector<double> t2;  // samples 2 apart: the Nyquist frequency is 0.25
+    for (int i = 0; i < kN; ++i) t2.push_back(2.0 * i);
     struct Refusal {
         std::vector<Arg> args;
         std::string message;  // after "emd_sift: "
@@ -187,6 +254,45 @@ TEST(EmdSift, EveryBadArgumentHasItsMessageAndNoResult) {
         {{R(std::vector<double>(kN, 1.0)), X}, "Values in T must be finite and strictly increasing.\n"},
         // The first problem is the one reported: a bad value before an option of another criterion.
         {{E(), X, Str("sd"), S(-1), Str("nb_imfs"), S(-1)}, "'sd' must be a real number of at least 0.\n"},
+
+        // Masked sifting: each value under its rule,
+        {{E(), X, Str("masks"), Str("Auto")}, masks},
+        {{E(), X, Str("masks"), E()}, masks},
+        {{E(), X, Str("masks"), M(2, 2)}, masks},
+        {{E(), X, Str("masks"), C({0.1}, {0.1})}, masks},
+        {{E(), X, Str("masks"), S(0)}, "'masks' must be a real number greater than 0.\n"},
+        {{E(), X, Str("masks"), R({0.1, kInf})}, "each frequency of 'masks' must be a real number greater than 0.\n"},
+        {{E(), X, Str("masks"), R({kNaN, 0.1})}, "each frequency of 'masks' must be a real number greater than 0.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("amplitude"), Str("1")}, amplitude},
+        {{E(), X, Str("masks"), Str("auto"), Str("amplitude"), E()}, amplitude},
+        {{E(), X, Str("masks"), Str("auto"), Str("amplitude"), S(-1)}, "'amplitude' must be a real number of at least 0.\n"},
+        {{E(), X, Str("masks"), R({0.1, 0.05}), Str("amplitude"), R({1, kNaN})},
+         "each amplitude of 'amplitude' must be a real number of at least 0.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("phases"), S(1)}, "'phases' must be a whole number from 2 to 64.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("phases"), S(2.5)}, "'phases' must be a whole number from 2 to 64.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("phases"), S(65)}, "'phases' must be a whole number from 2 to 64.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("fs"), S(0)}, "'fs' must be a real number greater than 0.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("fs"), S(kInf)}, "'fs' must be a real number greater than 0.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("masks"), S(0.1)}, "'masks' is given twice.\n"},
+        // its options only with masks,
+        {{E(), X, Str("amplitude"), S(1)}, "'amplitude' applies to masked sifting, and 'masks' is not given.\n"},
+        {{E(), X, Str("nb_imfs"), S(2), Str("phases"), S(4)},
+         "'phases' applies to masked sifting, and 'masks' is not given.\n"},
+        {{E(), X, Str("fs"), S(100)}, "'fs' applies to masked sifting, and 'masks' is not given.\n"},
+        // and what the engine refuses, worded.
+        {{E(), X, Str("masks"), R({0.1, 0.6})},
+         "'masks': 0.6 is above the Nyquist frequency 0.5 (half a cycle per sample, T being empty and 'fs' not "
+         "given).\n"},
+        {{E(), X, Str("masks"), R({150}), Str("fs"), S(200)},
+         "'masks': 150 is above the Nyquist frequency 100 (half of 'fs').\n"},
+        {{R(t2), X, Str("masks"), R({0.3})},
+         "'masks': 0.3 is above the Nyquist frequency 0.25 (half the mean sampling rate of T).\n"},
+        {{E(), X, Str("masks"), R({0.1, 0.05}), Str("amplitude"), R({1, 2, 3})},
+         "'amplitude' must be one value, or one per mask: it holds 3 for 2 masks.\n"},
+        {{E(), X, Str("masks"), Str("auto"), Str("amplitude"), R({1, 2})},
+         "'amplitude' must be one value with 'masks', 'auto'; it holds 2.\n"},
+        {{R(t2), X, Str("masks"), S(0.1), Str("fs"), S(10)},
+         "'fs' applies to an empty T; with T, the masks are in cycles per unit of T.\n"},
     };
     for (const Refusal &c : cases) {
         const emdh::Outcome out = run("emd_sift", c.args);

@@ -223,22 +223,22 @@ int check(const char *name, const emdh::Outcome &out, const std::vector<double> 
 void sift(emdfuzz::Bytes &in, int pairs, int t_rows, int t_cols, const std::vector<double> &t,
           const std::vector<double> &re, bool column, std::size_t n) {
     static const char *const names[] = {"spline", "criterion", "stop", "sd", "s_number", "iterations",
-                                        "max_iterations", "nb_imfs", "Spline", "masks"};
+                                        "max_iterations", "nb_imfs", "Spline", "masks", "amplitude", "phases", "fs"};
     static const char *const words[] = {"natural", "not-a-knot", "pchip", "akima", "threshold",
-                                        "cauchy", "s_number", "fixed", "cubic", ""};
+                                        "cauchy", "s_number", "fixed", "cubic", "", "auto"};
     static const double numbers[] = {1, 2, 3, 10, 0.2, 0, 1e-300, 0.999, -1, 2.5, 4294967296.0, 1e300};
     emdh::Host host(emd_c_);
     emdh_push_double(t_rows, t_cols, t.data());
     const int count = static_cast<int>(n);
     emdh_push_double(column ? count : 1, column ? 1 : count, re.data());
     for (int k = 0; k < pairs; ++k) {
-        const unsigned name = in.below(10);
+        const unsigned name = in.below(13);
         if (in.below(16) != 0) emdh_push_string(names[name]);
         // A value of the option's kind mostly, valid mostly.
         const bool word = (name <= 1) != (in.below(8) == 0);
         const unsigned pick = in.below(4) == 0 ? in.below(12) : in.below(5);
         if (word) {
-            emdh_push_string(words[name == 1 ? 4 + pick % 6 : pick % 10]);
+            emdh_push_string(words[name == 1 ? 4 + pick % 6 : name == 9 && pick != 0 ? 10 : pick % 10]);
         } else {
             const double v[2] = {numbers[pick], numbers[in.below(8)] / 20};
             emdh_push_double(1, 1 + static_cast<int>(in.below(2)), v);

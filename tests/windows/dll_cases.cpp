@@ -394,6 +394,10 @@ std::vector<Case> command_cases() {
         {"emd_sift akima, fixed", "emd_sift", 2,
          {empty(), real(x), text("criterion"), text("fixed"), text("iterations"), real({5}), text("spline"), text("akima")}},
         {"emd_sift sd without cauchy", "emd_sift", 1, {empty(), real(x), text("sd"), real({0.1})}},
+        {"emd_sift masks, 4 phases", "emd_sift", 2,
+         {empty(), real(x), text("masks"), real({0.2, 0.05}), text("phases"), real({4}), text("nb_imfs"), real({3})}},
+        {"emd_sift auto masks, T", "emd_sift", 2, {real(t), real(x), text("masks"), text("auto")}},
+        {"emd_sift mask above Nyquist", "emd_sift", 1, {empty(), real(x), text("masks"), real({0.7})}},
         // hhtc, hhspectrumc: rows as a decomposition returns them
         {"hhtc real rows, uneven T", "hhtc", 2, {real(t), rows}},
         {"hhtc complex rows", "hhtc", 2, {empty(), zrows}},

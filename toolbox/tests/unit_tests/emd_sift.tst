@@ -2,8 +2,8 @@
 // <-- NO CHECK REF -->
 //
 // emd_sift: emdc's and emdc_fix's rows with their options by name, rows
-// that add up to X with the other splines and criteria, the same rows for
-// any EMD_THREADS, and the bad arguments' messages.
+// that add up to X with the other splines and criteria and with masks, the
+// same rows for any EMD_THREADS, and the bad arguments' messages.
 
 n = 800;
 t = (0:n-1) / 100;
@@ -27,6 +27,14 @@ end
 [imf2, it2] = emd_sift([], x, "max_iterations", 3);
 assert_checktrue(and(it2 <= 3));
 
+// Masked sifting: given masks in Hz, and the automatic rule.
+[imf3, it3] = emd_sift([], x, "masks", [12, 3], "fs", 100, "nb_imfs", 2);
+assert_checkequal(size(imf3), [3, n]);
+assert_checkequal(size(it3), [1, 2]);
+assert_checkalmostequal(sum(imf3, "r"), x, [], 1e-12);
+imf4 = emd_sift(t, x, "masks", "auto", "amplitude", 0.5, "phases", 4, "criterion", "cauchy");
+assert_checkalmostequal(sum(imf4, "r"), x, [], 1e-12);
+
 // The same bits for any thread count.
 setenv("EMD_THREADS", "1");
 one = emd_sift([], x, "spline", "pchip", "criterion", "cauchy");
@@ -36,7 +44,7 @@ setenv("EMD_THREADS", "");
 
 assert_checkerror("emd_sift([], x, ""spline"")", "emd_sift: the options come in pairs: a name, then its value.");
 assert_checkerror("emd_sift([], x, ""splines"", ""pchip"")", ..
-                  "emd_sift: ''splines'' is not an option; the options are ''spline'', ''criterion'', ''stop'', ''sd'', ''s_number'', ''iterations'', ''max_iterations'' and ''nb_imfs''.");
+                  "emd_sift: ''splines'' is not an option; the options are ''spline'', ''criterion'', ''stop'', ''sd'', ''s_number'', ''iterations'', ''max_iterations'', ''nb_imfs'', ''masks'', ''amplitude'', ''phases'' and ''fs''.");
 assert_checkerror("emd_sift([], x, ""nb_imfs"", 2, ""nb_imfs"", 3)", "emd_sift: ''nb_imfs'' is given twice.");
 assert_checkerror("emd_sift([], x, ""sd"", 0.1)", "emd_sift: ''sd'' applies to the criterion ''cauchy'', not to ''threshold''.");
 assert_checkerror("emd_sift([], x, ""criterion"", ""cauchy"", ""sd"", -1)", "emd_sift: ''sd'' must be a real number of at least 0.");
@@ -44,3 +52,10 @@ assert_checkerror("emd_sift([], x, ""spline"", ""cubic"")", ..
                   "emd_sift: ''spline'' must be one of ''natural'', ''not-a-knot'', ''pchip'' and ''akima''.");
 assert_checkerror("emd_sift([], x + %i)", "emd_sift: X must be real; cemdc and cemdc2 decompose a complex signal.");
 assert_checkerror("emd_sift(1:10, x)", "emd_sift: X and T must have the same length.");
+assert_checkerror("emd_sift([], x, ""fs"", 100)", "emd_sift: ''fs'' applies to masked sifting, and ''masks'' is not given.");
+assert_checkerror("emd_sift([], x, ""masks"", [0.1, 0.6])", ..
+                  "emd_sift: ''masks'': 0.6 is above the Nyquist frequency 0.5 (half a cycle per sample, T being empty and ''fs'' not given).");
+assert_checkerror("emd_sift([], x, ""masks"", 60, ""fs"", 100)", ..
+                  "emd_sift: ''masks'': 60 is above the Nyquist frequency 50 (half of ''fs'').");
+assert_checkerror("emd_sift(t, x, ""masks"", 6, ""fs"", 100)", ..
+                  "emd_sift: ''fs'' applies to an empty T; with T, the masks are in cycles per unit of T.");
