@@ -107,14 +107,9 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
     // A small signal is done before the workers would be woken.
     const int threads = n * static_cast<std::size_t>(Nt) < kSmallestShared ? 1 : resolve_threads(ws->threads);
     const int directions = options->ndirs == 0 ? default_directions(Nt) : options->ndirs;
-    // Directions worked side by side: at least 16, so that the passes over
-    // the samples are few, at most kMaxThreads.
-    int slots = threads > 16 ? threads : 16;
-    if (slots > kMaxThreads) slots = kMaxThreads;
-    if (slots > directions) slots = directions;
     const bool stopping_test = options->ending == EMD_STOPPING_TEST;
     MultivariateArrays &arrays = ws->multivariate;
-    if (!arrays.prepare(static_cast<int>(n), Nt, directions, slots, stopping_test)) return EMD_ERR_NO_MEMORY;
+    if (!arrays.prepare(static_cast<int>(n), Nt, directions, stopping_test)) return EMD_ERR_NO_MEMORY;
     Workspace &w = ws->arrays;
     const bool index_instants = t == nullptr;
     t = instants_or_indices(w, t, n);

@@ -22,6 +22,19 @@ inline double project(const double *direction, const double *sample, int N) noex
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
+// The terms of knot k in f: those of the interval from it to knot k + 1, and
+// those of its row of the system.
+enum Factor { kInverseStep = 0, kStepSquared = 1, kSigma = 2, kSixOverSpan = 3, kInversePivot = 4 };
+
+// The rows at the knots lie far apart when the knots are dense: asked for
+// this many knots ahead, so that the sweeps wait on memory less often.
+constexpr int kRowsAhead = 8;
+
+inline void prefetch_row(const double *row, int N) noexcept {
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + N - 1);
+}
+
 // The cubic of one interval in the form the evaluation uses per sample:
 // s(tau) = A y0 + B y1 + A (A^2 - 1) h^2/6 M0 + B (B^2 - 1) h^2/6 M1 with
 // B = (tau - x[k]) / h, A = 1 - B; at an instant on the last knot A = 0, B = 1
@@ -38,12 +51,15 @@ struct Piece {
         y1 = z + static_cast<std::size_t>(list.at[k + 1]) * stride;
         m0 = list.m + static_cast<std::size_t>(k) * stride;
         m1 = m0 + stride;
+        if (k + 1 + kRowsAhead < list.count) {
+            prefetch_row(z + static_cast<std::size_t>(list.at[k + 1 + kRowsAhead]) * stride, N);
+            prefetch_row(m1 + kRowsAhead * stride, N);
+        }
         on_knot = at.on_last_knot();
         if (!on_knot) {
             left = list.x[k];
-            const double h = list.x[k + 1] - left;
-            inv_h = 1.0 / h;
-            h2 = h * h / 6.0;
+            inv_h = list.f[kFactors * k + kInverseStep];
+            h2 = list.f[kFactors * k + kStepSquared];
         }
     }
 
@@ -81,68 +97,157 @@ struct Piece {
 #define EMD_WIDE_VECTORS
 #endif
 
+// Samples projected at a time: a short run, so that the projections of the
+// directions worked together stay in the first-level cache.
+constexpr int kRunSamples = 256;
+
+// The extrema of a sequence given a value at a time, in sample order, by
+// the rule of list_extrema_with_runs (core/runs.h): a run of equal values
+// is one extremum at its middle sample when it lies above (below) both
+// neighbours, a single sample one when at least (at most) both; a run
+// touching an end is none.
+class ExtremaScan {
+public:
+    // emit(kind, i, run): run is true when sample i is the middle of a run.
+    template <class Emit>
+    void feed(int i, double a, Emit &&emit) noexcept {
+        if (i == 0) {
+            v_ = a;
+            first_ = 0;
+            return;
+        }
+        if (a == v_) return;
+        const int last = i - 1;
+        if (first_ >= 1) {
+            if (last > first_) {
+                const int mid = first_ + (last - first_) / 2;
+                if (v_ > before_ && v_ > a) emit(kRunMaxima, mid, true);
+                if (v_ < before_ && v_ < a) emit(kRunMinima, mid, true);
+            } else {
+                if (v_ <= before_ && v_ <= a) emit(kRunMinima, first_, false);
+                if (v_ >= before_ && v_ >= a) emit(kRunMaxima, first_, false);
+            }
+        }
+        before_ = v_;
+        v_ = a;
+        first_ = i;
+    }
+    double value() const noexcept { return v_; }  // that of the run being read
+
+private:
+    double before_ = 0.0, v_ = 0.0;
+    int first_ = 0;
+};
+
 }  // namespace
 
-void find_direction_knots(const double *t, const double *z, int n, int N, const double *direction,
-                          DirectionKnots &knots) noexcept {
+void find_direction_knots(const double *t, const double *z, int n, int N, const double *const *directions,
+                          int count, DirectionKnots *const *knots) noexcept {
     const std::size_t stride = static_cast<std::size_t>(N);
-    auto value = [=](int i) { return project(direction, z + static_cast<std::size_t>(i) * stride, N); };
-    KnotList &up = knots.upper;
-    KnotList &lo = knots.lower;
-    int count[2] = {0, 0};
-    list_extrema_with_runs(n, value, [&](int kind, int i) {
-        KnotList &list = kind == kRunMaxima ? up : lo;
-        const int slot = 2 + count[kind]++;
-        list.x[slot] = t[i];
-        list.v[slot] = value(i);
-        list.at[slot] = i;
-    });
-    lo.listed = count[kRunMinima];
-    up.listed = count[kRunMaxima];
-    knots.usable = false;
-    if (lo.listed + up.listed < kFewestExtrema) return;
-    const int S = extend_ends(EndKind{lo.x, lo.v, lo.at}, EndKind{up.x, up.v, up.at}, lo.listed, up.listed, t[0],
-                              value(0), t[n - 1], value(n - 1), n);
-    if (S == 0) return;
-    knots.first = S;
-    lo.count = lo.listed + 2 * S;
-    up.count = up.listed + 2 * S;
-    knots.usable = true;
+    ExtremaScan scan[kDirectionsAtOnce];
+    int listed[kDirectionsAtOnce][2] = {};
+    double run[kDirectionsAtOnce][kRunSamples];
+    for (int g = 0; g < count; ++g) {
+        knots[g]->usable = false;
+        knots[g]->overflow = false;
+    }
+    for (int from = 0; from < n && n >= 3; from += kRunSamples) {
+        const int to = n - from < kRunSamples ? n : from + kRunSamples;
+        for (int g = 0; g < count; ++g)
+            for (int i = from; i < to; ++i)
+                run[g][i - from] = project(directions[g], z + static_cast<std::size_t>(i) * stride, N);
+        for (int g = 0; g < count; ++g) {
+            DirectionKnots &k = *knots[g];
+            int *const found = listed[g];
+            auto emit = [&](int kind, int i, bool in_run) {
+                KnotList &list = kind == kRunMaxima ? k.upper : k.lower;
+                const int slot = 2 + found[kind]++;
+                if (found[kind] + kListMargin > list.capacity) {
+                    k.overflow = true;
+                    return;
+                }
+                list.x[slot] = t[i];
+                // The middle of a run holds the run's value, but for the
+                // sign of a zero: taken from the sample itself.
+                list.v[slot] = in_run ? project(directions[g], z + static_cast<std::size_t>(i) * stride, N)
+                                      : scan[g].value();
+                list.at[slot] = i;
+            };
+            for (int i = from; i < to; ++i) scan[g].feed(i, run[g][i - from], emit);
+        }
+    }
+    for (int g = 0; g < count; ++g) {
+        DirectionKnots &k = *knots[g];
+        KnotList &up = k.upper;
+        KnotList &lo = k.lower;
+        lo.listed = listed[g][kRunMinima];
+        up.listed = listed[g][kRunMaxima];
+        if (k.overflow || lo.listed + up.listed < kFewestExtrema) continue;
+        auto value = [&](int i) { return project(directions[g], z + static_cast<std::size_t>(i) * stride, N); };
+        const int S = extend_ends(EndKind{lo.x, lo.v, lo.at}, EndKind{up.x, up.v, up.at}, lo.listed, up.listed,
+                                  t[0], value(0), t[n - 1], value(n - 1), n);
+        if (S == 0) continue;
+        k.first = S;
+        lo.count = lo.listed + 2 * S;
+        up.count = up.listed + 2 * S;
+        k.usable = true;
+    }
 }
 
-void solve_channels(const double *z, int N, KnotList &list) noexcept {
+void factor_knots(KnotList &list) noexcept {
     const int nk = list.count;
     const double *x = list.x;
     double *coef = list.v;  // the sweep's (sigma - 1) / p of each knot
-    double *m = list.m;     // the sweep's terms, then the second derivatives
-    const std::size_t stride = static_cast<std::size_t>(N);
-    auto row = [&](int k) { return z + static_cast<std::size_t>(list.at[k]) * stride; };
-    for (int c = 0; c < N; ++c) m[c] = 0.0;
+    double *f = list.f;
+    for (int k = 0; k + 1 < nk; ++k) {
+        const double h = x[k + 1] - x[k];
+        f[kFactors * k + kInverseStep] = 1.0 / h;
+        f[kFactors * k + kStepSquared] = h * h / 6.0;
+    }
     coef[0] = 0.0;
     for (int i = 1; i + 1 < nk; ++i) {
-        const double h0 = x[i] - x[i - 1];
-        const double h1 = x[i + 1] - x[i];
         const double span = x[i + 1] - x[i - 1];
-        const double sigma = h0 / span;
+        const double sigma = (x[i] - x[i - 1]) / span;
         const double p = sigma * coef[i - 1] + 2.0;
         coef[i] = (sigma - 1.0) / p;
-        const double r0 = 1.0 / h0, r1 = 1.0 / h1, q = 6.0 / span, rp = 1.0 / p;
-        const double *const y0 = row(i - 1);
-        const double *const y1 = row(i);
-        const double *const y2 = row(i + 1);
-        const double *const before = m + static_cast<std::size_t>(i - 1) * stride;
-        double *const here = m + static_cast<std::size_t>(i) * stride;
-        for (int c = 0; c < N; ++c) {
+        double *const here = f + kFactors * i;
+        here[kSigma] = sigma;
+        here[kSixOverSpan] = 6.0 / span;
+        here[kInversePivot] = 1.0 / p;
+    }
+}
+
+EMD_WIDE_VECTORS
+void solve_channels(const double *z, int N, int c0, int c1, KnotList &list) noexcept {
+    const int nk = list.count;
+    const double *const coef = list.v;
+    const double *const f = list.f;
+    double *const m = list.m;  // the sweep's terms, then the second derivatives
+    const std::size_t stride = static_cast<std::size_t>(N);
+    auto row = [&](int k) { return z + static_cast<std::size_t>(list.at[k]) * stride; };
+    for (int c = c0; c < c1; ++c) m[c] = 0.0;
+    for (int i = 1; i + 1 < nk; ++i) {
+        if (i + kRowsAhead < nk) prefetch_row(row(i + kRowsAhead) + c0, c1 - c0);
+        const double *const terms = f + kFactors * i;
+        const double r0 = f[kFactors * (i - 1) + kInverseStep], r1 = terms[kInverseStep];
+        const double sigma = terms[kSigma], q = terms[kSixOverSpan], rp = terms[kInversePivot];
+        const double *__restrict const y0 = row(i - 1);
+        const double *__restrict const y1 = row(i);
+        const double *__restrict const y2 = row(i + 1);
+        const double *__restrict const before = m + static_cast<std::size_t>(i - 1) * stride;
+        double *__restrict const here = m + static_cast<std::size_t>(i) * stride;
+        for (int c = c0; c < c1; ++c) {
             const double delta = (y2[c] - y1[c]) * r1 - (y1[c] - y0[c]) * r0;
             here[c] = (delta * q - sigma * before[c]) * rp;
         }
     }
     double *const last = m + static_cast<std::size_t>(nk - 1) * stride;
-    for (int c = 0; c < N; ++c) last[c] = 0.0;
+    for (int c = c0; c < c1; ++c) last[c] = 0.0;
     for (int k = nk - 2; k >= 0; --k) {
-        const double *const above = m + static_cast<std::size_t>(k + 1) * stride;
-        double *const here = m + static_cast<std::size_t>(k) * stride;
-        for (int c = 0; c < N; ++c) here[c] = above[c] * coef[k] + here[c];
+        const double *__restrict const above = m + static_cast<std::size_t>(k + 1) * stride;
+        double *__restrict const here = m + static_cast<std::size_t>(k) * stride;
+        const double g = coef[k];
+        for (int c = c0; c < c1; ++c) here[c] = above[c] * g + here[c];
     }
 }
 
