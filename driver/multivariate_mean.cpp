@@ -27,8 +27,9 @@ bool MultivariateArrays::prepare(int n, int N, int directions, bool with_amplitu
         n_ = n;
         N_ = N;
         directions_ = directions;
-        // A guess for the first pass: a list over too few slots is found again.
-        listed_hint = n / 8;
+        // A guess for the first pass: a direction whose shares overflow is
+        // found again.
+        found_hint = full_segment_slots(n) / 4;
     }
     const std::size_t samples = static_cast<std::size_t>(n) * static_cast<std::size_t>(N);
     if (!z && !(z = HeapArray<double>(samples))) return false;
@@ -41,18 +42,26 @@ bool MultivariateArrays::prepare(int n, int N, int directions, bool with_amplitu
     // The lists' slots: about one double per sample and channel, and always
     // those of two directions at their densest.
     if (!knot_x) {
-        const std::size_t fewest = 4 * knot_capacity(n);
+        const std::size_t fewest = 4 * list_slots(n, full_segment_slots(n));
         knot_entries = samples / 2 > fewest ? samples / 2 : fewest;
         if (!(knot_x = HeapArray<double>(knot_entries))) return false;
     }
     if (!knot_v && !(knot_v = HeapArray<double>(knot_entries))) return false;
     if (!knot_at && !(knot_at = HeapArray<int>(knot_entries))) return false;
-    if (!knots && !(knots = HeapArray<DirectionKnots>(static_cast<std::size_t>(directions)))) return false;
+    if (!knots) {
+        const std::size_t counts = 2 * static_cast<std::size_t>(knot_segments(n));
+        if (!(found = HeapArray<int>(counts * static_cast<std::size_t>(directions)))) return false;
+        if (!(knots = HeapArray<DirectionKnots>(static_cast<std::size_t>(directions)))) return false;
+        for (int d = 0; d < directions; ++d) {
+            knots[d] = DirectionKnots{};
+            knots[d].found = found.get() + counts * static_cast<std::size_t>(d);
+        }
+    }
     // The splines of the directions solved at once stay within three doubles
     // per sample and channel, and always hold one direction's.
     if (!curvature) {
         curvature_doubles =
-            2 * samples + 2 * knot_capacity(n) * static_cast<std::size_t>(N + kFactors) + 64;
+            2 * samples + 2 * list_slots(n, full_segment_slots(n)) * static_cast<std::size_t>(N + kFactors) + 64;
         if (!(curvature = HeapArray<double>(curvature_doubles))) return false;
     }
     if (!outside && !(outside = HeapArray<long long>(static_cast<std::size_t>(blocks_of(n, mean_block_samples(N))))))
@@ -117,7 +126,6 @@ bool MultivariateMean::form_mean() noexcept {
     DirectionKnots *const knots = w_.knots.get();
     double *const pool = w_.curvature.get();
     const std::size_t pool_doubles = w_.curvature_doubles;
-    const std::size_t full = knot_capacity(n);
     // A list's terms, then its second derivatives from a whole cache line
     // (rows of a list worked in runs of channels share no line).
     auto list_doubles = [&](const KnotList &list) {
@@ -179,12 +187,15 @@ bool MultivariateMean::form_mean() noexcept {
         finished = finish;
     };
 
-    int most_listed = 0;
+    const int segments = knot_segments(n);
+    const int full_share = full_segment_slots(n);
+    int most_found = 0;
     for (int first = 0; first < D;) {
-        // Slots per list from the last pass's extrema, with room to grow.
-        std::size_t per_list = static_cast<std::size_t>(w_.listed_hint) + w_.listed_hint / 4 + 2 * kListMargin;
-        if (per_list > full) per_list = full;
-        std::size_t fit = w_.knot_entries / (2 * per_list);
+        // Shares from the last pass's extrema, with room to grow.
+        int share = w_.found_hint + w_.found_hint / 4 + 8;
+        if (share > full_share) share = full_share;
+        const std::size_t per_list = list_slots(n, share);
+        const std::size_t fit = w_.knot_entries / (2 * per_list);
         int count = D - first;
         if (fit < static_cast<std::size_t>(count)) count = static_cast<int>(fit);
         for (int s = 0; s < count; ++s) {
@@ -196,10 +207,13 @@ bool MultivariateMean::form_mean() noexcept {
             k.lower.x = k.upper.x + per_list;
             k.lower.v = k.upper.v + per_list;
             k.lower.at = k.upper.at + per_list;
-            k.upper.capacity = k.lower.capacity = static_cast<int>(per_list);
+            k.segment_slots = share;
         }
+        // A few directions over one segment per task.
+        const int groups = (count - 1) / kDirectionsAtOnce + 1;
         auto find = [&](std::size_t task, int) {
-            const int from = first + static_cast<int>(task) * kDirectionsAtOnce;
+            const int segment = static_cast<int>(task) % segments;
+            const int from = first + static_cast<int>(task) / segments * kDirectionsAtOnce;
             const int many = first + count - from < kDirectionsAtOnce ? first + count - from : kDirectionsAtOnce;
             const double *directions[kDirectionsAtOnce];
             DirectionKnots *lists[kDirectionsAtOnce];
@@ -207,17 +221,22 @@ bool MultivariateMean::form_mean() noexcept {
                 directions[g] = w_.unit.get() + static_cast<std::size_t>(from + g) * stride;
                 lists[g] = knots + from + g;
             }
-            find_direction_knots(t, w_.z.get(), n, N, directions, many, lists);
+            find_segment_extrema(t, w_.z.get(), n, N, directions, many, lists, segment);
         };
-        parallel_for(static_cast<std::size_t>((count - 1) / kDirectionsAtOnce + 1), threads_, find);
+        parallel_for(static_cast<std::size_t>(groups) * static_cast<std::size_t>(segments), threads_, find);
+        auto join = [&](std::size_t d, int) {
+            const int direction = first + static_cast<int>(d);
+            join_direction_knots(t, w_.z.get(), n, N, w_.unit.get() + static_cast<std::size_t>(direction) * stride,
+                                 knots[direction]);
+        };
+        parallel_for(static_cast<std::size_t>(count), threads_, join);
         int end = first + count;
         for (int d = first; d < first + count; ++d) {
             const DirectionKnots &k = knots[d];
-            const int listed = k.upper.listed > k.lower.listed ? k.upper.listed : k.lower.listed;
-            most_listed = listed > most_listed ? listed : most_listed;
+            for (int j = 0; j < 2 * segments; ++j) most_found = k.found[j] > most_found ? k.found[j] : most_found;
             if (k.overflow && end == first + count) end = d;
         }
-        w_.listed_hint = most_listed;
+        w_.found_hint = most_found;
         if (end == first) continue;  // found again with room for what it listed
         for (int d = first; d < end; ++d) used += knots[d].usable ? 1 : 0;
         const bool more = end < D;

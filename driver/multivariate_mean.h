@@ -36,14 +36,15 @@ public:
     HeapArray<double> z, mean, amplitude;
     HeapArray<double> unit;  // the directions' vectors, directions * N
     // The lists' instants, projections and samples of the directions found
-    // at once, knot_entries slots in all, shared out by the extrema the lists
-    // had in the last pass (listed_hint): the more extrema, the fewer
+    // at once, knot_entries slots in all, shared out by the most extrema a
+    // segment had in the last pass (found_hint): the more extrema, the fewer
     // directions at once.
     HeapArray<double> knot_x, knot_v;
     HeapArray<int> knot_at;
     std::size_t knot_entries = 0;
-    int listed_hint = 0;
+    int found_hint = 0;
     HeapArray<DirectionKnots> knots;  // one per direction
+    HeapArray<int> found;             // their segments' counts
     // Second derivatives of the splines of the directions solved at once.
     HeapArray<double> curvature;
     std::size_t curvature_doubles = 0;

@@ -108,29 +108,35 @@ constexpr int kRunSamples = 256;
 // touching an end is none.
 class ExtremaScan {
 public:
-    // emit(kind, i, run): run is true when sample i is the middle of a run.
+    // The run read starts at sample first with value v, after one of value
+    // `before` (none when first is 0).
+    void start(int first, double v, double before) noexcept {
+        first_ = first;
+        v_ = v;
+        before_ = before;
+    }
+
+    // Sample i (the one after the last given) of value a; emit(kind, j) for
+    // the run it ends when that is an extremum at sample j. True when a run
+    // starts at sample i.
     template <class Emit>
-    void feed(int i, double a, Emit &&emit) noexcept {
-        if (i == 0) {
-            v_ = a;
-            first_ = 0;
-            return;
-        }
-        if (a == v_) return;
+    bool feed(int i, double a, Emit &&emit) noexcept {
+        if (a == v_) return false;
         const int last = i - 1;
         if (first_ >= 1) {
             if (last > first_) {
                 const int mid = first_ + (last - first_) / 2;
-                if (v_ > before_ && v_ > a) emit(kRunMaxima, mid, true);
-                if (v_ < before_ && v_ < a) emit(kRunMinima, mid, true);
+                if (v_ > before_ && v_ > a) emit(kRunMaxima, mid);
+                if (v_ < before_ && v_ < a) emit(kRunMinima, mid);
             } else {
-                if (v_ <= before_ && v_ <= a) emit(kRunMinima, first_, false);
-                if (v_ >= before_ && v_ >= a) emit(kRunMaxima, first_, false);
+                if (v_ <= before_ && v_ <= a) emit(kRunMinima, first_);
+                if (v_ >= before_ && v_ >= a) emit(kRunMaxima, first_);
             }
         }
         before_ = v_;
         v_ = a;
         first_ = i;
+        return true;
     }
     double value() const noexcept { return v_; }  // that of the run being read
 
@@ -141,57 +147,111 @@ private:
 
 }  // namespace
 
-void find_direction_knots(const double *t, const double *z, int n, int N, const double *const *directions,
-                          int count, DirectionKnots *const *knots) noexcept {
+void find_segment_extrema(const double *t, const double *z, int n, int N, const double *const *directions,
+                          int count, DirectionKnots *const *knots, int segment) noexcept {
     const std::size_t stride = static_cast<std::size_t>(N);
+    auto project_at = [&](int g, int i) {
+        return project(directions[g], z + static_cast<std::size_t>(i) * stride, N);
+    };
+    const int a = segment * kSegmentSamples;
+    const int b = n - a < kSegmentSamples ? n : a + kSegmentSamples;
     ExtremaScan scan[kDirectionsAtOnce];
-    int listed[kDirectionsAtOnce][2] = {};
-    double run[kDirectionsAtOnce][kRunSamples];
+    int from[kDirectionsAtOnce];  // the first sample fed to the scan
+    bool reading[kDirectionsAtOnce];
+    int *found[kDirectionsAtOnce];
     for (int g = 0; g < count; ++g) {
-        knots[g]->usable = false;
-        knots[g]->overflow = false;
+        found[g] = knots[g]->found + 2 * segment;
+        found[g][0] = found[g][1] = 0;
+        reading[g] = n >= 3;
+        if (!reading[g]) continue;
+        // A run under way at the segment's start is the segment's before.
+        int i = a;
+        double v = project_at(g, i);
+        double before = 0.0;
+        if (i > 0) {
+            before = project_at(g, i - 1);
+            while (v == before && ++i < b) v = project_at(g, i);
+            if (i == b) {
+                reading[g] = false;
+                continue;
+            }
+            if (i > a) before = project_at(g, i - 1);
+        }
+        scan[g].start(i, v, before);
+        from[g] = i + 1;
     }
-    for (int from = 0; from < n && n >= 3; from += kRunSamples) {
-        const int to = n - from < kRunSamples ? n : from + kRunSamples;
-        for (int g = 0; g < count; ++g)
-            for (int i = from; i < to; ++i)
-                run[g][i - from] = project(directions[g], z + static_cast<std::size_t>(i) * stride, N);
+    double run[kDirectionsAtOnce][kRunSamples];
+    for (int at = a; at < n; at += kRunSamples) {
+        bool any = false;
+        for (int g = 0; g < count; ++g) any = any || reading[g];
+        if (!any) break;
+        const int to = n - at < kRunSamples ? n : at + kRunSamples;
         for (int g = 0; g < count; ++g) {
+            if (!reading[g]) continue;
+            const int lo = from[g] > at ? from[g] : at;
+            for (int i = lo; i < to; ++i) run[g][i - at] = project_at(g, i);
+        }
+        for (int g = 0; g < count; ++g) {
+            if (!reading[g]) continue;
             DirectionKnots &k = *knots[g];
-            int *const found = listed[g];
-            auto emit = [&](int kind, int i, bool in_run) {
+            int *const counts = found[g];
+            auto emit = [&](int kind, int i) {
                 KnotList &list = kind == kRunMaxima ? k.upper : k.lower;
-                const int slot = 2 + found[kind]++;
-                if (found[kind] + kListMargin > list.capacity) {
-                    k.overflow = true;
-                    return;
-                }
+                const int j = counts[kind]++;
+                if (j >= k.segment_slots) return;
+                const int slot = 2 + segment * k.segment_slots + j;
                 list.x[slot] = t[i];
-                // The middle of a run holds the run's value, but for the
-                // sign of a zero: taken from the sample itself.
-                list.v[slot] = in_run ? project(directions[g], z + static_cast<std::size_t>(i) * stride, N)
-                                      : scan[g].value();
+                list.v[slot] = scan[g].value();  // every sample of a run has its bits: a projection is never -0
                 list.at[slot] = i;
             };
-            for (int i = from; i < to; ++i) scan[g].feed(i, run[g][i - from], emit);
+            const int lo = from[g] > at ? from[g] : at;
+            for (int i = lo; i < to; ++i) {
+                // The segment's last run ends where one starts past it.
+                if (scan[g].feed(i, run[g][i - at], emit) && i >= b) {
+                    reading[g] = false;
+                    break;
+                }
+            }
         }
     }
-    for (int g = 0; g < count; ++g) {
-        DirectionKnots &k = *knots[g];
-        KnotList &up = k.upper;
-        KnotList &lo = k.lower;
-        lo.listed = listed[g][kRunMinima];
-        up.listed = listed[g][kRunMaxima];
-        if (k.overflow || lo.listed + up.listed < kFewestExtrema) continue;
-        auto value = [&](int i) { return project(directions[g], z + static_cast<std::size_t>(i) * stride, N); };
-        const int S = extend_ends(EndKind{lo.x, lo.v, lo.at}, EndKind{up.x, up.v, up.at}, lo.listed, up.listed,
-                                  t[0], value(0), t[n - 1], value(n - 1), n);
-        if (S == 0) continue;
-        k.first = S;
-        lo.count = lo.listed + 2 * S;
-        up.count = up.listed + 2 * S;
-        k.usable = true;
-    }
+}
+
+void join_direction_knots(const double *t, const double *z, int n, int N, const double *direction,
+                          DirectionKnots &knots) noexcept {
+    const std::size_t stride = static_cast<std::size_t>(N);
+    const int segments = knot_segments(n);
+    const int share = knots.segment_slots;
+    KnotList &up = knots.upper;
+    KnotList &lo = knots.lower;
+    knots.usable = false;
+    knots.overflow = false;
+    int listed[2] = {0, 0};
+    for (int s = 0; s < segments; ++s)
+        for (int kind : {kRunMinima, kRunMaxima}) {
+            const int found = knots.found[2 * s + kind];
+            if (found > share) knots.overflow = true;
+            if (!knots.overflow && s > 0) {
+                KnotList &list = kind == kRunMaxima ? up : lo;
+                const int to = 2 + listed[kind], from = 2 + s * share;
+                for (int j = 0; j < found; ++j) {
+                    list.x[to + j] = list.x[from + j];
+                    list.v[to + j] = list.v[from + j];
+                    list.at[to + j] = list.at[from + j];
+                }
+            }
+            listed[kind] += found;
+        }
+    lo.listed = listed[kRunMinima];
+    up.listed = listed[kRunMaxima];
+    if (knots.overflow || lo.listed + up.listed < kFewestExtrema) return;
+    auto value = [&](int i) { return project(direction, z + static_cast<std::size_t>(i) * stride, N); };
+    const int S = extend_ends(EndKind{lo.x, lo.v, lo.at}, EndKind{up.x, up.v, up.at}, lo.listed, up.listed, t[0],
+                              value(0), t[n - 1], value(n - 1), n);
+    if (S == 0) return;
+    knots.first = S;
+    lo.count = lo.listed + 2 * S;
+    up.count = up.listed + 2 * S;
+    knots.usable = true;
 }
 
 void factor_knots(KnotList &list) noexcept {

@@ -17,46 +17,67 @@ namespace emd::detail {
 // knot k the solve and the evaluation share over the channels (see
 // factor_knots), m[k * N + c] the second derivative of channel c's spline at
 // knot k (f and m: storage the caller hands in before the factoring). The
-// caller also hands in x, v and at, `capacity` slots each.
+// caller also hands in x, v and at (list_slots each).
 struct KnotList {
     double *x = nullptr;
     double *v = nullptr;
     int *at = nullptr;
     double *f = nullptr;
     double *m = nullptr;
-    int capacity = 0;
     int count = 0;   // knots after the extension
     int listed = 0;  // extrema of the projection, the knots from slot `first`
 };
 
+// The extrema are searched for over segments of samples side by side: each
+// segment lists those of the runs that start in it into a share of each
+// list (segment_slots slots from slot 2 + s * segment_slots) and counts
+// them in found[2 * s + kind], also past its share; joining closes the gaps.
 struct DirectionKnots {
     KnotList upper;  // through the maxima of the projection
     KnotList lower;  // through the minima
     int first = 0;   // the slot of the first listed extremum (the points added at each end)
     bool usable = false;
-    bool overflow = false;  // more extrema than the lists hold: listed counts them, no knot is kept
+    bool overflow = false;  // more extrema than a share holds: listed counts them, no knot is kept
+    int *found = nullptr;   // 2 per segment, storage the caller hands in
+    int segment_slots = 0;
 };
 
 // Slots a list needs beyond its extrema, for the points added at the ends.
 constexpr int kListMargin = 8;
 
-// Slots a list of a direction needs at most for n samples.
-inline std::size_t knot_capacity(int n) noexcept { return static_cast<std::size_t>(n) / 2 + kListMargin; }
+// Samples per segment of the search: fixed, so that the lists are the same
+// however the segments are shared out.
+constexpr int kSegmentSamples = 8192;
 
-// The most directions find_direction_knots works at once.
+inline int knot_segments(int n) noexcept { return n < 1 ? 1 : (n - 1) / kSegmentSamples + 1; }
+
+// The slots of a segment's share that always hold its extrema.
+inline int full_segment_slots(int n) noexcept { return (n < kSegmentSamples ? n : kSegmentSamples) / 2 + 2; }
+
+// The slots of a list whose segments' shares hold segment_slots each.
+inline std::size_t list_slots(int n, int segment_slots) noexcept {
+    return static_cast<std::size_t>(knot_segments(n)) * static_cast<std::size_t>(segment_slots) + 2 + kListMargin;
+}
+
+// The most directions find_segment_extrema works at once.
 constexpr int kDirectionsAtOnce = 4;
 
 // For each of `count` (at most kDirectionsAtOnce) unit vectors
 // directions[g]: the extrema of the projection of z (n samples of N
-// channels, on instants t) on it, with the flat-run rule of the real
-// extrema, and their mirror extension past both ends as
-// `boundary_conditions` makes it, into knots[g]. The projections are formed
-// together, a short run of samples at a time, so z is read once for all.
-// usable is false, and no knot is to be used, when the projection has too
-// few extrema for envelopes (as a real signal would) or, with overflow set,
-// more than a list's capacity (listed then counts them).
-void find_direction_knots(const double *t, const double *z, int n, int N, const double *const *directions,
-                          int count, DirectionKnots *const *knots) noexcept;
+// channels, on instants t) on it whose runs start in segment s, with the
+// flat-run rule of the real extrema, into knots[g]'s shares. The
+// projections are formed together, a short run of samples at a time, so z
+// is read once for all.
+void find_segment_extrema(const double *t, const double *z, int n, int N, const double *const *directions,
+                          int count, DirectionKnots *const *knots, int segment) noexcept;
+
+// The segments' extrema of a direction joined into its lists and extended
+// past both ends as `boundary_conditions` extends them. usable is false,
+// and no knot is to be used, when the projection has too few extrema for
+// envelopes (as a real signal would) or, with overflow set, a segment more
+// than its share (listed then counts them).
+void join_direction_knots(const double *t, const double *z, int n, int N, const double *direction,
+                          DirectionKnots &knots) noexcept;
 
 // Doubles of f per knot.
 constexpr int kFactors = 5;
