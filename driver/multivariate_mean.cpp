@@ -3,6 +3,7 @@
 #include "driver/sift.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/multivariate/directions.h"
@@ -39,11 +40,11 @@ bool MultivariateArrays::prepare(int n, int N, int directions, bool with_amplitu
             return false;
         hammersley_directions(N, directions, unit.get());
     }
-    // The lists' slots: about one double per sample and channel, and always
-    // those of two directions at their densest.
+    // The lists' slots: about half a double per sample and channel, and
+    // always those of a direction at its densest.
+    const std::size_t densest = list_slots(n, full_segment_slots(n));
     if (!knot_x) {
-        const std::size_t fewest = 4 * list_slots(n, full_segment_slots(n));
-        knot_entries = samples / 2 > fewest ? samples / 2 : fewest;
+        knot_entries = samples / 4 > 2 * densest ? samples / 4 : 2 * densest;
         if (!(knot_x = HeapArray<double>(knot_entries))) return false;
     }
     if (!knot_v && !(knot_v = HeapArray<double>(knot_entries))) return false;
@@ -57,11 +58,10 @@ bool MultivariateArrays::prepare(int n, int N, int directions, bool with_amplitu
             knots[d].found = found.get() + counts * static_cast<std::size_t>(d);
         }
     }
-    // The splines of the directions solved at once stay within three doubles
-    // per sample and channel, and always hold one direction's.
+    // The splines of the directions solved at once: one double per sample
+    // and channel, and always room for a direction at its densest.
     if (!curvature) {
-        curvature_doubles =
-            2 * samples + 2 * list_slots(n, full_segment_slots(n)) * static_cast<std::size_t>(N + kFactors) + 64;
+        curvature_doubles = samples + 2 * densest * static_cast<std::size_t>(N + kFactors) + 64;
         if (!(curvature = HeapArray<double>(curvature_doubles))) return false;
     }
     if (!outside && !(outside = HeapArray<long long>(static_cast<std::size_t>(blocks_of(n, mean_block_samples(N))))))
@@ -124,15 +124,19 @@ bool MultivariateMean::form_mean() noexcept {
     const int blocks = blocks_of(n, per_block);
     const int block_threads = blocks < 3 ? 1 : threads_;
     DirectionKnots *const knots = w_.knots.get();
-    double *const pool = w_.curvature.get();
-    const std::size_t pool_doubles = w_.curvature_doubles;
+    // From a cache line's start, so that the lists' shares of it are lines.
+    const std::size_t skip = (64 - reinterpret_cast<std::uintptr_t>(w_.curvature.get()) % 64) % 64 / sizeof(double);
+    double *const pool = w_.curvature.get() + skip;
+    const std::size_t pool_doubles = w_.curvature_doubles - skip;
     // A list's terms, then its second derivatives from a whole cache line
     // (rows of a list worked in runs of channels share no line).
     auto list_doubles = [&](const KnotList &list) {
         const std::size_t terms = (static_cast<std::size_t>(kFactors) * static_cast<std::size_t>(list.count) + 7) / 8 * 8;
         return terms + static_cast<std::size_t>(list.count) * stride;
     };
-    auto need = [&](const DirectionKnots &k) { return list_doubles(k.upper) + list_doubles(k.lower) + 16; };
+    auto need = [&](const DirectionKnots &k) {
+        return (list_doubles(k.upper) + list_doubles(k.lower) + 16 + 7) / 8 * 8;
+    };
     auto place = [&](KnotList &list, std::size_t at) {
         list.f = pool + at;
         list.m = pool + at + list_doubles(list) - static_cast<std::size_t>(list.count) * stride;
