@@ -77,10 +77,11 @@ struct Piece {
     }
 };
 
-// The evaluation is nearly all of the work: on x86-64 Linux it is compiled
-// for the wider vector units too and the widest the processor has is
-// chosen when the library loads. Only additions and multiplications, never
-// fused, so every variant gives the same bits.
+// The projections, the sweeps and the evaluation are nearly all of the
+// work: on x86-64 Linux they are compiled for the wider vector units too and
+// the widest the processor has is chosen when the library loads. Only
+// additions and multiplications, never fused, so every variant gives the
+// same bits.
 // The choice is made by a resolver that runs before the sanitizers' runtimes
 // are ready, so their builds keep the baseline alone.
 #if defined(__has_feature)
@@ -147,6 +148,7 @@ private:
 
 }  // namespace
 
+EMD_WIDE_VECTORS
 void find_segment_extrema(const double *t, const double *z, int n, int N, const double *const *directions,
                           int count, DirectionKnots *const *knots, int segment) noexcept {
     const std::size_t stride = static_cast<std::size_t>(N);
