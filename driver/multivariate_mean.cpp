@@ -128,8 +128,7 @@ bool MultivariateMean::form_mean() noexcept {
     const std::size_t skip = (64 - reinterpret_cast<std::uintptr_t>(w_.curvature.get()) % 64) % 64 / sizeof(double);
     double *const pool = w_.curvature.get() + skip;
     const std::size_t pool_doubles = w_.curvature_doubles - skip;
-    // A list's terms, then its second derivatives from a whole cache line
-    // (rows of a list worked in runs of channels share no line).
+    // A list's terms, then its second derivatives from a cache line's start.
     auto list_doubles = [&](const KnotList &list) {
         const std::size_t terms = (static_cast<std::size_t>(kFactors) * static_cast<std::size_t>(list.count) + 7) / 8 * 8;
         return terms + static_cast<std::size_t>(list.count) * stride;
@@ -260,14 +259,15 @@ bool MultivariateMean::form_mean() noexcept {
                 members[in_group++] = to;
             }
             if (in_group == 0) break;
-            // Runs of channels so that a few long lists still share out,
-            // each of whole cache lines of a row where the rows allow.
+            // Panels of channels, so that a few long lists still share out
+            // (at least four channels each).
             const int lists = 2 * in_group;
             int runs = (32 + lists - 1) / lists;
-            const int most_runs = (N + 7) / 8;
+            const int most_runs = (N + 3) / 4 < kMostPanels ? (N + 3) / 4 : kMostPanels;
             if (runs > most_runs) runs = most_runs;
             const int width = (N + runs - 1) / runs;
             runs = (N + width - 1) / width;
+            for (int g = 0; g < in_group; ++g) knots[members[g]].upper.width = knots[members[g]].lower.width = width;
             auto list_of = [&](int list) -> KnotList & {
                 DirectionKnots &k = knots[members[list / 2]];
                 return list % 2 == 0 ? k.upper : k.lower;

@@ -40,20 +40,24 @@ inline void prefetch_row(const double *row, int N) noexcept {
 // B = (tau - x[k]) / h, A = 1 - B; at an instant on the last knot A = 0, B = 1
 // and both curvature terms vanish, which gives that knot's value.
 struct Piece {
-    const double *y0, *y1, *m0, *m1;
+    const double *y0, *y1;
+    const double *m0[kMostPanels], *m1[kMostPanels];  // knot k's and k + 1's row of each panel
     double left = 0.0, inv_h = 0.0, h2 = 0.0;
     bool on_knot = false;
 
     Piece(const KnotList &list, const IntervalCursor<> &at, const double *z, int N) noexcept {
         const int k = at.on_last_knot() ? list.count - 2 : at.interval();
         const std::size_t stride = static_cast<std::size_t>(N);
+        const std::size_t count = static_cast<std::size_t>(list.count);
         y0 = z + static_cast<std::size_t>(list.at[k]) * stride;
         y1 = z + static_cast<std::size_t>(list.at[k + 1]) * stride;
-        m0 = list.m + static_cast<std::size_t>(k) * stride;
-        m1 = m0 + stride;
-        if (k + 1 + kRowsAhead < list.count) {
-            prefetch_row(z + static_cast<std::size_t>(list.at[k + 1 + kRowsAhead]) * stride, N);
-            prefetch_row(m1 + kRowsAhead * stride, N);
+        const bool ahead = k + 1 + kRowsAhead < list.count;
+        if (ahead) prefetch_row(z + static_cast<std::size_t>(list.at[k + 1 + kRowsAhead]) * stride, N);
+        for (int p = 0, c0 = 0; c0 < N; ++p, c0 += list.width) {
+            const std::size_t w = static_cast<std::size_t>(N - c0 < list.width ? N - c0 : list.width);
+            m0[p] = list.m + static_cast<std::size_t>(c0) * count + static_cast<std::size_t>(k) * w;
+            m1[p] = m0[p] + w;
+            if (ahead) prefetch_row(m1[p] + kRowsAhead * w, static_cast<int>(w));
         }
         on_knot = at.on_last_knot();
         if (!on_knot) {
@@ -72,8 +76,9 @@ struct Piece {
         const double a = 1.0 - b;
         return Weights{a, b, a * (a * a - 1.0) * h2, b * (b * b - 1.0) * h2};
     }
-    double value(const Weights &w, int c) const noexcept {
-        return ((w.a * y0[c] + w.b * y1[c]) + w.ca * m0[c]) + w.cb * m1[c];
+    // Channel c, the j-th of panel p.
+    double value(const Weights &w, int c, int p, int j) const noexcept {
+        return ((w.a * y0[c] + w.b * y1[c]) + w.ca * m0[p][j]) + w.cb * m1[p][j];
     }
 };
 
@@ -284,32 +289,35 @@ void solve_channels(const double *z, int N, int c0, int c1, KnotList &list) noex
     const int nk = list.count;
     const double *const coef = list.v;
     const double *const f = list.f;
-    double *const m = list.m;  // the sweep's terms, then the second derivatives
+    // The panel's rows: the sweep's terms, then the second derivatives.
+    const std::size_t w = static_cast<std::size_t>(c1 - c0);
+    double *const m = list.m + static_cast<std::size_t>(c0) * static_cast<std::size_t>(nk);
+    const int cw = c1 - c0;
     const std::size_t stride = static_cast<std::size_t>(N);
-    auto row = [&](int k) { return z + static_cast<std::size_t>(list.at[k]) * stride; };
-    for (int c = c0; c < c1; ++c) m[c] = 0.0;
+    auto row = [&](int k) { return z + static_cast<std::size_t>(list.at[k]) * stride + c0; };
+    for (int c = 0; c < cw; ++c) m[c] = 0.0;
     for (int i = 1; i + 1 < nk; ++i) {
-        if (i + kRowsAhead < nk) prefetch_row(row(i + kRowsAhead) + c0, c1 - c0);
+        if (i + kRowsAhead < nk) prefetch_row(row(i + kRowsAhead), cw);
         const double *const terms = f + kFactors * i;
         const double r0 = f[kFactors * (i - 1) + kInverseStep], r1 = terms[kInverseStep];
         const double sigma = terms[kSigma], q = terms[kSixOverSpan], rp = terms[kInversePivot];
         const double *__restrict const y0 = row(i - 1);
         const double *__restrict const y1 = row(i);
         const double *__restrict const y2 = row(i + 1);
-        const double *__restrict const before = m + static_cast<std::size_t>(i - 1) * stride;
-        double *__restrict const here = m + static_cast<std::size_t>(i) * stride;
-        for (int c = c0; c < c1; ++c) {
+        const double *__restrict const before = m + static_cast<std::size_t>(i - 1) * w;
+        double *__restrict const here = m + static_cast<std::size_t>(i) * w;
+        for (int c = 0; c < cw; ++c) {
             const double delta = (y2[c] - y1[c]) * r1 - (y1[c] - y0[c]) * r0;
             here[c] = (delta * q - sigma * before[c]) * rp;
         }
     }
-    double *const last = m + static_cast<std::size_t>(nk - 1) * stride;
-    for (int c = c0; c < c1; ++c) last[c] = 0.0;
+    double *const last = m + static_cast<std::size_t>(nk - 1) * w;
+    for (int c = 0; c < cw; ++c) last[c] = 0.0;
     for (int k = nk - 2; k >= 0; --k) {
-        const double *__restrict const above = m + static_cast<std::size_t>(k + 1) * stride;
-        double *__restrict const here = m + static_cast<std::size_t>(k) * stride;
+        const double *__restrict const above = m + static_cast<std::size_t>(k + 1) * w;
+        double *__restrict const here = m + static_cast<std::size_t>(k) * w;
         const double g = coef[k];
-        for (int c = c0; c < c1; ++c) here[c] = above[c] * g + here[c];
+        for (int c = 0; c < cw; ++c) here[c] = above[c] * g + here[c];
     }
 }
 
@@ -323,6 +331,7 @@ void add_envelopes(const double *t, int n, int begin, int end, const DirectionKn
     upper.seek(begin);
     lower.seek(begin);
     const std::size_t stride = static_cast<std::size_t>(N);
+    const int width = up.width;  // the same panels in both lists
     for (int i = begin; i < end;) {
         const int eu = upper.reach(i);
         const int el = lower.reach(i);
@@ -335,14 +344,20 @@ void add_envelopes(const double *t, int n, int begin, int end, const DirectionKn
             const Piece::Weights wl = pl.at(t[j]);
             double *const out = acc + static_cast<std::size_t>(j) * stride;
             if (amplitude == nullptr) {
-                for (int c = 0; c < N; ++c) out[c] += pu.value(wu, c) + pl.value(wl, c);
+                for (int p = 0, c0 = 0; c0 < N; ++p, c0 += width) {
+                    const int cw = N - c0 < width ? N - c0 : width;
+                    for (int c = 0; c < cw; ++c) out[c0 + c] += pu.value(wu, c0 + c, p, c) + pl.value(wl, c0 + c, p, c);
+                }
             } else {
                 double squares = 0.0;
-                for (int c = 0; c < N; ++c) {
-                    const double u = pu.value(wu, c);
-                    const double l = pl.value(wl, c);
-                    out[c] += u + l;
-                    squares += (u - l) * (u - l);
+                for (int p = 0, c0 = 0; c0 < N; ++p, c0 += width) {
+                    const int cw = N - c0 < width ? N - c0 : width;
+                    for (int c = 0; c < cw; ++c) {
+                        const double u = pu.value(wu, c0 + c, p, c);
+                        const double l = pl.value(wl, c0 + c, p, c);
+                        out[c0 + c] += u + l;
+                        squares += (u - l) * (u - l);
+                    }
                 }
                 amplitude[j] += std::sqrt(squares);
             }

@@ -15,15 +15,19 @@ namespace emd::detail {
 // sample at[k]; v[k] is the projection there while the lists are made, and
 // the sweep's (sigma - 1) / p after. f[kFactors * k ..] holds the terms of
 // knot k the solve and the evaluation share over the channels (see
-// factor_knots), m[k * N + c] the second derivative of channel c's spline at
-// knot k (f and m: storage the caller hands in before the factoring). The
-// caller also hands in x, v and at (list_slots each).
+// factor_knots). m holds the second derivatives of the channels' splines in
+// panels of `width` channels (the last may be narrower), so that panels
+// solved side by side write apart: that of channel c0 .. c0 + w from
+// m + c0 * count, knot k's w values at k * w (one panel: m[k * N + c]). f
+// and m are storage the caller hands in before the factoring, as x, v and at
+// (list_slots each).
 struct KnotList {
     double *x = nullptr;
     double *v = nullptr;
     int *at = nullptr;
     double *f = nullptr;
     double *m = nullptr;
+    int width = 0;
     int count = 0;   // knots after the extension
     int listed = 0;  // extrema of the projection, the knots from slot `first`
 };
@@ -87,9 +91,12 @@ constexpr int kFactors = 5;
 // f): formed once, not once per channel or per sample.
 void factor_knots(KnotList &list) noexcept;
 
-// The second derivatives of the natural splines of channels c0 <= c < c1
-// through (x[k], z[at[k] * N + c]) into list.m (count * N doubles), list
-// factored: each channel only carries its right-hand side.
+// The most panels of a list.
+constexpr int kMostPanels = 4;
+
+// The second derivatives of the natural splines of the channels of the
+// panel from c0 (c0 <= c < c1) through (x[k], z[at[k] * N + c]) into the
+// panel, list factored: each channel only carries its right-hand side.
 void solve_channels(const double *z, int N, int c0, int c1, KnotList &list) noexcept;
 
 // acc[i * N + c] += upper_c(t[i]) + lower_c(t[i]) for begin <= i < end, the

@@ -2,10 +2,13 @@
 // same lists as one pass over the samples by the run rule, whatever the
 // order the segments are searched in, for runs across, on and longer than
 // the segments' bounds; and a share too small for a segment is reported,
-// with the true counts.
+// with the true counts. The splines solved in panels of channels give the
+// same envelopes as in one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -118,6 +121,62 @@ TEST(DirectionKnots, SegmentsJoinedListTheOnePassExtrema) {
     EXPECT_FALSE(got.usable);
     EXPECT_EQ(got.maxima.size(), want.maxima.size());
     EXPECT_EQ(got.minima.size(), want.minima.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A direction's splines solved in panels of any width and evaluated: the
+// same bits as in one panel of every channel.
+TEST(DirectionKnots, PanelsOfAnyWidthGiveTheSameEnvelopes) {
+    constexpr int N = 6, n = 3000;
+    std::mt19937_64 draw(5);
+    std::normal_distribution<double> normal;
+    Vec z(static_cast<std::size_t>(N) * n), t(n);
+    for (int i = 0; i < n; ++i) {
+        t[static_cast<std::size_t>(i)] = i;
+        for (int c = 0; c < N; ++c)
+            z[static_cast<std::size_t>(i) * N + c] = std::sin(0.05 * i * (1 + 0.2 * c)) + 0.1 * normal(draw);
+    }
+    const double direction[N] = {0.5, -0.3, 0.4, 0.2, -0.6, 0.3};
+    const int share = emd::detail::full_segment_slots(n);
+    const std::size_t slots = emd::detail::list_slots(n, share);
+    Vec ux(slots), uv(slots), lx(slots), lv(slots);
+    Ints uat(slots), lat(slots), found(2 * static_cast<std::size_t>(emd::detail::knot_segments(n)));
+    DirectionKnots k;
+    k.upper = {ux.data(), uv.data(), uat.data()};
+    k.lower = {lx.data(), lv.data(), lat.data()};
+    k.found = found.data();
+    k.segment_slots = share;
+    const double *d = direction;
+    DirectionKnots *lists = &k;
+    for (int s = 0; s < emd::detail::knot_segments(n); ++s)
+        emd::detail::find_segment_extrema(t.data(), z.data(), n, N, &d, 1, &lists, s);
+    emd::detail::join_direction_knots(t.data(), z.data(), n, N, d, k);
+    ASSERT_TRUE(k.usable);
+    std::vector<Vec> storage;
+    auto envelopes = [&](int width) {
+        Vec acc(z.size()), amplitude(n);
+        for (emd::detail::KnotList *list : {&k.upper, &k.lower}) {
+            storage.emplace_back(emd::detail::kFactors * static_cast<std::size_t>(list->count));
+            list->f = storage.back().data();
+            storage.emplace_back(static_cast<std::size_t>(list->count) * N);
+            list->m = storage.back().data();
+            list->width = width;
+            emd::detail::factor_knots(*list);
+            for (int c0 = 0; c0 < N; c0 += width)
+                emd::detail::solve_channels(z.data(), N, c0, std::min(N, c0 + width), *list);
+        }
+        emd::detail::add_envelopes(t.data(), n, 0, n, k, z.data(), N, acc.data(), amplitude.data());
+        acc.insert(acc.end(), amplitude.begin(), amplitude.end());
+        return acc;
+    };
+    const Vec whole = envelopes(N);
+    for (int width : {4, 2}) {
+        const Vec panels = envelopes(width);
+        EXPECT_EQ(std::memcmp(panels.data(), whole.data(), whole.size() * sizeof(double)), 0) << width;
+    }
 }
 
 }  // namespace
