@@ -259,10 +259,11 @@ bool MultivariateMean::form_mean() noexcept {
                 members[in_group++] = to;
             }
             if (in_group == 0) break;
-            // Panels of channels, so that a few long lists still share out
-            // (at least four channels each).
+            // Panels of channels, so that a few long lists still keep the
+            // threads busy (at least four channels each; how many changes
+            // no bit, only the time: one thread is fastest with none).
             const int lists = 2 * in_group;
-            int runs = (32 + lists - 1) / lists;
+            int runs = (2 * threads_ + lists - 1) / lists;
             const int most_runs = (N + 3) / 4 < kMostPanels ? (N + 3) / 4 : kMostPanels;
             if (runs > most_runs) runs = most_runs;
             const int width = (N + runs - 1) / runs;

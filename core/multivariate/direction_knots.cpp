@@ -321,6 +321,42 @@ void solve_channels(const double *z, int N, int c0, int c1, KnotList &list) noex
     }
 }
 
+namespace {
+
+// acc (and amplitude) over samples i0 <= j < i1 of one piece of each
+// envelope. Inlined into add_envelopes' variants; one panel (the common
+// case) is its own loop, which the compiler vectorises over the channels.
+template <bool kOnePanel>
+inline void add_pieces(const Piece &pu, const Piece &pl, const double *t, int i0, int i1, int N, int width,
+                       double *acc, double *amplitude) noexcept {
+    const std::size_t stride = static_cast<std::size_t>(N);
+    for (int j = i0; j < i1; ++j) {
+        const Piece::Weights wu = pu.at(t[j]);
+        const Piece::Weights wl = pl.at(t[j]);
+        double *const out = acc + static_cast<std::size_t>(j) * stride;
+        double squares = 0.0;
+        for (int p = 0, c0 = 0; c0 < N; ++p, c0 += width) {
+            const int cw = kOnePanel ? N : (N - c0 < width ? N - c0 : width);
+            const int q = kOnePanel ? 0 : p;
+            if (amplitude == nullptr) {
+                for (int c = 0; c < cw; ++c)
+                    out[c0 + c] += pu.value(wu, c0 + c, q, c) + pl.value(wl, c0 + c, q, c);
+            } else {
+                for (int c = 0; c < cw; ++c) {
+                    const double u = pu.value(wu, c0 + c, q, c);
+                    const double l = pl.value(wl, c0 + c, q, c);
+                    out[c0 + c] += u + l;
+                    squares += (u - l) * (u - l);
+                }
+            }
+            if (kOnePanel) break;
+        }
+        if (amplitude != nullptr) amplitude[j] += std::sqrt(squares);
+    }
+}
+
+}  // namespace
+
 EMD_WIDE_VECTORS
 void add_envelopes(const double *t, int n, int begin, int end, const DirectionKnots &knots, const double *z, int N,
                    double *acc, double *amplitude) noexcept {
@@ -330,7 +366,6 @@ void add_envelopes(const double *t, int n, int begin, int end, const DirectionKn
     IntervalCursor<> lower(lo.x, lo.count, t, n, SampledKnots{lo.at, knots.first, knots.first, lo.listed});
     upper.seek(begin);
     lower.seek(begin);
-    const std::size_t stride = static_cast<std::size_t>(N);
     const int width = up.width;  // the same panels in both lists
     for (int i = begin; i < end;) {
         const int eu = upper.reach(i);
@@ -339,29 +374,10 @@ void add_envelopes(const double *t, int n, int begin, int end, const DirectionKn
         if (stop > end) stop = end;
         const Piece pu(up, upper, z, N);
         const Piece pl(lo, lower, z, N);
-        for (int j = i; j < stop; ++j) {
-            const Piece::Weights wu = pu.at(t[j]);
-            const Piece::Weights wl = pl.at(t[j]);
-            double *const out = acc + static_cast<std::size_t>(j) * stride;
-            if (amplitude == nullptr) {
-                for (int p = 0, c0 = 0; c0 < N; ++p, c0 += width) {
-                    const int cw = N - c0 < width ? N - c0 : width;
-                    for (int c = 0; c < cw; ++c) out[c0 + c] += pu.value(wu, c0 + c, p, c) + pl.value(wl, c0 + c, p, c);
-                }
-            } else {
-                double squares = 0.0;
-                for (int p = 0, c0 = 0; c0 < N; ++p, c0 += width) {
-                    const int cw = N - c0 < width ? N - c0 : width;
-                    for (int c = 0; c < cw; ++c) {
-                        const double u = pu.value(wu, c0 + c, p, c);
-                        const double l = pl.value(wl, c0 + c, p, c);
-                        out[c0 + c] += u + l;
-                        squares += (u - l) * (u - l);
-                    }
-                }
-                amplitude[j] += std::sqrt(squares);
-            }
-        }
+        if (width >= N)
+            add_pieces<true>(pu, pl, t, i, stop, N, width, acc, amplitude);
+        else
+            add_pieces<false>(pu, pl, t, i, stop, N, width, acc, amplitude);
         i = stop;
     }
 }
