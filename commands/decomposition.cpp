@@ -70,6 +70,11 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
         plan.nb_imfs = in.nb_imfs;
         plan.max_imfs = imf_limit(static_cast<std::size_t>(in.n), in.nb_imfs);
         plan.nbphases = in.nbphases;
+        plan.criterion = in.criterion;
+        plan.sd = in.sd;
+        plan.s_number = in.s_number;
+        plan.max_iterations = in.max_iterations;
+        plan.spline = in.spline;
         plan.threads = threads;
         plan.progress = stop_at_host_interrupt;
         Diagnostics diagnostics;

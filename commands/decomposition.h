@@ -1,10 +1,13 @@
-// What the six commands share once their arguments are read: the engine's
+// What the six commands and emd_sift share once their arguments are read: the engine's
 // driver on a fresh workspace, its status and diagnostics turned into the
 // host's messages, and the rows written as the host's results.
 #ifndef EMD_COMMANDS_DECOMPOSITION_H
 #define EMD_COMMANDS_DECOMPOSITION_H
 
+#include "core/spline/shaped.h"
 #include "driver/workspace.h"
+#include "emd.h"
+#include "options/argument_rules.h"
 
 namespace emd::detail {
 
@@ -18,6 +21,12 @@ struct CommandInput {
     double tolerance = 0.0;
     int iterations = 0;         // fixed ending
     int nbphases = 0;           // complex means
+    // The sifting options of emd_sift; the six commands keep these defaults.
+    int criterion = EMD_THRESHOLD;
+    double sd = options::default_value(options::Argument::sd);
+    int s_number = options::default_count(options::Argument::s_number);
+    int max_iterations = options::default_count(options::Argument::max_iterations);
+    SplineKind spline = SplineKind::natural;
 };
 
 // Decomposes and writes result 1 (and 2 when lhs > 1) at host positions

@@ -1,10 +1,10 @@
 #include "commands/hht_readers.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "commands/arguments.h"
+#include "commands/named_reader.h"
 #include "emd.h"
 
 namespace emd::detail {
@@ -26,26 +26,6 @@ constexpr const char *kNoEnergy = "The first IMF has no energy to set the noise 
 
 // The spectrum's transform and spline count samples in int, with room to double.
 constexpr int kMostSamples = 1 << 30;
-
-// Messages carry the command's name: "hhtc: ...". Scierror takes the text
-// as an argument, never as a format.
-class NamedReader {
-public:
-    NamedReader(void *context, const char *fname, SciErr *err) noexcept : reader(context, err), fname_(fname) {}
-
-    // The message with the command's name before it; valid until the next call.
-    const char *named(const char *message) noexcept {
-        std::snprintf(text_, sizeof text_, "%s: %s", fname_, message);
-        return text_;
-    }
-    Fetch reject(const char *message) noexcept { return reader.reject(named(message)); }
-
-    ArgumentReader reader;
-
-private:
-    const char *fname_;
-    char text_[256];
-};
 
 // A value at position under the rule, or the empty matrix (present false).
 Fetch read_value(NamedReader &r, int position, const options::Rule &rule, double &value, bool &present) noexcept {

@@ -3,6 +3,7 @@
 #include "commands/ensemble_commands.h"
 #include "commands/hht_commands.h"
 #include "commands/multivariate_commands.h"
+#include "commands/sift_command.h"
 #include "emd_c.h"
 #include "gateway/host.h"
 
@@ -33,6 +34,8 @@ const CommandRow kCommands[] = {
     // Multivariate EMD of the columns of a matrix.
     {sci_gateway_without_putlhsvar, emd::detail::int_memdc, "memdc"},
     {sci_gateway_without_putlhsvar, emd::detail::int_memdc_fix, "memdc_fix"},
+    // A real signal's decomposition with sifting options by name.
+    {sci_gateway_without_putlhsvar, emd::detail::int_emd_sift, "emd_sift"},
 };
 constexpr int kCommandCount = static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
 

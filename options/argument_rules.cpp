@@ -159,6 +159,30 @@ const char *host_refusal(const Rule &r, double v, Text &out) noexcept {
     return out.text;
 }
 
+const char *option_refusal(const Rule &r, const char *subject, Text &out) noexcept {
+    const NumberText low(r.low), high(r.high);
+    const bool whole = r.number == Number::whole;
+    const char *number = whole ? "a whole number" : "a real number";
+    char range[96];
+    if (!std::isfinite(r.low) && !std::isfinite(r.high)) {
+        std::snprintf(out.text, sizeof out.text, "%s must be %s, finite.\n", subject, number);
+        return out.text;
+    }
+    if (!std::isfinite(r.low))
+        std::snprintf(range, sizeof range, "%s %s", r.high_open ? "less than" : "of at most", high.text);
+    else if (!std::isfinite(r.high))
+        std::snprintf(range, sizeof range, "%s %s", r.low_open ? "greater than" : "of at least", low.text);
+    else if (r.low_open && r.high_open)
+        std::snprintf(range, sizeof range, "between %s and %s, both excluded", low.text, high.text);
+    else if (r.low_open || r.high_open)
+        std::snprintf(range, sizeof range, "in %s%s, %s%s", r.low_open ? "(" : "[", low.text, high.text,
+                      r.high_open ? ")" : "]");
+    else
+        std::snprintf(range, sizeof range, "from %s to %s", low.text, high.text);
+    std::snprintf(out.text, sizeof out.text, "%s must be %s %s.\n", subject, number, range);
+    return out.text;
+}
+
 const char *face_refusal(const Rule &r, const char *name, double v, Text &out) noexcept {
     const NumberText got(v);
     const Verdict verdict = judge(r, v);

@@ -95,6 +95,12 @@ struct Text {
 // empty for an argument that no command takes.
 const char *host_refusal(const Rule &rule, double value, Text &out) noexcept;
 
+// What a name-value command says of an option's value that the rule
+// refuses, with no value shown, as the commands' own texts do: subject is
+// the option as its user knows it ("'sd'"), and the range is worded from
+// the rule: "'sd' must be a real number of at least 0.\n".
+const char *option_refusal(const Rule &rule, const char *subject, Text &out) noexcept;
+
 // What the other faces say, the argument named as they name it:
 // "iterations must be at least 1, got 0", "noise must be finite, got inf".
 const char *face_refusal(const Rule &rule, const char *name, double value, Text &out) noexcept;

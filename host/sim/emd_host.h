@@ -56,7 +56,7 @@ EMDH_API int emdh_push_string(const char *text);
 /* Run a command with every pushed argument and lhs results asked for.
  * Returns 0 when the command name is one of the library's (the six
  * decompositions, eemdc, ceemdanc, hhtc, hhspectrumc, imf_significance, memdc,
- * memdc_fix), -1
+ * memdc_fix, emd_sift), -1
  * otherwise.
  * Captured messages and results of the previous run are cleared first; the
  * arguments stay on the stack. */

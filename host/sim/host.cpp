@@ -75,7 +75,7 @@ Host &host() {
 // The gateway's table, in its order: a name's position is its command index.
 const char *const kCommandNames[] = {"emdc",   "emdc_fix", "cemdc", "cemdc_fix", "cemdc2",
                                      "cemdc2_fix", "eemdc", "ceemdanc", "hhtc", "hhspectrumc", "imf_significance",
-                                     "memdc", "memdc_fix"};
+                                     "memdc", "memdc_fix", "emd_sift"};
 constexpr int kCommandCount = static_cast<int>(sizeof kCommandNames / sizeof kCommandNames[0]);
 
 // Error codes of the variable operations.

@@ -39,6 +39,8 @@ ALPHA = _default(Rule.alpha)
 SPLINES = ("natural", "not-a-knot", "pchip", "akima")
 SPLINE = SPLINES[int(_default(Rule.spline))]
 ENSEMBLE_SPLINE = SPLINES[int(_default(Rule.ensemble_spline))]
+MAX_ITERATIONS = int(_default(Rule.max_iterations))
+CRITERIA = ("threshold", "cauchy", "s_number", "fixed")
 
 
 class Rejection:
@@ -215,6 +217,30 @@ def spline(reject, value):
     if code < 0:
         raise reject.value(f"spline must be one of {', '.join(SPLINES)}, got {value!r}")
     return code
+class Criterion:
+    """The checked ending of a real decomposition: the engine's ending and
+    criterion, and the bounds it reads."""
+
+    def __init__(self, ending, criterion, sd, s_number, max_iterations):
+        self.ending, self.criterion = ending, criterion
+        self.sd, self.s_number, self.max_iterations = sd, s_number, max_iterations
+
+
+def criterion(reject, name, sd, s_number, max_iterations):
+    """One of CRITERIA, sd only with "cauchy" and s_number only with
+    "s_number" (None: the library's defaults); max_iterations at least 1."""
+    if not isinstance(name, str) or name not in CRITERIA:
+        raise reject.value(f"criterion must be one of {', '.join(CRITERIA)}, got {name!r}")
+    for given, owner, arg in [(sd, "cauchy", "sd"), (s_number, "s_number", "s_number")]:
+        if given is not None and name != owner:
+            raise reject.value(f"{arg} applies to criterion='{owner}', got criterion={name!r}")
+    bound = _scalar(reject, "sd", sd)
+    bound = _default(Rule.sd) if bound is None else _checked(reject, Rule.sd, "sd", bound)
+    count = _count(reject, Rule.s_number, "s_number", s_number)
+    longest = _count(reject, Rule.max_iterations, "max_iterations", max_iterations)
+    ending = _native.FIXED_ITERATIONS if name == "fixed" else _native.STOPPING_TEST
+    engine = {"cauchy": _native.CAUCHY, "s_number": _native.S_NUMBER}.get(name, _native.THRESHOLD)
+    return Criterion(ending, engine, bound, count, longest)
 
 
 # ---- The ensembles (eemd, ceemdan) ----

@@ -8,6 +8,9 @@ COMPLEX_CURVES: int
 COMPLEX_PROJECTIONS: int
 STOPPING_TEST: int
 FIXED_ITERATIONS: int
+THRESHOLD: int
+CAUCHY: int
+S_NUMBER: int
 EEMD: int
 CEEMDAN: int
 
@@ -16,8 +19,8 @@ EngineRows = Tuple[np.ndarray, np.ndarray, int]
 Progress = Optional[Callable[[int, int], object]]
 
 def decompose(kind: int, t: Optional[np.ndarray], x: np.ndarray, ending: int, threshold: float, tolerance: float,
-              iterations: int, nb_imfs: int, nbphases: int, threads: int, unsifted_ends: bool,
-              spline: int) -> EngineRows: ...
+              iterations: int, nb_imfs: int, nbphases: int, threads: int, unsifted_ends: bool, spline: int,
+              criterion: int, sd: float, s_number: int, max_iterations: int) -> EngineRows: ...
 def envelopes(t: Optional[np.ndarray], x: np.ndarray, spline: int) -> Tuple[np.ndarray, np.ndarray]: ...
 def spline_from_name(name: str) -> int: ...
 def rows_bound(n: int, nb_imfs: int) -> int: ...
@@ -26,7 +29,8 @@ def ensemble(method: int, t: Optional[np.ndarray], x: np.ndarray, noise: float, 
 def ensemble_default_imfs(n: int) -> int: ...
 def decompose_many(xs: List[np.ndarray], ts: List[Optional[np.ndarray]], kind: int, ending: int, threshold: float,
                    tolerance: float, iterations: int, nb_imfs: int, nbphases: int, unsifted_ends: bool,
-                   spline: int, threads: int, progress: Progress) -> List[EngineRows]: ...
+                   spline: int, criterion: int, sd: float, s_number: int, max_iterations: int, threads: int,
+                   progress: Progress) -> List[EngineRows]: ...
 def ensemble_many(xs: List[np.ndarray], ts: List[Optional[np.ndarray]], complex: bool, method: int, noise: float,
                   ensemble: int, iterations: int, nb_imfs: int, seed: int, nbphases: int, spline: int,
                   threads: int, progress: Progress) -> List[EngineRows]: ...

@@ -37,6 +37,12 @@ class Plan(NamedTuple):
     # decomposition, as in earlier versions (else it is an IMF).
     unsifted_ends: bool = False
     spline: int = 0  # the envelopes' curve (real signals), as the engine numbers it
+    # How a stopping test ends an IMF (emd_criterion), its bounds, and the
+    # most siftings of one IMF under either ending.
+    criterion: int = _native.THRESHOLD
+    sd: float = check._default(check.Rule.sd)
+    s_number: int = int(check._default(check.Rule.s_number))
+    max_iterations: int = check.MAX_ITERATIONS
 
 
 class Checked(NamedTuple):
@@ -61,7 +67,8 @@ def run(checked: Checked, stacklevel: int = 3) -> Rows:
     try:
         rows, counts, too_many = _native.decompose(plan.kind, t, x, plan.ending, plan.threshold, plan.tolerance,
                                                    plan.iterations, plan.nb_imfs, plan.nbphases, plan.threads,
-                                                   plan.unsifted_ends, plan.spline)
+                                                   plan.unsifted_ends, plan.spline, plan.criterion, plan.sd,
+                                                   plan.s_number, plan.max_iterations)
     except ValueError as e:
         # What the engine refuses beyond these checks (a signal too long
         # for the records).
@@ -73,7 +80,8 @@ def _is_zero(value):
     return isinstance(value, (int, float, np.integer, np.floating)) and value == 0
 
 
-def check_emd(fname, x, t, stop, nb_imfs, threads, spline=check.SPLINE) -> Checked:
+def check_emd(fname, x, t, stop, nb_imfs, threads, spline=check.SPLINE, criterion="threshold", sd=None,
+              s_number=None, max_iterations=check.MAX_ITERATIONS, iterations=None) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=False)
@@ -83,9 +91,14 @@ def check_emd(fname, x, t, stop, nb_imfs, threads, spline=check.SPLINE) -> Check
         most = check.nb_imfs(reject, nb_imfs)
     workers = check.threads(reject, threads)
     curve = check.spline(reject, spline)
+    ending = check.criterion(reject, criterion, sd, s_number, max_iterations)
+    if iterations is not None and criterion != "fixed":
+        raise reject.value(f"iterations applies to criterion='fixed', got criterion={criterion!r}")
+    count = check.iterations(reject, iterations) if criterion == "fixed" else 0
     t = check.increasing(reject, t)
-    return Checked(reject, t, x, Plan(_native.REAL, _native.STOPPING_TEST, threshold, tolerance, 0, most, 0,
-                                      workers, spline=curve))
+    return Checked(reject, t, x, Plan(_native.REAL, ending.ending, threshold, tolerance, count, most, 0,
+                                      workers, spline=curve, criterion=ending.criterion, sd=ending.sd,
+                                      s_number=ending.s_number, max_iterations=ending.max_iterations))
 
 
 def check_emd_fix(fname, x, t, iterations, nb_imfs, threads, spline=check.SPLINE) -> Checked:
@@ -133,15 +146,26 @@ Count = Union[int, float, None]
 
 
 def emd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS, *,
-        threads: int = check.THREADS, spline: str = check.SPLINE) -> Rows:
+        spline: str = check.SPLINE, criterion: str = "threshold", sd: Optional[float] = None, s_number: Optional[int] = None,
+        max_iterations: int = check.MAX_ITERATIONS, iterations: Optional[int] = None,
+        threads: int = check.THREADS) -> Rows:
     """EMD of a real signal, each IMF sifted until the stopping test is met
-    (at most 1000 iterations). stop: threshold, or (threshold, tolerance),
-    each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the sampling
-    instants, strictly increasing (None: 0, 1, ..., n - 1). As with emdc, a
-    stop of one whole number from 1 up, with nb_imfs 0, is the number of
-    IMFs. spline: the envelopes' curve, one of "natural" (emdc's),
-    "not-a-knot", "pchip" or "akima"."""
-    return run(check_emd("emd", x, t, stop, nb_imfs, threads, spline))
+    (at most max_iterations iterations). stop: threshold, or (threshold,
+    tolerance), each in [0, 1); nb_imfs: most IMFs, 0 for no limit; t: the
+    sampling instants, strictly increasing (None: 0, 1, ..., n - 1). As with
+    emdc, a stop of one whole number from 1 up, with nb_imfs 0, is the
+    number of IMFs.
+
+    criterion: "threshold" (the test of stop, the default), "cauchy" (the
+    normalised squared change between successive candidates below sd,
+    default 0.2), "s_number" (s_number siftings in a row, default 4, that
+    keep the counts of extrema and zero crossings, which differ by at most
+    one) or "fixed" (iterations siftings, default 10, as emd_fix).
+
+    spline: the envelopes' curve, one of "natural" (emdc's), "not-a-knot",
+    "pchip" or "akima"."""
+    return run(check_emd("emd", x, t, stop, nb_imfs, threads, spline, criterion, sd, s_number, max_iterations,
+                         iterations))
 
 
 def emd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,

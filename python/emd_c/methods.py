@@ -9,7 +9,7 @@ from numpy.typing import ArrayLike
 
 from . import _arguments as check
 from . import _native
-from .decompose import (Checked, Count, Stop, check_complex_fixed, check_complex_stop, check_emd, check_emd_fix,
+from .decompose import (Checked, Count, Stop, check_complex_fixed, check_complex_stop, check_emd,
                         finish, run)
 from .decomposition import Decomposition
 from .ensemble import check_ensemble, run_ensemble
@@ -125,7 +125,8 @@ def _plain_many(checked: List[Checked], threads: int, progress) -> list:
     plan = checked[0].plan
     raw = _native.decompose_many([c.x for c in checked], [c.t for c in checked], plan.kind, plan.ending,
                                  plan.threshold, plan.tolerance, plan.iterations, plan.nb_imfs, plan.nbphases,
-                                 plan.unsifted_ends, plan.spline, threads, progress)
+                                 plan.unsifted_ends, plan.spline, plan.criterion, plan.sd, plan.s_number,
+                                 plan.max_iterations, threads, progress)
     return [finish(c.reject, *r, stacklevel=_Method._caller) for c, r in zip(checked, raw)]
 
 
@@ -144,26 +145,31 @@ class EMD(_Method):
     out); nb_imfs: most IMFs, 0 for no limit; unsifted_ends: with the
     stopping test, a residue that already passes it before any sifting ends
     the decomposition, as in earlier versions (by default it is kept as an
-    IMF with 0 iterations, a tone being one); threads: the engine's threads
-    for one decomposition (0: the cores available; the rows are the same for
-    any count); spline: the envelopes' curve, "natural" (emdc's),
-    "not-a-knot", "pchip" or "akima".
+    IMF with 0 iterations, a tone being one); criterion, sd, s_number,
+    max_iterations: how the stopping test ends an IMF, as emd_c.emd takes
+    them; threads: the engine's threads for one decomposition (0: the cores
+    available; the rows are the same for any count); spline: the envelopes'
+    curve, "natural" (emdc's), "not-a-knot", "pchip" or "akima".
     """
 
     name = "EMD"
 
     def __init__(self, stop: Stop = check.STOP, iterations: Optional[int] = None, nb_imfs: Count = check.NB_IMFS, *,
-                 unsifted_ends: bool = False, threads: int = check.THREADS, spline: str = check.SPLINE) -> None:
+                 unsifted_ends: bool = False, criterion: str = "threshold", sd: Optional[float] = None,
+                 s_number: Optional[int] = None, max_iterations: int = check.MAX_ITERATIONS,
+                 threads: int = check.THREADS, spline: str = check.SPLINE) -> None:
         self._options = dict(stop=stop, iterations=iterations, nb_imfs=nb_imfs, unsifted_ends=unsifted_ends,
+                             criterion=criterion, sd=sd, s_number=s_number, max_iterations=max_iterations,
                              threads=threads, spline=spline)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
-        if o["iterations"] is None:
-            checked = check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers, o["spline"])
-            return _unsifted_ends(checked, o["unsifted_ends"])
-        return check_emd_fix("EMD", x, t, o["iterations"], o["nb_imfs"], workers, o["spline"])
+        # iterations alone is the fixed ending, as emd_fix takes it.
+        criterion = "fixed" if o["iterations"] is not None and o["criterion"] == "threshold" else o["criterion"]
+        checked = check_emd("EMD", x, t, o["stop"], o["nb_imfs"], workers, o["spline"], criterion, o["sd"],
+                            o["s_number"], o["max_iterations"], o["iterations"])
+        return _unsifted_ends(checked, o["unsifted_ends"]) if criterion != "fixed" else checked
 
     _run_many = staticmethod(_plain_many)
 

@@ -182,12 +182,14 @@ struct Workspace {
 // and their instants (float64 or None); the rest as decompose().
 py::list decompose_many(const py::list &xs, const py::list &ts, int kind, int ending, double threshold,
                         double tolerance, int iterations, int nb_imfs, int nbphases, bool unsifted_ends,
-                        int spline, int threads, const py::object &progress) {
+                        int spline, int criterion, double sd, int s_number, int max_iterations, int threads,
+                        const py::object &progress) {
     const bool complex = kind != EMD_REAL;
     const std::vector<Signal> signals = checked_signals(xs, ts, complex);
     Batch batch;
     emd_options options =
-        decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases, unsifted_ends, spline);
+        decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases, unsifted_ends, spline,
+                          criterion, sd, s_number, max_iterations);
     options.progress = stop_asked;
     options.progress_user = &batch;
     // One workspace per worker, made again only when the length changes.
@@ -230,7 +232,8 @@ py::list ensemble_many(const py::list &xs, const py::list &ts, bool complex, int
 void bind_batch(py::module_ &m) {
     m.def("decompose_many", &decompose_many, py::arg("xs"), py::arg("ts"), py::arg("kind"), py::arg("ending"),
           py::arg("threshold"), py::arg("tolerance"), py::arg("iterations"), py::arg("nb_imfs"),
-          py::arg("nbphases"), py::arg("unsifted_ends"), py::arg("spline"), py::arg("threads"), py::arg("progress"),
+          py::arg("nbphases"), py::arg("unsifted_ends"), py::arg("spline"), py::arg("criterion"), py::arg("sd"),
+          py::arg("s_number"), py::arg("max_iterations"), py::arg("threads"), py::arg("progress"),
           "Decompose a list of checked signals, one per thread at a time; a list of decompose()'s tuples.");
     m.def("ensemble_many", &ensemble_many, py::arg("xs"), py::arg("ts"), py::arg("complex"), py::arg("method"),
           py::arg("noise"), py::arg("ensemble"), py::arg("iterations"), py::arg("nb_imfs"), py::arg("seed"),

@@ -30,18 +30,19 @@ using Workspace = std::unique_ptr<emd_workspace, WorkspaceFree>;
 // EMD_REAL, complex128 otherwise), ending (emd_ending), threshold,
 // tolerance, iterations, nb_imfs, nbphases, threads, unsifted_ends (a
 // residue that passes the stopping test unsifted ends the decomposition),
-// spline (emd_spline).
+// spline (emd_spline), criterion (emd_criterion), sd, s_number, max_iterations.
 // Returns (imfs, iterations, too_many_extrema).
 py::tuple decompose(int kind, py::object t, py::array x, int ending, double threshold,
                     double tolerance, int iterations, int nb_imfs, int nbphases, int threads, bool unsifted_ends,
-                    int spline) {
+                    int spline, int criterion, double sd, int s_number, int max_iterations) {
     const bool complex = kind != EMD_REAL;
     const double *samples = signal_samples("decompose", x, complex);
     const auto n = static_cast<std::size_t>(x.size());
     const double *instants = instants_or_null("decompose", t, n);
 
     emd_options options =
-        decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases, unsifted_ends, spline);
+        decompose_options(ending, threshold, tolerance, iterations, nb_imfs, nbphases, unsifted_ends, spline,
+                          criterion, sd, s_number, max_iterations);
     InterruptCheck interrupt;
     options.progress = InterruptCheck::progress;
     options.progress_user = &interrupt;
@@ -82,6 +83,7 @@ void bind_decompose(py::module_ &m) {
     m.def("decompose", &decompose, py::arg("kind"), py::arg("t"), py::arg("x"), py::arg("ending"),
           py::arg("threshold"), py::arg("tolerance"), py::arg("iterations"), py::arg("nb_imfs"),
           py::arg("nbphases"), py::arg("threads"), py::arg("unsifted_ends"), py::arg("spline"),
+          py::arg("criterion"), py::arg("sd"), py::arg("s_number"), py::arg("max_iterations"),
           "Decompose checked arrays; returns (imfs, iterations, too_many_extrema).");
     m.def("envelopes", &envelopes, py::arg("t"), py::arg("x"), py::arg("spline"),
           "Upper and lower envelopes of a checked real signal.");
@@ -92,6 +94,9 @@ void bind_decompose(py::module_ &m) {
     m.attr("COMPLEX_PROJECTIONS") = static_cast<int>(EMD_COMPLEX_PROJECTIONS);
     m.attr("STOPPING_TEST") = static_cast<int>(EMD_STOPPING_TEST);
     m.attr("FIXED_ITERATIONS") = static_cast<int>(EMD_FIXED_ITERATIONS);
+    m.attr("THRESHOLD") = static_cast<int>(EMD_THRESHOLD);
+    m.attr("CAUCHY") = static_cast<int>(EMD_CAUCHY);
+    m.attr("S_NUMBER") = static_cast<int>(EMD_S_NUMBER);
 }
 
 }  // namespace emd::python

@@ -9,7 +9,8 @@ namespace emd::python {
 
 // A decomposition's options, without a progress callback.
 inline emd_options decompose_options(int ending, double threshold, double tolerance, int iterations, int nb_imfs,
-                                     int nbphases, bool unsifted_ends, int spline) noexcept {
+                                     int nbphases, bool unsifted_ends, int spline, int criterion, double sd,
+                                     int s_number, int max_iterations) noexcept {
     emd_options options;
     emd_options_init(&options, ending);
     options.threshold = threshold;
@@ -19,6 +20,10 @@ inline emd_options decompose_options(int ending, double threshold, double tolera
     options.nbphases = nbphases;
     options.unsifted_ends = unsifted_ends ? 1 : 0;
     options.spline = spline;
+    options.criterion = criterion;
+    options.sd = sd;
+    options.s_number = s_number;
+    options.max_iterations = max_iterations;
     return options;
 }
 

@@ -48,6 +48,12 @@ CASES = [
      lambda: emd_c.hilbert_spectrum(ROWS, nb_freq=0), "hilbert_spectrum", "nb_freq"),
     (Rule.fmax, np.inf, ("hhspectrumc", [None, ROWS, None, 0.0, np.inf]), None,
      lambda: emd_c.hilbert_spectrum(ROWS, fmin=0.0, fmax=np.inf), "hilbert_spectrum", "fmax"),
+    (Rule.sd, -0.1, None, ["--criterion", "cauchy", "--sd", "-0.1"],
+     lambda: emd_c.emd(X, criterion="cauchy", sd=-0.1), "emd", "sd"),
+    # The tool spells these --s-number and --max-iterations.
+    (Rule.s_number, 0, None, None, lambda: emd_c.emd(X, criterion="s_number", s_number=0), "emd", "s_number"),
+    (Rule.max_iterations, 0, None, None, lambda: emd_c.EMD(max_iterations=0).decompose(X), "EMD",
+     "max_iterations"),
     (Rule.threads, 1.5, None, ["--threads", "1.5"], None, None, "threads"),
     (Rule.nb_time, -1, None, None, lambda: emd_c.hilbert_spectrum(ROWS, nb_time=-1), "hilbert_spectrum", "nb_time"),
 ]

@@ -50,4 +50,14 @@ else
   tail -n 40 "$work/multivariate.log"
   failed=1
 fi
+# The sifting options' demo runs to its end.
+export EMD_TOOLBOX_DEMO="$root/toolbox/demos/emd_c_sift_options.dem.sce"
+if (cd "$work" && scilab_cli -e 'exec(getenv("EMD_TOOLBOX_LOADER"), -1); exec(getenv("EMD_TOOLBOX_DEMO"), -1);') \
+      >"$work/sift.log" 2>&1 && grep -q 'emd_sift pchip cauchy: ' "$work/sift.log"; then
+  echo "   passed  toolbox/sifting options demo"
+else
+  echo "   FAILED  toolbox/sifting options demo"
+  tail -n 40 "$work/sift.log"
+  failed=1
+fi
 exit "$failed"

@@ -1,5 +1,6 @@
 // Every host command through the simulated host, with arguments decoded
-// from the fuzzer's bytes. Whatever the arguments, a run ends, reports at
+// from the fuzzer's bytes (emd_sift on a real command's T and X, with
+// name-value pairs from the bytes after them). Whatever the arguments, a run ends, reports at
 // most one error, and a decomposition of n samples has at most
 // emd_rows_bound(n, NB_IMFS) rows, each of n samples, all finite when T and
 // X are.
@@ -95,6 +96,11 @@ std::size_t largest_n(double iterations_per_imf, double directions) {
     return 8;
 }
 
+int check(const char *name, const emdh::Outcome &out, const std::vector<double> &t, const std::vector<double> &re,
+          const std::vector<double> &im, std::size_t n, int nb_imfs);
+void sift(emdfuzz::Bytes &in, int pairs, int t_rows, int t_cols, const std::vector<double> &t,
+          const std::vector<double> &re, bool column, std::size_t n);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -133,22 +139,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     emdh::Host host(emd_c_);
     // T: empty, a row, a column, or a matrix of another shape.
     std::vector<double> t;
+    int t_rows = 0, t_cols = 0;
     const unsigned t_shape = in.below(8);
-    if (t_shape < 3) {
-        emdh_push_double(0, 0, nullptr);
-    } else {
+    if (t_shape >= 3) {
         t = in.instants(n);
         const int count = static_cast<int>(n);
         if (t_shape == 7) {
-            const int r = in.below(2) ? 0 : 2, c = in.below(2) ? 0 : count / 2 + 1;
-            t.resize(static_cast<std::size_t>(r) * static_cast<std::size_t>(c) + n);
-            emdh_push_double(r, c, t.data());
-        } else if (t_shape == 6) {
-            emdh_push_double(count, 1, t.data());
+            t_rows = in.below(2) ? 0 : 2;
+            t_cols = in.below(2) ? 0 : count / 2 + 1;
+            t.resize(static_cast<std::size_t>(t_rows) * static_cast<std::size_t>(t_cols) + n);
         } else {
-            emdh_push_double(1, count, t.data());
+            t_rows = t_shape == 6 ? count : 1;
+            t_cols = t_shape == 6 ? 1 : count;
         }
     }
+    emdh_push_double(t_rows, t_cols, t.data());
     // X: of the command's kind mostly, a column sometimes.
     const std::vector<double> re = in.values(n);
     const std::vector<double> im = command.complex ? in.values(n) : std::vector<double>{};
@@ -173,26 +178,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
         std::fprintf(stderr, "%s n %zu, %u options: %s rows %d\n", command.name, n, options, out.error().c_str(),
                      out.outputs.empty() ? -1 : out.outputs[0].rows);
+    // emd_sift on the same T and X (real), with pairs from the bytes left:
+    // inputs that end before them decode as before.
+    const int sift_pairs = command.complex ? 0 : static_cast<int>(in.below(6));
+    if (sift_pairs > 0 && n <= largest_n(1000, 1)) sift(in, sift_pairs, t_rows, t_cols, t, re, column, n);
+    return check(command.name, out, t, re, im, n, nb_imfs);
+}
+
+namespace {
+
+// A run ends with at most one error, or with at most the rows bound of
+// n-sample rows, finite when T and X are.
+int check(const char *name, const emdh::Outcome &out, const std::vector<double> &t, const std::vector<double> &re,
+          const std::vector<double> &im, std::size_t n, int nb_imfs) {
     if (out.errors.size() > 1) {
-        std::fprintf(stderr, "%s: %zu errors\n", command.name, out.errors.size());
+        std::fprintf(stderr, "%s: %zu errors\n", name, out.errors.size());
         std::abort();
     }
     if (!out.clean()) return 0;
     if (out.outputs.empty()) {
-        std::fprintf(stderr, "%s: no error and no result\n", command.name);
+        std::fprintf(stderr, "%s: no error and no result\n", name);
         std::abort();
     }
     const emdh::Matrix &imfs = out.outputs[0];
     const int bound = emd_rows_bound(n, nb_imfs);
     if (imfs.rows < 1 || imfs.rows > bound || imfs.cols != static_cast<int>(n)) {
-        std::fprintf(stderr, "%s: %d x %d rows for %zu samples (at most %d rows)\n", command.name, imfs.rows,
+        std::fprintf(stderr, "%s: %d x %d rows for %zu samples (at most %d rows)\n", name, imfs.rows,
                      imfs.cols, n, bound);
         std::abort();
     }
     // Finite instants and samples give finite rows.
     if (all_finite(t) && all_moderate(re) && all_moderate(im) &&
         (!all_finite(imfs.real) || !all_finite(imfs.imag))) {
-        std::fprintf(stderr, "%s: finite arguments, non-finite rows\n", command.name);
+        std::fprintf(stderr, "%s: finite arguments, non-finite rows\n", name);
         if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
             for (std::size_t i = 0; i < n; ++i)
                 std::fprintf(stderr, "  %.17g %.17g %.17g\n", t.empty() ? -1.0 : t[i], re[i], im.empty() ? 0.0 : im[i]);
@@ -200,3 +218,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     return 0;
 }
+
+// Names (a few that are none) and values near each option's limits.
+void sift(emdfuzz::Bytes &in, int pairs, int t_rows, int t_cols, const std::vector<double> &t,
+          const std::vector<double> &re, bool column, std::size_t n) {
+    static const char *const names[] = {"spline", "criterion", "stop", "sd", "s_number", "iterations",
+                                        "max_iterations", "nb_imfs", "Spline", "masks"};
+    static const char *const words[] = {"natural", "not-a-knot", "pchip", "akima", "threshold",
+                                        "cauchy", "s_number", "fixed", "cubic", ""};
+    static const double numbers[] = {1, 2, 3, 10, 0.2, 0, 1e-300, 0.999, -1, 2.5, 4294967296.0, 1e300};
+    emdh::Host host(emd_c_);
+    emdh_push_double(t_rows, t_cols, t.data());
+    const int count = static_cast<int>(n);
+    emdh_push_double(column ? count : 1, column ? 1 : count, re.data());
+    for (int k = 0; k < pairs; ++k) {
+        const unsigned name = in.below(10);
+        if (in.below(16) != 0) emdh_push_string(names[name]);
+        // A value of the option's kind mostly, valid mostly.
+        const bool word = (name <= 1) != (in.below(8) == 0);
+        const unsigned pick = in.below(4) == 0 ? in.below(12) : in.below(5);
+        if (word) {
+            emdh_push_string(words[name == 1 ? 4 + pick % 6 : pick % 10]);
+        } else {
+            const double v[2] = {numbers[pick], numbers[in.below(8)] / 20};
+            emdh_push_double(1, 1 + static_cast<int>(in.below(2)), v);
+        }
+    }
+    const emdh::Outcome out = host.run("emd_sift", 2);
+    if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
+        std::fprintf(stderr, "emd_sift n %zu, %d pairs: %s rows %d\n", n, pairs, out.error().c_str(),
+                     out.outputs.empty() ? -1 : out.outputs[0].rows);
+    check("emd_sift", out, t, re, {}, n, 0);
+}
+
+}  // namespace

@@ -27,7 +27,7 @@ const Row kRows[] = {{1, "emdc", 4},      {2, "emdc_fix", 4},   {3, "cemdc", 5},
                      {4, "cemdc_fix", 5}, {5, "cemdc2", 5},     {6, "cemdc2_fix", 5},
                      {7, "eemdc", 8},     {8, "ceemdanc", 8},   {9, "hhtc", 3, 2},
                      {10, "hhspectrumc", 5, 3}, {11, "imf_significance", 2, 4, 1},
-                     {12, "memdc", 5},    {13, "memdc_fix", 5}};
+                     {12, "memdc", 5},    {13, "memdc_fix", 5}, {14, "emd_sift", 18}};
 
 TEST(Gateway, DispatchesEachIndexToItsCommandWithItsBounds) {
     emdh::Host host(emd_c_);

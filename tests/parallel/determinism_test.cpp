@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bits.h"
@@ -160,6 +161,34 @@ TEST(Threads, HostRowsAreTheSameBitsForAnyEmdThreads) {
                 EXPECT_TRUE(emdtest::same_bits(host_rows(command, s, threads), one))
                     << command << " " << s.name << " with EMD_THREADS=" << threads;
             }
+        }
+    }
+}
+
+// emd_sift's other splines and criteria run on the same blocks.
+TEST(Threads, EmdSiftRowsAreTheSameBitsForAnyEmdThreads) {
+    const auto rows = [](const Signal &s, const char *spline, const char *criterion, int threads) {
+        setenv("EMD_THREADS", std::to_string(threads).c_str(), 1);
+        emdh::Host host(emd_c_);
+        if (s.t.empty())
+            host.empty();
+        else
+            host.real(s.t);
+        host.real(s.re).text("spline").text(spline).text("criterion").text(criterion).text("nb_imfs").scalar(3);
+        const emdh::Outcome o = host.run("emd_sift", 2);
+        unsetenv("EMD_THREADS");
+        EXPECT_EQ(o.error(), "") << s.name;
+        Vec out;
+        for (const emdh::Matrix &m : o.outputs) out.insert(out.end(), m.real.begin(), m.real.end());
+        return out;
+    };
+    for (const Signal &s : signals()) {
+        for (const auto &[spline, criterion] : {std::pair{"pchip", "cauchy"}, std::pair{"not-a-knot", "threshold"}}) {
+            const Vec one = rows(s, spline, criterion, 1);
+            ASSERT_FALSE(one.empty()) << s.name;
+            for (const int threads : emdtest::thread_table({4, 15}, {3}))
+                EXPECT_TRUE(emdtest::same_bits(rows(s, spline, criterion, threads), one))
+                    << spline << " " << criterion << " " << s.name << " with EMD_THREADS=" << threads;
         }
     }
 }

@@ -388,6 +388,12 @@ std::vector<Case> command_cases() {
         {"ceemdanc complex", "ceemdanc", 2, {empty(), z, real({0.1}), real({3}), real({6}), real({3}), real({2})}},
         {"eemdc NOISE zero", "eemdc", 1, {empty(), real(x), real({0.0})}},
         {"ceemdanc NBPHASES, real X", "ceemdanc", 1, {empty(), real(x), empty(), empty(), empty(), empty(), empty(), real({4})}},
+        // emd_sift: the sifting options by name
+        {"emd_sift pchip, cauchy", "emd_sift", 2,
+         {real(t), real(x), text("spline"), text("pchip"), text("criterion"), text("cauchy"), text("sd"), real({0.1})}},
+        {"emd_sift akima, fixed", "emd_sift", 2,
+         {empty(), real(x), text("criterion"), text("fixed"), text("iterations"), real({5}), text("spline"), text("akima")}},
+        {"emd_sift sd without cauchy", "emd_sift", 1, {empty(), real(x), text("sd"), real({0.1})}},
         // hhtc, hhspectrumc: rows as a decomposition returns them
         {"hhtc real rows, uneven T", "hhtc", 2, {real(t), rows}},
         {"hhtc complex rows", "hhtc", 2, {empty(), zrows}},

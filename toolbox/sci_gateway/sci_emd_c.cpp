@@ -94,6 +94,7 @@ static int sci_hhspectrumc(char *, void *context) noexcept { return emd_toolbox:
 static int sci_imf_significance(char *, void *context) noexcept { return emd_toolbox::run(11, context); }
 static int sci_memdc(char *, void *context) noexcept { return emd_toolbox::run(12, context); }
 static int sci_memdc_fix(char *, void *context) noexcept { return emd_toolbox::run(13, context); }
+static int sci_emd_sift(char *, void *context) noexcept { return emd_toolbox::run(14, context); }
 
 namespace {
 
@@ -116,6 +117,7 @@ const Command kCommands[] = {
     {L"imf_significance", sci_imf_significance},
     {L"memdc", sci_memdc},
     {L"memdc_fix", sci_memdc_fix},
+    {L"emd_sift", sci_emd_sift},
 };
 
 }  // namespace

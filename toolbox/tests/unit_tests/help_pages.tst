@@ -14,7 +14,7 @@ assert_checktrue(or(chapters == fullpath(fullfile(root, "jar"))));
 
 [map, status] = unix_g("unzip -p """ + jar + """ ""*/jhelpmap.jhm""");
 assert_checkequal(status, 0);
-for page = ["emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix", "eemdc", "ceemdanc", "emd_plot", "imf_significance", "memdc", "memdc_fix"]
+for page = ["emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix", "eemdc", "ceemdanc", "emd_plot", "imf_significance", "memdc", "memdc_fix", "emd_sift"]
     assert_checktrue(grep(map, "target=""" + page + """") <> []);
 end
 help("emdc");

@@ -10,7 +10,7 @@ if loader == "" | ~isfile(loader) then
     error("EMD_TOOLBOX_LOADER must name the toolbox''s loader.sce.");
 end
 quit_script = fullfile(fileparts(loader), "etc", "emd_c.quit");
-commands = ["emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix", "eemdc", "ceemdanc", "hhtc", "hhspectrumc", "imf_significance", "memdc", "memdc_fix"];
+commands = ["emdc", "emdc_fix", "cemdc", "cemdc_fix", "cemdc2", "cemdc2_fix", "eemdc", "ceemdanc", "hhtc", "hhspectrumc", "imf_significance", "memdc", "memdc_fix", "emd_sift"];
 
 x = sin((0:199) / 4) + 0.4 * sin((0:199) * 1.3);
 [imf, it] = emdc([], x);
