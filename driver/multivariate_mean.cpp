@@ -40,11 +40,11 @@ bool MultivariateArrays::prepare(int n, int N, int directions, bool with_amplitu
             return false;
         hammersley_directions(N, directions, unit.get());
     }
-    // The lists' slots: about half a double per sample and channel, and
-    // always those of a direction at its densest.
+    // The lists' slots: about 1.25 doubles per sample and channel, and
+    // always those of two directions at their densest.
     const std::size_t densest = list_slots(n, full_segment_slots(n));
     if (!knot_x) {
-        knot_entries = samples / 4 > 2 * densest ? samples / 4 : 2 * densest;
+        knot_entries = samples / 2 > 4 * densest ? samples / 2 : 4 * densest;
         if (!(knot_x = HeapArray<double>(knot_entries))) return false;
     }
     if (!knot_v && !(knot_v = HeapArray<double>(knot_entries))) return false;
@@ -58,10 +58,10 @@ bool MultivariateArrays::prepare(int n, int N, int directions, bool with_amplitu
             knots[d].found = found.get() + counts * static_cast<std::size_t>(d);
         }
     }
-    // The splines of the directions solved at once: one double per sample
+    // The splines of the directions solved at once: two doubles per sample
     // and channel, and always room for a direction at its densest.
     if (!curvature) {
-        curvature_doubles = samples + 2 * densest * static_cast<std::size_t>(N + kFactors) + 64;
+        curvature_doubles = 2 * samples + 2 * densest * static_cast<std::size_t>(N + kFactors) + 64;
         if (!(curvature = HeapArray<double>(curvature_doubles))) return false;
     }
     if (!outside && !(outside = HeapArray<long long>(static_cast<std::size_t>(blocks_of(n, mean_block_samples(N))))))

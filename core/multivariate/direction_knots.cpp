@@ -103,9 +103,15 @@ struct Piece {
 #define EMD_WIDE_VECTORS
 #endif
 
-// Samples projected at a time: a short run, so that the projections of the
-// directions worked together stay in the first-level cache.
+// Samples projected at a time: a short run, so that its samples (about 32
+// kB) and the projections of the directions worked together stay in the
+// first-level cache.
 constexpr int kRunSamples = 256;
+
+inline int run_samples(int N) noexcept {
+    const int samples = 4096 / N;
+    return samples < 8 ? 8 : samples > kRunSamples ? kRunSamples : samples;
+}
 
 // The extrema of a sequence given a value at a time, in sample order, by
 // the rule of list_extrema_with_runs (core/runs.h): a run of equal values
@@ -188,11 +194,12 @@ void find_segment_extrema(const double *t, const double *z, int n, int N, const 
         from[g] = i + 1;
     }
     double run[kDirectionsAtOnce][kRunSamples];
-    for (int at = a; at < n; at += kRunSamples) {
+    const int per_run = run_samples(N);
+    for (int at = a; at < n; at += per_run) {
         bool any = false;
         for (int g = 0; g < count; ++g) any = any || reading[g];
         if (!any) break;
-        const int to = n - at < kRunSamples ? n : at + kRunSamples;
+        const int to = n - at < per_run ? n : at + per_run;
         for (int g = 0; g < count; ++g) {
             if (!reading[g]) continue;
             const int lo = from[g] > at ? from[g] : at;

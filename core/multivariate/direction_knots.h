@@ -64,7 +64,7 @@ inline std::size_t list_slots(int n, int segment_slots) noexcept {
 }
 
 // The most directions find_segment_extrema works at once.
-constexpr int kDirectionsAtOnce = 4;
+constexpr int kDirectionsAtOnce = 8;
 
 // For each of `count` (at most kDirectionsAtOnce) unit vectors
 // directions[g]: the extrema of the projection of z (n samples of N
