@@ -18,6 +18,17 @@
 //                          <= 1.1, CEEMDAN <= 3 with its noise modes);
 //   speedup                time with one thread / this time (target: at
 //                          least 0.8 x threads up to the machine's cores).
+//
+// eemd_spline and ceemdan_spline: the same call for each envelope spline
+// the real ensembles take (natural, not-a-knot, pchip, akima), natural
+// first at each size and thread count:
+//   triads_per_sifting     call time / sifting iterations of the members /
+//                          one triad over n doubles (best of 51, measured
+//                          once per size in this run);
+//   siftings               the members' sifting iterations per call;
+//   in_natural             this time per sifting over the natural spline's
+//                          (target for not-a-knot, the ensembles' default:
+//                          <= 1.1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,11 +37,13 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "emd.h"
 #include "signals.h"
+#include "triad.h"
 
 namespace {
 
@@ -84,6 +97,78 @@ Plain plain_run(std::size_t n, bool noisy) {
 std::map<std::pair<int, std::size_t>, double> &one_thread_seconds() {
     static std::map<std::pair<int, std::size_t>, double> m;
     return m;
+}
+
+// One ensemble call per benchmark iteration; seconds and member siftings
+// summed over them. False on a failure (the benchmark then ends).
+bool time_ensembles(benchmark::State &state, const std::vector<double> &x, const emd_ensemble_options &o,
+                    double &seconds, double &sifts) {
+    seconds = sifts = 0.0;
+    for (auto _ : state) {
+        emd_result r{};
+        const auto start = std::chrono::steady_clock::now();
+        const int status = emd_ensemble(nullptr, x.data(), x.size(), &o, &r);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (status != EMD_OK) {
+            state.SkipWithError(emd_strerror(status));
+            return false;
+        }
+        for (int k = 0; k < r.rows; ++k) sifts += r.iterations[k];
+        emd_result_free(&r);
+        seconds += took.count();
+    }
+    return true;
+}
+
+// Seconds per member sifting with the natural spline, by method, size and
+// threads; the best triad by size, measured once.
+std::map<std::tuple<int, std::size_t, int>, double> natural_seconds;
+double triad_seconds(std::size_t n) {
+    static std::map<std::size_t, double> known;
+    if (auto it = known.find(n); it != known.end()) return it->second;
+    return known[n] = emdbench::best_triad_seconds(n, 51);
+}
+
+void ensemble_spline(benchmark::State &state, int method) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    const int spline = static_cast<int>(state.range(2));
+    const std::vector<double> x = standard_signal(n);
+    const double triad = triad_seconds(n);
+    emd_ensemble_options o;
+    emd_ensemble_options_init(&o, method);
+    o.ensemble = kEnsemble;
+    o.noise = 0.2;
+    o.iterations = 10;
+    o.nb_imfs = 8;
+    o.threads = threads;
+    o.spline = spline;
+    double seconds = 0.0, sifts = 0.0;
+    if (!time_ensembles(state, x, o, seconds, sifts) || sifts <= 0) return;
+    const double per_sifting = seconds / sifts;
+    const auto key = std::make_tuple(method, n, threads);
+    if (spline == EMD_SPLINE_NATURAL) natural_seconds[key] = per_sifting;
+    state.counters["triads_per_sifting"] = per_sifting / triad;
+    state.counters["siftings"] = sifts / static_cast<double>(state.iterations());
+    if (natural_seconds.count(key) != 0) state.counters["in_natural"] = per_sifting / natural_seconds[key];
+    state.counters["threads"] = threads;
+}
+
+void eemd_spline(benchmark::State &state) { ensemble_spline(state, EMD_EEMD); }
+void ceemdan_spline(benchmark::State &state) { ensemble_spline(state, EMD_CEEMDAN); }
+
+void spline_cases(benchmark::internal::Benchmark *b) {
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    struct Case {
+        long n;
+        int threads;
+    };
+    // 10^5 on one thread: the two splines of the fast kernels alone (the
+    // scalar kinds take tens of seconds there).
+    for (const Case c : {Case{10000, 1}, Case{10000, all}, Case{100000, 1}, Case{100000, all}})
+        for (int spline : {EMD_SPLINE_NATURAL, EMD_SPLINE_NOT_A_KNOT, EMD_SPLINE_PCHIP, EMD_SPLINE_AKIMA})
+            if (c.n < 100000 || c.threads > 1 || spline <= EMD_SPLINE_NOT_A_KNOT) b->Args({c.n, c.threads, spline});
 }
 
 void ensemble(benchmark::State &state, int method) {
@@ -146,5 +231,18 @@ void thread_counts(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(eemd)->Apply(thread_counts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ceemdan)->Apply(thread_counts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK(eemd_spline)
+    ->Apply(spline_cases)
+    ->ArgNames({"n", "threads", "spline"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(ceemdan_spline)
+    ->Apply(spline_cases)
+    ->ArgNames({"n", "threads", "spline"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,16 @@
 // How well the ensembles keep a slow mode to its ends, for each spline:
 // a slow tone under intermittent bursts (the classic mode-mixing case), and
-// the same tone beside a steady fast one. For each method and spline the
+// the same tone beside a steady fast one, and the bursts over a tone of 8
+// phases and periods (the figures averaged). For each method and spline the
 // table gives, for the row closest to the tone (its slow mode), the
 // correlation r with the tone and the end error: the RMS of mode - tone over
 // the first and last 5 % of the samples over the mode's RMS.
 //
-//   spline_ends_bench [ensemble]      (default 100 members, NOISE 0.2, 10 iterations)
+//   spline_ends_bench [ensemble [spline [seeds]]]
+//     ensemble: members (default 100; NOISE 0.2, 10 iterations); spline: one
+//     kind alone (0-3; default all); seeds: the figures averaged over the
+//     noise seeds 0 .. seeds - 1 (default 1, the default seed alone): one
+//     seed's figures move by about +-0.01 in end error from seed to seed.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +48,23 @@ Signal steady() {
     return s;
 }
 
+// The bursts signal with its slow tone at other phases and periods, the
+// figures averaged: the ends meet the tone wherever its cycle is.
+std::vector<Signal> bursts_at_phases() {
+    std::vector<Signal> all;
+    for (int k = 0; k < 8; ++k) {
+        Signal s{"tone under bursts, 8 phases", std::vector<double>(kN), std::vector<double>(kN)};
+        const double period = 300.0 + 15.0 * k, phase = 2 * kPi * k / 8.0;
+        for (int i = 0; i < kN; ++i) {
+            s.tone[i] = std::sin(2 * kPi * i / period + phase);
+            const bool on = (i % 400) >= 150 && (i % 400) < 280;
+            s.x[i] = s.tone[i] + (on ? 0.4 * std::sin(2 * kPi * i / 11.0) : 0.0);
+        }
+        all.push_back(s);
+    }
+    return all;
+}
+
 double correlation(const double *a, const double *b, int n) {
     double ma = 0, mb = 0;
     for (int i = 0; i < n; ++i) ma += a[i], mb += b[i];
@@ -56,11 +78,17 @@ double correlation(const double *a, const double *b, int n) {
     return ab / std::sqrt(aa * bb);
 }
 
-void measure(const Signal &s, int method, int spline, int ensemble) {
+struct Figures {
+    int first = -1, last = -1;
+    double r = 0.0, end_error = 0.0;
+};
+
+Figures figures(const Signal &s, int method, int spline, int ensemble, unsigned long long seed) {
     emd_ensemble_options o;
     emd_ensemble_options_init(&o, method);
     o.spline = spline;
     o.ensemble = ensemble;
+    o.seed = seed;
     emd_result r{};
     if (emd_ensemble(nullptr, s.x.data(), kN, &o, &r) != EMD_OK) {
         std::printf("failed\n");
@@ -85,10 +113,25 @@ void measure(const Signal &s, int method, int spline, int ensemble) {
         if (i < edge || i >= kN - edge) ends += (mode[i] - s.tone[i]) * (mode[i] - s.tone[i]);
     }
     const double end_error = std::sqrt(ends / (2 * edge)) / std::sqrt(all / kN);
-    static const char *const names[] = {"natural", "not-a-knot", "pchip", "akima"};
-    std::printf("| %-23s | %-7s | %-10s | %d-%d | %.4f | %.3f |\n", s.name, method == EMD_EEMD ? "EEMD" : "CEEMDAN",
-                names[spline], first, first + count - 1, best_r, end_error);
     emd_result_free(&r);
+    return Figures{first, first + count - 1, best_r, end_error};
+}
+
+// The figures averaged over the signals and the seeds 0 .. seeds - 1.
+void measure(const std::vector<Signal> &signals, int method, int spline, int ensemble, int seeds) {
+    Figures mean;
+    const double runs = static_cast<double>(signals.size()) * seeds;
+    for (const Signal &s : signals)
+        for (int seed = 0; seed < seeds; ++seed) {
+            const Figures f = figures(s, method, spline, ensemble, static_cast<unsigned long long>(seed));
+            if (mean.first < 0 || f.first < mean.first) mean.first = f.first;
+            if (f.last > mean.last) mean.last = f.last;
+            mean.r += f.r / runs;
+            mean.end_error += f.end_error / runs;
+        }
+    static const char *const names[] = {"natural", "not-a-knot", "pchip", "akima"};
+    std::printf("| %-27s | %-7s | %-10s | %d-%d | %.4f | %.3f |\n", signals[0].name,
+                method == EMD_EEMD ? "EEMD" : "CEEMDAN", names[spline], mean.first, mean.last, mean.r, mean.end_error);
 }
 
 }  // namespace
@@ -96,9 +139,12 @@ void measure(const Signal &s, int method, int spline, int ensemble) {
 int main(int argc, char **argv) {
     const int ensemble = argc > 1 ? std::atoi(argv[1]) : 100;
     std::printf("| signal | method | spline | rows | r | end error |\n|---|---|---|---|---|---|\n");
-    for (const Signal &s : {bursts(), steady()})
+    const int only = argc > 2 ? std::atoi(argv[2]) : -1;   // one spline alone
+    const int seeds = argc > 3 ? std::atoi(argv[3]) : 1;   // averaged over the seeds 0 .. seeds - 1
+    const std::vector<std::vector<Signal>> signals = {{bursts()}, {steady()}, bursts_at_phases()};
+    for (const std::vector<Signal> &s : signals)
         for (int method : {EMD_EEMD, EMD_CEEMDAN})
             for (int spline = EMD_SPLINE_NATURAL; spline <= EMD_SPLINE_AKIMA; ++spline)
-                measure(s, method, spline, ensemble);
+                if (only < 0 || spline == only) measure(s, method, spline, ensemble, seeds);
     return 0;
 }

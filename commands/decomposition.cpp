@@ -1,9 +1,12 @@
 #include "commands/decomposition.h"
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 
 #include "commands/command_frame.h"
 #include "commands/imf_list.h"
+#include "commands/workspace_store.h"
 #include "commands/writers.h"
 #include "core/diagnostics.h"
 #include "driver/row_bound.h"
@@ -55,13 +58,14 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
     ListGuard rows(in.n);
     const int threads = resolve_threads(0);  // EMD_THREADS, or the cores this process may use
     {
-        // The working arrays go before the results are written, so that
-        // the rows are written with no more memory held than they need.
-        Workspace w;
-        if (!w.prepare(in.n, kind, ending)) {
+        // The working arrays are kept for the next call once the rows are
+        // found (their pages lent to the system, see workspace_store.h).
+        std::unique_ptr<Workspace> kept = take_workspace(in.n, kind, ending);
+        if (!kept || !kept->prepare(in.n, kind, ending)) {
             report_out_of_memory(fname);
             return false;
         }
+        Workspace &w = *kept;
         Plan plan;
         plan.ending = ending;
         plan.stop[0] = in.threshold;
@@ -84,6 +88,8 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
                 ? sift_complex_segments(w, in.t, reinterpret_cast<emd_complex *>(in.x), plan, sink, diagnostics)
                 : sift_real_segments(w, in.t, in.x, plan, sink, diagnostics);
         show_warnings(diagnostics);
+        // Short of memory, nothing is kept.
+        if (status != SiftStatus::no_memory) keep_workspace(std::move(kept), ending);
         if (status == SiftStatus::no_memory) {
             report_out_of_memory(fname);
             return false;
@@ -93,6 +99,9 @@ bool decompose_for_host(const char *fname, MeanKind kind, Ending ending, const C
             return false;
         }
     }
+    // The residue is a row now: the reader's copy of X, which held it, is
+    // not read again before the frame frees it.
+    drop_pages(in.x, static_cast<std::size_t>(in.n) * (is_complex(kind) ? 2 : 1) * sizeof(double));
     give_back_freed_memory();
     return is_complex(kind) ? write_complex_results(rows.list, pvApiCtx, rhs, lhs, true, threads)
                             : write_real_results(rows.list, pvApiCtx, rhs, lhs, true, threads);

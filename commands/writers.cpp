@@ -54,15 +54,16 @@ namespace {
 // group's values side by side (a cache line of the column-major result),
 // while the rows are read in order. A group's columns are written in blocks
 // on the pool (each block's elements are its own, so the bytes do not depend
-// on the threads); its rows are released once copied when the list may give
-// them up.
+// on the threads); the first group maps the result's fresh pages as it goes,
+// on the threads that write them. Its rows are released once copied when the
+// list may give them up.
 constexpr std::size_t kRowGroup = 8;
 
 void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool complex, double *real, double *imag,
                bool release_rows, int threads) noexcept {
     imf_node *node = list.first;
     for (std::size_t first = 0; first < rows && node != nullptr; first += kRowGroup) {
-        const double *group[kRowGroup];
+        double *group[kRowGroup];
         imf_node *nodes[kRowGroup];
         std::size_t count = 0;
         for (; count < kRowGroup && first + count < rows && node != nullptr; ++count, node = node->next) {
@@ -70,6 +71,10 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
             nodes[count] = node;
         }
         auto columns_of_group = [&](std::size_t, std::size_t begin, std::size_t end) {
+            if (first == 0) {
+                map_for_writing(real + begin * rows, (end - begin) * rows);
+                if (complex) map_for_writing(imag + begin * rows, (end - begin) * rows);
+            }
             for (std::size_t j = begin; j < end; ++j) {
                 double *re = real + j * rows + first;
                 if (complex) {
@@ -81,6 +86,14 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
                 } else {
                     for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
                 }
+            }
+            // Each row's part of a block is read by this block alone: once
+            // written, its pages go back, so that rows and result are not
+            // both held whole.
+            if (release_rows) {
+                const std::size_t per = complex ? 2 : 1;
+                for (std::size_t r = 0; r < count; ++r)
+                    drop_pages(group[r] + per * begin, per * (end - begin) * sizeof(double));
             }
         };
         blocks_in_chunks(columns, threads, columns_of_group, [](std::size_t) {});
@@ -94,31 +107,29 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
     }
 }
 
+// The matrix is the host's own, allocated on the calling thread and filled
+// in place: no copy of it passes through the library, and none is made by
+// the host. The counts row, small, is made first, so that running out of
+// memory for it leaves no result behind.
 bool write_results(imf_list &list, void *context, int rhs, int lhs, bool complex, bool release_rows,
                    int threads) noexcept {
     std::size_t elements = 0;
     if (!result_size(list, elements)) return false;
-    HeapArray<double> real(elements);
-    HeapArray<double> imag;
-    if (complex) imag = HeapArray<double>(elements);
     HeapArray<double> counts;
     int count_columns = 0;
-    if (!real || (complex && !imag)) {
-        report_no_memory_for_results();
-        return false;
-    }
     if (!counts_row(list, lhs, counts, count_columns)) return false;
-
-    const std::size_t rows = list.count > 0 ? static_cast<std::size_t>(list.count) : 0;
-    const std::size_t columns = elements != 0 ? elements / rows : 0;
-    transpose(list, rows, columns, complex, real.get(), imag.get(), release_rows, threads);
 
     const int host_rows = list.count > 0 ? list.count : 0;
     const int host_columns = list.length > 0 ? list.length : 0;
-    if (complex)
-        createComplexMatrixOfDouble(context, rhs + 1, host_rows, host_columns, real.get(), imag.get());
-    else
-        createMatrixOfDouble(context, rhs + 1, host_rows, host_columns, real.get());
+    double *real = nullptr, *imag = nullptr;
+    const SciErr made = complex ? allocComplexMatrixOfDouble(context, rhs + 1, host_rows, host_columns, &real, &imag)
+                                : allocMatrixOfDouble(context, rhs + 1, host_rows, host_columns, &real);
+    // A host that could not make the matrix has no result 1, and says so
+    // when the results are published.
+    if (made.iErr == 0 && elements != 0 && real != nullptr && (!complex || imag != nullptr)) {
+        const std::size_t rows = static_cast<std::size_t>(host_rows);
+        transpose(list, rows, elements / rows, complex, real, imag, release_rows, threads);
+    }
     if (lhs > 1) createMatrixOfDouble(context, rhs + 2, 1, count_columns, counts.get());
     return true;
 }

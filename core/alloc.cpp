@@ -79,6 +79,39 @@ void *reallocate_bytes(void *block, std::size_t count, std::size_t size) noexcep
     return std::realloc(block, bytes != 0 ? bytes : 1);
 }
 
+namespace {
+
+#if defined(__linux__)
+// Applies advice to the whole pages inside [block, block + bytes).
+void advise_inner_pages(void *block, std::size_t bytes, int advice) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+    if (block != nullptr && end > first) madvise(reinterpret_cast<void *>(first), end - first, advice);
+}
+#endif
+
+}  // namespace
+
+void drop_pages(void *block, std::size_t bytes) noexcept {
+#if defined(__linux__)
+    advise_inner_pages(block, bytes, MADV_DONTNEED);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void lend_pages(void *block, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_FREE)
+    advise_inner_pages(block, bytes, MADV_FREE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 void give_back_freed_memory() noexcept {
 #if defined(__GLIBC__)
     malloc_trim(0);

@@ -42,6 +42,19 @@ inline void release(void *block) noexcept { std::free(block); }
 // others, so that what was released no longer counts against its peak.
 void give_back_freed_memory() noexcept;
 
+// The whole pages inside [block, block + bytes) stay the caller's, but the
+// system may take them back when it runs short of memory; what it takes
+// reads as zeros afterwards. For arrays kept between calls whose contents
+// do not matter: kept, their pages need not be cleared again; taken, they
+// cost nothing. Elsewhere than Linux, nothing.
+void lend_pages(void *block, std::size_t bytes) noexcept;
+
+// The whole pages inside [block, block + bytes) handed back to the system
+// now, for the part of a block that will not be read again before the
+// block is freed: it no longer counts against the caller's peak. What is
+// read there afterwards is zeros. Elsewhere than Linux, nothing.
+void drop_pages(void *block, std::size_t bytes) noexcept;
+
 // Frees a block at the end of a scope unless released to a new owner.
 template <class T>
 class HeapArray {

@@ -28,10 +28,11 @@ inline Lanes sqrt_lanes(Lanes a) noexcept { return Lanes{_mm_sqrt_pd(a.v)}; }
 inline Lanes low_pair(Lanes a, Lanes b) noexcept { return Lanes{_mm_unpacklo_pd(a.v, b.v)}; }
 inline Lanes high_pair(Lanes a, Lanes b) noexcept { return Lanes{_mm_unpackhi_pd(a.v, b.v)}; }
 inline double low(Lanes a) noexcept { return _mm_cvtsd_f64(a.v); }
-// Bit l set when lane l of a is greater than (at most) that of b: ordered
-// tests, false on NaN, as the scalar comparisons.
+// Bit l set when lane l of a is greater than (at most, equal to) that of
+// b: ordered tests, false on NaN, as the scalar comparisons.
 inline int greater_mask(Lanes a, Lanes b) noexcept { return _mm_movemask_pd(_mm_cmpgt_pd(a.v, b.v)); }
 inline int at_most_mask(Lanes a, Lanes b) noexcept { return _mm_movemask_pd(_mm_cmple_pd(a.v, b.v)); }
+inline int equal_mask(Lanes a, Lanes b) noexcept { return _mm_movemask_pd(_mm_cmpeq_pd(a.v, b.v)); }
 inline double high(Lanes a) noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
 // The square root of a value known not to need errno (the library call's
 // only difference from the instruction).
@@ -57,6 +58,7 @@ inline Lanes high_pair(Lanes a, Lanes b) noexcept { return Lanes{a.hi, b.hi}; }
 inline double low(Lanes a) noexcept { return a.lo; }
 inline int greater_mask(Lanes a, Lanes b) noexcept { return (a.lo > b.lo ? 1 : 0) | (a.hi > b.hi ? 2 : 0); }
 inline int at_most_mask(Lanes a, Lanes b) noexcept { return (a.lo <= b.lo ? 1 : 0) | (a.hi <= b.hi ? 2 : 0); }
+inline int equal_mask(Lanes a, Lanes b) noexcept { return (a.lo == b.lo ? 1 : 0) | (a.hi == b.hi ? 2 : 0); }
 inline double high(Lanes a) noexcept { return a.hi; }
 inline double root(double x) noexcept { return std::sqrt(x); }
 #endif

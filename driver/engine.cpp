@@ -10,6 +10,7 @@
 #include "driver/engine_rows.h"
 #include "driver/engine_workspace.h"
 #include "driver/instants.h"
+#include "driver/engine_options.h"
 #include "driver/option_records.h"
 #include "driver/row_bound.h"
 #include "driver/segments.h"
@@ -22,15 +23,6 @@
 
 
 namespace emd::detail {
-namespace {
-
-MeanKind mean_kind(int kind) noexcept {
-    switch (kind) {
-        case EMD_COMPLEX_CURVES: return MeanKind::complex_curves;
-        case EMD_COMPLEX_PROJECTIONS: return MeanKind::complex_projections;
-        default: return MeanKind::real_envelopes;
-    }
-}
 
 bool options_valid(const emd_options &o, bool complex) noexcept {
     using options::accepts, options::rule, options::Argument;
@@ -46,12 +38,41 @@ bool options_valid(const emd_options &o, bool complex) noexcept {
     if (!accepts(rule(Argument::max_iterations), o.max_iterations)) return false;
     if (o.criterion == EMD_CAUCHY && !accepts(rule(Argument::sd), o.sd)) return false;
     if (o.criterion == EMD_S_NUMBER && !accepts(rule(Argument::s_number), o.s_number)) return false;
-    if (o.criterion != EMD_THRESHOLD && (complex || (o.criterion != EMD_CAUCHY && o.criterion != EMD_S_NUMBER)))
-        return false;
+    if (o.criterion != EMD_THRESHOLD && o.criterion != EMD_CAUCHY && o.criterion != EMD_S_NUMBER) return false;
     if (!accepts(rule(Argument::spline), o.spline)) return false;
-    // The complex means keep the natural spline's kernels alone.
-    if (complex && o.spline != EMD_SPLINE_NATURAL) return false;
     return !complex || accepts(rule(Argument::nbphases), o.nbphases);
+}
+
+Plan plan_of(const emd_options &options, int threads, int max_imfs, bool index_instants) noexcept {
+    Plan plan;
+    plan.threads = threads;
+    plan.ending = options.ending == EMD_STOPPING_TEST ? Ending::stopping_test : Ending::fixed_iterations;
+    plan.stop[0] = options.threshold;
+    plan.stop[1] = options.tolerance;
+    plan.iterations = options.iterations;
+    plan.nb_imfs = options.nb_imfs;
+    plan.max_imfs = max_imfs;
+    plan.nbphases = options.nbphases;
+    plan.index_instants = index_instants;
+    plan.unsifted_ends = options.unsifted_ends != 0;
+    plan.criterion = options.criterion;
+    plan.sd = options.sd;
+    plan.s_number = options.s_number;
+    plan.max_iterations = options.max_iterations;
+    plan.spline = static_cast<SplineKind>(options.spline);
+    plan.progress = options.progress;
+    plan.progress_user = options.progress_user;
+    return plan;
+}
+
+namespace {
+
+MeanKind mean_kind(int kind) noexcept {
+    switch (kind) {
+        case EMD_COMPLEX_CURVES: return MeanKind::complex_curves;
+        case EMD_COMPLEX_PROJECTIONS: return MeanKind::complex_projections;
+        default: return MeanKind::real_envelopes;
+    }
 }
 
 // The whole call, for either kind of signal: the checks, the run, the rows.
@@ -80,26 +101,8 @@ int run(emd_workspace *ws, const double *t, const double *x, const emd_options *
         w.residue = HeapArray<double>(row_doubles);
         if (!w.residue) return EMD_ERR_NO_MEMORY;
     }
-    Plan plan;
-    plan.threads = resolve_threads(ws->threads);
+    const Plan plan = plan_of(*options, resolve_threads(ws->threads), limit, index_instants);
     copy_doubles(w.residue.get(), x, row_doubles, plan.threads);
-
-    plan.ending = ending;
-    plan.stop[0] = options->threshold;
-    plan.stop[1] = options->tolerance;
-    plan.iterations = options->iterations;
-    plan.nb_imfs = options->nb_imfs;
-    plan.max_imfs = limit;
-    plan.nbphases = options->nbphases;
-    plan.index_instants = index_instants;
-    plan.unsifted_ends = options->unsifted_ends != 0;
-    plan.criterion = options->criterion;
-    plan.sd = options->sd;
-    plan.s_number = options->s_number;
-    plan.max_iterations = options->max_iterations;
-    plan.spline = static_cast<SplineKind>(options->spline);
-    plan.progress = options->progress;
-    plan.progress_user = options->progress_user;
 
     open_result(*result, caller_owned, n, complex);
 

@@ -15,6 +15,7 @@
 #include "parallel/complex_means.h"
 #include "parallel/context.h"
 #include "parallel/real_passes.h"
+#include "parallel/shaped_complex_means.h"
 
 namespace emd::detail {
 namespace {
@@ -30,7 +31,11 @@ namespace {
 class RealMean {
 public:
     RealMean(Workspace &w, const double *t, const Plan &plan) noexcept
-        : w_(w), t_(t), n_(w.n()), spline_(plan.spline), context_{plan.threads, nullptr} {
+        : w_(w), t_(t), n_(w.n()), spline_(plan.spline),
+          fast_(plan.spline == SplineKind::natural || plan.spline == SplineKind::not_a_knot),
+          ends_(plan.spline == SplineKind::not_a_knot ? SplineEnds::not_a_knot : SplineEnds::natural),
+          context_{plan.threads, nullptr},
+          s_number_(plan.ending == Ending::stopping_test && plan.criterion == EMD_S_NUMBER) {
         w_.pass.index_instants = plan.index_instants || instants_are_indices(t, n_, plan.threads);
     }
 
@@ -38,24 +43,27 @@ public:
     bool start(const double *residue, bool has_residue) noexcept {
         settled_ = 0;
         if (has_residue)
-            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+            find_extrema(t_, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_, crossings_wanted());
         else
-            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+            copy_and_find_extrema(t_, residue, w_.z.get(), n_, w_.extrema, w_.samples, w_.pass, context_,
+                                  crossings_wanted());
         return knots_ready();
     }
 
     // The plan's criterion. The Cauchy and S-number answers come from the
-    // candidate and its extrema, before its mean is formed; the threshold
-    // test is stop_sifting's, with its count of samples formed block by
-    // block in the pass that forms mean and amplitude.
+    // candidate and its extrema, before its mean is formed (the S-number's
+    // sign changes counted in the pass that found the extrema); the
+    // threshold test is stop_sifting's, with its count of samples formed
+    // block by block in the pass that forms mean and amplitude. Cauchy
+    // reads the mean alone: its pass forms no amplitude and no count.
     bool converged(const Plan &plan, int j) noexcept {
         if (plan.criterion == EMD_CAUCHY && j >= 1 && last_sd_ < plan.sd) return true;
         if (plan.criterion == EMD_S_NUMBER && counts_settled(plan, j)) return true;
+        double *const amplitude = plan.criterion == EMD_CAUCHY ? nullptr : w_.a.get();
         const long long outside =
-            spline_ == SplineKind::natural
-                ? envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), w_.a.get(),
-                                           plan.stop[0], w_.pass, context_)
-                : shaped_mean_amplitude(plan.stop[0]);
+            fast_ ? envelopes_mean_amplitude(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.m.get(), amplitude,
+                                             plan.stop[0], w_.pass, context_, ends_)
+                : shaped_mean_amplitude(plan.stop[0], amplitude);
         if (plan.criterion == EMD_CAUCHY) {
             last_sd_ = mean_to_candidate_energy(w_.m.get(), w_.z.get(), static_cast<std::size_t>(n_), plan.threads);
             return false;
@@ -70,7 +78,8 @@ public:
     }
 
     bool sift_after_test() noexcept {
-        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass, context_);
+        subtract_and_find_extrema(t_, w_.z.get(), w_.m.get(), n_, w_.extrema, w_.samples, w_.pass, context_,
+                                  crossings_wanted());
         return knots_ready();
     }
 
@@ -78,16 +87,16 @@ public:
     // extrema in the spare record; the records then trade places. The last
     // iteration needs no knots for a next one.
     bool sift_fixed(bool last) noexcept {
-        if (spline_ != SplineKind::natural) {
+        if (!fast_) {
+            // The envelopes formed whole, then their mean subtracted in the
+            // pass that finds the new extrema.
             shaped_envelopes();
-            double *z = w_.z.get();
-            const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
-            for (int i = 0; i < n_; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
-            find_extrema(t_, z, n_, w_.extrema, w_.samples, w_.pass, context_);
+            subtract_envelopes_and_find_extrema(t_, w_.z.get(), w_.envelopes.upper, w_.envelopes.lower, n_,
+                                                w_.extrema, w_.samples, w_.pass, context_);
             return last || knots_ready();
         }
         envelopes_subtract_mean(t_, n_, w_.extrema, w_.samples, w_.envelopes, w_.z.get(), w_.spare,
-                                w_.spare_samples, w_.pass, context_);
+                                w_.spare_samples, w_.pass, context_, ends_);
         std::swap(w_.extrema, w_.spare);
         std::swap(w_.samples, w_.spare_samples);
         return last || knots_ready();
@@ -103,7 +112,7 @@ private:
     // counts that differ by at most one, for the s_number-th time in a row.
     bool counts_settled(const Plan &plan, int j) noexcept {
         const long long extrema = static_cast<long long>(w_.samples.maxs) + w_.samples.mins;
-        const long long crossings = zero_crossings(w_.z.get(), static_cast<std::size_t>(n_), plan.threads);
+        const long long crossings = crossings_;  // counted by the pass that found the extrema
         const bool same = j >= 1 && extrema == last_extrema_ && crossings == last_crossings_;
         settled_ = same && std::llabs(extrema - crossings) <= 1 ? settled_ + 1 : 0;
         last_extrema_ = extrema;
@@ -111,14 +120,18 @@ private:
         return settled_ >= plan.s_number;
     }
 
+    // Where the extrema passes count the candidate's sign changes: the
+    // S-number criterion's, else nowhere.
+    long long *crossings_wanted() noexcept { return s_number_ ? &crossings_ : nullptr; }
+
     bool knots_ready() noexcept {
         if (too_few_extrema(w_.extrema)) return false;
         boundary_conditions(t_, w_.z.get(), n_, &w_.extrema);
         return true;
     }
 
-    // The splines other than the natural one: both envelopes formed whole
-    // on the calling thread (simple kernels; the natural spline keeps its
+    // pchip and akima: both envelopes formed whole on the calling thread
+    // (simple kernels; the natural and not-a-knot splines run the
     // vectorised passes).
     void shaped_envelopes() noexcept {
         const extr_record &r = w_.extrema;
@@ -129,11 +142,16 @@ private:
                         e.spline_sweep);
     }
 
-    // Mean and amplitude as envelopes_mean_amplitude forms them, and its count.
-    long long shaped_mean_amplitude(double threshold) noexcept {
+    // Mean and amplitude as envelopes_mean_amplitude forms them, and its
+    // count; a null amplitude: the mean alone, and 0.
+    long long shaped_mean_amplitude(double threshold, double *amplitude) noexcept {
         shaped_envelopes();
         const double *upper = w_.envelopes.upper, *lower = w_.envelopes.lower;
-        double *mean = w_.m.get(), *amplitude = w_.a.get();
+        double *mean = w_.m.get();
+        if (amplitude == nullptr) {
+            for (int i = 0; i < n_; ++i) mean[i] = (lower[i] + upper[i]) * 0.5;
+            return 0;
+        }
         long long outside = 0;
         for (int i = 0; i < n_; ++i) {
             mean[i] = (lower[i] + upper[i]) * 0.5;
@@ -147,39 +165,61 @@ private:
     const double *t_;
     int n_;
     SplineKind spline_;
+    bool fast_;        // the spline runs the passes of real_passes.h
+    SplineEnds ends_;  // their end rows
     Context context_;
     double last_sd_ = 0.0;  // Cauchy: the SD of the last sifting
     long long last_extrema_ = 0, last_crossings_ = 0;  // S-number: the last candidate's counts
     int settled_ = 0;  // S-number: siftings in a row that kept them
+    bool s_number_;    // S-number: the extrema passes count the sign changes
+    long long crossings_ = 0;  // into this
 };
 
 class ComplexMean {
 public:
-    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d) noexcept
+    // counts: 2 nbphases slots for the S-number criterion (else unused).
+    ComplexMean(Workspace &w, const double *t, const Plan &plan, Diagnostics &d, long long *counts) noexcept
         : w_(w), t_(t), n_(w.n()), nbphases_(plan.nbphases), fixed_(plan.ending == Ending::fixed_iterations),
-          context_{plan.threads, &d} {}
+          spline_(plan.spline), context_{plan.threads, &d}, counts_(counts) {}
 
     bool start(const emd_complex *residue, bool has_residue) noexcept {
         emd_complex *z = w_.candidate.get();
         if (!has_residue)
             for (int j = 0; j < n_; ++j) z[j] = residue[j];
+        settled_ = 0;
+        if (spline_ != SplineKind::natural) return shaped_mean(!fixed_);
         return fixed_ ? mean_ahead() : mean_and_amplitude();
     }
 
+    // The plan's criterion on the candidate, whose mean (and amplitude) is
+    // formed. Cauchy: SD = sum |m|^2 / sum |h|^2 over the complex samples,
+    // the SD of the sifting that this mean would make; S-number: the
+    // counts of every direction's projection (see counts_settled).
     bool converged(const Plan &plan, int j) noexcept {
-        return c_stop_sifting(w_.mean.get(), w_.amplitude.get(), &w_.extrema, plan.stop, n_, j) != 0;
+        if (plan.criterion == EMD_CAUCHY) {
+            if (j >= 1 && last_sd_ < plan.sd) return true;
+            last_sd_ = mean_to_candidate_energy(reinterpret_cast<const double *>(w_.mean.get()), candidate(),
+                                                2 * static_cast<std::size_t>(n_), context_.threads);
+            return false;
+        }
+        if (plan.criterion == EMD_S_NUMBER) return counts_settled(plan, j);
+        return complex_threshold_met(w_.mean.get(), w_.amplitude.get(), n_, plan.stop);
     }
 
     // The test read the mean, so it is subtracted in a pass of its own.
     bool sift_after_test() noexcept {
         subtract_mean();
-        return mean_and_amplitude();
+        return spline_ != SplineKind::natural ? shaped_mean(true) : mean_and_amplitude();
     }
 
     // The mean's last sums are formed as they are subtracted. After the last
     // iteration only its warnings and its answer on the extrema are part of
     // what a command reports: they come from the extrema alone.
     bool sift_fixed(bool last) noexcept {
+        if (spline_ != SplineKind::natural) {
+            subtract_mean();
+            return last ? extrema_enough() : shaped_mean(false);
+        }
         if (w_.kind() == MeanKind::complex_curves)
             subtract_pending_curves(t_, w_.candidate.get(), w_.mean.get(), n_, nbphases_, pending_, context_);
         else
@@ -206,6 +246,13 @@ private:
     }
 
     ExtremaIndices indices() noexcept { return ExtremaIndices{w_.max_at.get(), w_.min_at.get()}; }
+
+    // The splines other than the natural one, on a path of their own.
+    bool shaped_mean(bool amplitude) noexcept {
+        return shaped_complex_mean(w_.kind() == MeanKind::complex_curves, spline_, t_, w_.candidate.get(),
+                                   w_.mean.get(), amplitude ? w_.amplitude.get() : nullptr, n_, nbphases_,
+                                   &w_.extrema, &w_.envelopes, context_, &w_.directions) == 0;
+    }
 
     bool mean_and_amplitude() noexcept {
         const int status =
@@ -237,14 +284,60 @@ private:
         return status == 0;
     }
 
+    // The S-number rule on every direction's projection: the candidate
+    // after j siftings keeps, on each direction, the counts of extrema and
+    // of zero crossings of the one before, counts that differ by at most
+    // one there, for the s_number-th time in a row. A complex IMF is a
+    // rotation: each of its projections is a real oscillation. The
+    // extrema are those the kind's mean takes, listed into its records
+    // (which the next mean forms again), directions side by side as the
+    // means work them.
+    bool counts_settled(const Plan &plan, int j) noexcept {
+        const emd_complex *z = w_.candidate.get();
+        const bool curves = w_.kind() == MeanKind::complex_curves;
+        const int size = group_size(&w_.directions);
+        const int threads = context_.threads_for(static_cast<std::size_t>(pass_blocks(n_)));
+        bool same = j >= 1, close = true;
+        for (int k0 = 0; k0 < nbphases_; k0 += size) {
+            const int count = nbphases_ - k0 < size ? nbphases_ - k0 : size;
+            long long found[2 * kDirectionGroup];
+            auto count_direction = [&](std::size_t g, int) {
+                DirectionRecord *own = g == 0 ? nullptr : &w_.directions[static_cast<int>(g) - 1];
+                extr_record &ex = own == nullptr ? w_.extrema : own->extrema;
+                const Direction direction = Direction::of(phase_angle(k0 + static_cast<int>(g), nbphases_));
+                if (curves)
+                    scan_complex_extrema(t_, z, direction, n_, &ex);
+                else
+                    project_with_extrema(t_, z, direction, n_,
+                                         own == nullptr ? w_.envelopes.spline_d2 : own->envelopes.spline_d2, &ex);
+                found[2 * g] = static_cast<long long>(ex.min_count) + ex.max_count;
+                found[2 * g + 1] = projection_crossings(z, static_cast<std::size_t>(n_), direction, 1);
+            };
+            parallel_for(static_cast<std::size_t>(count), threads, count_direction);
+            for (int g = 0; g < count; ++g) {
+                const int k = k0 + g;
+                same = same && counts_[2 * k] == found[2 * g] && counts_[2 * k + 1] == found[2 * g + 1];
+                close = close && std::llabs(found[2 * g] - found[2 * g + 1]) <= 1;
+                counts_[2 * k] = found[2 * g];
+                counts_[2 * k + 1] = found[2 * g + 1];
+            }
+        }
+        settled_ = same && close ? settled_ + 1 : 0;
+        return settled_ >= plan.s_number;
+    }
+
     Workspace &w_;
     const double *t_;
     int n_;
     int nbphases_;
     bool fixed_;
+    SplineKind spline_;
     Context context_;
     // The fixed ending's mean of the candidate, all but its last sums.
     PendingGroup pending_;
+    double last_sd_ = 0.0;         // Cauchy: the SD of the last sifting
+    long long *counts_;            // S-number: the last candidate's counts, (extrema, crossings) per direction
+    int settled_ = 0;              // S-number: siftings in a row that kept them
 };
 
 bool asks_to_stop(const Plan &plan, int found, int iterations) noexcept {
@@ -357,11 +450,18 @@ SiftStatus sift_complex(Workspace &workspace, const double *t, emd_complex *resi
                         RowSink &sink, Diagnostics &diagnostics) noexcept {
     if (!plan.index_instants) t = instants_on_a_safe_scale(t, workspace.n(), workspace.scaled_instants, plan.threads);
     if (t == nullptr) return SiftStatus::no_memory;
-    // Several threads also work the directions side by side, each in
-    // records of its own; the sums are the same bits.
-    const bool side_by_side = plan.threads > 1 && plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
+    // The directions go in groups, each in records of its own, so that a
+    // block of samples takes the sums of a whole group while it is in cache
+    // (and several threads solve a group's directions side by side); the
+    // sums are the same bits either way.
+    const bool side_by_side = plan.nbphases > 1 && pass_blocks(workspace.n()) >= 3;
     if (side_by_side && !workspace.prepare_directions(plan.nbphases)) return SiftStatus::no_memory;
-    ComplexMean mean(workspace, t, plan, diagnostics);
+    HeapArray<long long> counts;
+    if (plan.criterion == EMD_S_NUMBER && plan.ending == Ending::stopping_test) {
+        counts = HeapArray<long long>(2 * static_cast<std::size_t>(plan.nbphases));
+        if (!counts) return SiftStatus::no_memory;
+    }
+    ComplexMean mean(workspace, t, plan, diagnostics, counts.get());
     return decompose(mean, residue, 2 * static_cast<std::size_t>(workspace.n()), plan, sink);
 }
 

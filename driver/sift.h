@@ -20,7 +20,7 @@ struct Plan {
     double stop[2] = {options::default_value(options::Argument::threshold),
                       options::default_value(options::Argument::tolerance)};  // threshold, tolerance (stopping test)
     int iterations = options::default_count(options::Argument::sifting_iterations);  // fixed ending
-    int criterion = EMD_THRESHOLD;  // stopping test: emd_criterion (real kind)
+    int criterion = EMD_THRESHOLD;  // stopping test: emd_criterion
     double sd = options::default_value(options::Argument::sd);
     int s_number = options::default_count(options::Argument::s_number);
     int max_iterations = options::default_count(options::Argument::max_iterations);  // either ending; multivariate too
@@ -30,7 +30,7 @@ struct Plan {
     int threads = 1;                // at most this many threads, the calling one among them
     bool index_instants = false;    // T holds 0, 1, ..., n - 1 (the engine's own, when none is given)
     bool unsifted_ends = false;     // a residue passing the stopping test unsifted ends the decomposition
-    SplineKind spline = SplineKind::natural;  // the real envelopes' curve
+    SplineKind spline = SplineKind::natural;  // the envelopes' curve (of each coordinate, complex kinds)
     emd_progress_fn progress = nullptr;
     void *progress_user = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "driver/workspace.h"
 
+#include <initializer_list>
+
 namespace emd::detail {
 
 Workspace::~Workspace() {
@@ -36,12 +38,14 @@ bool Workspace::prepare_real(Ending ending) noexcept {
     if (!block_min_at) block_min_at = HeapArray<int>(samples_count);
     if (!block_counts) block_counts = HeapArray<int>(4 * static_cast<std::size_t>(pass_blocks(n_)));
     if (!block_states) block_states = HeapArray<int>(pass_scratch_states(n_));
+    if (!block_crossings) block_crossings = HeapArray<int>(static_cast<std::size_t>(pass_blocks(n_)));
     pass.max_at = block_max_at.get();
     pass.min_at = block_min_at.get();
     pass.counts = block_counts.get();
     pass.states = block_states.get();
+    pass.crossings = block_crossings.get();
     bool ok = extrema.min_time != nullptr && z && envelopes.lower != nullptr && max_at && min_at && block_max_at &&
-              block_min_at && block_counts && block_states;
+              block_min_at && block_counts && block_states && block_crossings;
     if (ending == Ending::stopping_test) {
         if (!m) m = HeapArray<double>(samples_count);
         if (!a) a = HeapArray<double>(samples_count);
@@ -80,6 +84,55 @@ bool Workspace::prepare_complex() noexcept {
 
 bool Workspace::prepare_directions(int nbphases) noexcept {
     return directions.prepare(nbphases - 1, n_ + 4, kind_ == MeanKind::complex_curves);
+}
+
+}  // namespace emd::detail
+
+namespace emd::detail {
+namespace {
+
+template <class T>
+void lend(T *array, std::size_t count) noexcept {
+    if (array != nullptr) lend_pages(array, count * sizeof(T));
+}
+
+void lend(const extr_record &r, std::size_t size) noexcept {
+    lend(r.min_index, size);
+    lend(r.max_index, size);
+    for (double *array : {r.min_time, r.min_re, r.min_im, r.min_value, r.max_time, r.max_re, r.max_im, r.max_value})
+        lend(array, size);
+}
+
+void lend(const local_mean_record &r, std::size_t size) noexcept {
+    for (double *array : {r.lower_re, r.lower_im, r.upper_re, r.upper_im, r.lower, r.upper, r.spline_d2,
+                          r.spline_sweep})
+        lend(array, size);
+}
+
+}  // namespace
+
+void Workspace::lend_pages() noexcept {
+    if (n_ < 0) return;
+    const auto n = static_cast<std::size_t>(n_);
+    const std::size_t size = n + 4;
+    lend(extrema, size);
+    lend(spare, size);
+    lend(envelopes, size);
+    for (const HeapArray<double> *array : {&z, &m, &a, &amplitude, &instants, &scaled_instants}) lend(array->get(), n);
+    lend(residue.get(), is_complex(kind_) ? 2 * n : n);
+    lend(candidate.get(), n);
+    lend(mean.get(), n);
+    // The projections' mean keeps n + 4 indices in max_at and min_at.
+    for (const HeapArray<int> *array : {&max_at, &min_at}) lend(array->get(), is_complex(kind_) ? size : n);
+    for (const HeapArray<int> *array : {&spare_max_at, &spare_min_at, &block_max_at, &block_min_at})
+        lend(array->get(), n);
+    for (int k = 0; k < directions.count(); ++k) {
+        DirectionRecord &r = directions[k];
+        lend(r.extrema, size);
+        lend(r.envelopes, size);
+        lend(r.max_index, size);
+        lend(r.min_index, size);
+    }
 }
 
 }  // namespace emd::detail

@@ -41,6 +41,10 @@ public:
     // (after prepare); false when an array could not be had.
     bool prepare_directions(int nbphases) noexcept;
 
+    // Every array's pages lent to the system (see lend_pages): for a
+    // workspace kept idle between calls.
+    void lend_pages() noexcept;
+
     int n() const noexcept { return n_; }
     MeanKind kind() const noexcept { return kind_; }
 
@@ -54,9 +58,10 @@ public:
     HeapArray<int> max_at, min_at, spare_max_at, spare_min_at;
     ExtremaSamples samples{}, spare_samples{};
     local_mean_record envelopes{};
-    // The passes' block lists, counts and solve states (pass_blocks(n)
-    // blocks); the thread count is the plan's, set by the driver.
-    HeapArray<int> block_max_at, block_min_at, block_counts, block_states;
+    // The passes' block lists, counts, solve states and sign changes
+    // (pass_blocks(n) blocks); the thread count is the plan's, set by the
+    // driver.
+    HeapArray<int> block_max_at, block_min_at, block_counts, block_states, block_crossings;
     PassScratch pass{};
 
     // The complex means: candidate, mean and amplitude, with the extrema

@@ -58,8 +58,7 @@ int run(const double *t, const double *x, std::size_t n, const emd_ensemble_opti
     in.nb_imfs = imf_limit(n, asked);
     in.nbphases = complex ? options->nbphases : 4;
     in.seed = options->seed;
-    // The projections' envelopes keep the natural spline.
-    in.spline = complex ? SplineKind::natural : static_cast<SplineKind>(options->spline);
+    in.spline = static_cast<SplineKind>(options->spline);
     if (in.threads > in.ensemble) in.threads = in.ensemble;
     in.progress = options->progress;
     in.progress_user = options->progress_user;

@@ -76,6 +76,12 @@ EMD_HOST_IMPORT SciErr createMatrixOfDouble(void *context, int position, int row
                                             const double *real);
 EMD_HOST_IMPORT SciErr createComplexMatrixOfDouble(void *context, int position, int rows, int cols,
                                                    const double *real, const double *imag);
+/* A matrix the host allocates and the library fills (the host does not copy
+ * it): *real (and *imag) point at rows x cols doubles, column by column, of
+ * undefined contents until written. */
+EMD_HOST_IMPORT SciErr allocMatrixOfDouble(void *context, int position, int rows, int cols, double **real);
+EMD_HOST_IMPORT SciErr allocComplexMatrixOfDouble(void *context, int position, int rows, int cols, double **real,
+                                                  double **imag);
 EMD_HOST_IMPORT int printError(SciErr *error, int last_message);
 
 /* Interpreter support. */

@@ -11,7 +11,7 @@
  *     of C99 double complex, C++ std::complex<double> and numpy complex128;
  *   - rows are stored row-major: row r of an n-sample result starts at
  *     r * n (real) or r * 2n (complex) doubles; the residue is the last row;
- *   - option records (emd_options, emd_ensemble_options,
+ *   - option records (emd_options, emd_ensemble_options, emd_mask_options,
  *     emd_multivariate_options, emd_spectrum_options) are filled by their
  *     *_init routine and nothing else: it sets each field to its default and the record's size, which
  *     every routine checks. A later version of the library adds fields only
@@ -135,7 +135,14 @@ typedef enum emd_ending {
  * the others are piecewise cubic Hermite curves: not-a-knot the C2 spline
  * whose first two and last two intervals are one cubic each (it bends the
  * ends less), pchip monotone between knots (Fritsch-Carlson slopes: never
- * past the knots' range), akima slopes blended from neighbouring secants. */
+ * past the knots' range), akima slopes blended from neighbouring secants.
+ * The complex kinds draw each coordinate's curve through the same knots:
+ * the real and imaginary parts of the samples at the extrema of a
+ * direction's projection (EMD_COMPLEX_CURVES), or the projection itself
+ * (EMD_COMPLEX_PROJECTIONS). pchip and akima follow every turn of those
+ * coordinates from knot to knot: on EMD_COMPLEX_CURVES the residue left by
+ * a signal's modes can keep small wiggles at the knots' spacing, which give
+ * many more IMFs, up to the row bound (docs/engine.md). */
 typedef enum emd_spline {
     EMD_SPLINE_NATURAL = 0,
     EMD_SPLINE_NOT_A_KNOT = 1,
@@ -146,11 +153,15 @@ typedef enum emd_spline {
 /* The spline named "natural", "not-a-knot", "pchip" or "akima", or -1 for any other name. */
 EMD_ENGINE_API int emd_spline_from_name(const char *name) EMD_ENGINE_NOEXCEPT;
 
-/* How EMD_STOPPING_TEST tells that a candidate h_k is an IMF. The complex
- * kinds take only EMD_THRESHOLD, and end at 1000 iterations at most. */
+/* How EMD_STOPPING_TEST tells that a candidate h_k is an IMF, for every
+ * kind. A complex signal's SD sums the squared moduli of its samples; its
+ * S-number counts are those of its projection on each of the nbphases
+ * directions of its mean (its extrema as the mean lists them), each
+ * direction's two counts kept and within 1 of each other: a complex IMF
+ * turns about 0, so each projection of it is a real IMF. */
 typedef enum emd_criterion {
     EMD_THRESHOLD = 0,  /* threshold and tolerance on mean and amplitude (default) */
-    EMD_CAUCHY = 1,     /* SD = sum (h_k-1 - h_k)^2 / sum h_k-1^2 below sd */
+    EMD_CAUCHY = 1,     /* SD = sum |h_k-1 - h_k|^2 / sum |h_k-1|^2 below sd */
     EMD_S_NUMBER = 2    /* s_number siftings in a row that keep the counts of extrema and of
                          * zero crossings (sign changes, 0 counted as positive), which differ by at most 1 */
 } emd_criterion;
@@ -182,7 +193,7 @@ typedef struct emd_options {
     double sd;                   /* EMD_CAUCHY: finite, at least 0 (default 0.2) */
     int s_number;                /* EMD_S_NUMBER: at least 1 (default 4) */
     int max_iterations;          /* most sifting iterations of one IMF, either ending: at least 1 (default 1000) */
-    int spline;                  /* emd_spline of the envelopes (default EMD_SPLINE_NATURAL); EMD_REAL only */
+    int spline;                  /* emd_spline of the envelopes (default EMD_SPLINE_NATURAL) */
 } emd_options;
 
 /* Fills options with the defaults of the given ending and its size: the
@@ -253,6 +264,79 @@ EMD_ENGINE_API int emd_decompose(emd_workspace *workspace, const double *t, cons
  * complex kind, size n and options->nbphases directions. */
 EMD_ENGINE_API int emd_decompose_complex(emd_workspace *workspace, const double *t, const double *z,
                                          const emd_options *options, emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+/* ---- Masked sifting ---- */
+
+/* Masked sifting of a real signal, against mode mixing (an intermittent
+ * tone that would otherwise share its IMF with a slower one). IMF k is
+ * found from the residue r (the signal for k = 0) and a mask
+ * m_p(t) = a_k sin(2 pi f_k t + 2 pi p / P), p = 0 .. P - 1 (P = phases):
+ * each r + m_p is sifted into one IMF with the emd_options given (ending,
+ * criterion, spline, max_iterations, as emd_decompose sifts), and IMF k is
+ * the mean of those P IMFs, summed in the order of p: the masks cancel, and
+ * what the mask kept from passing into the IMF (components well below f_k)
+ * stays in the residue. r - IMF k is the next residue. The rows add up to x
+ * to rounding.
+ *
+ * Frequencies are in cycles per unit of t (per sample when t is null), or
+ * in Hz with fs > 0, the samples then 1/fs apart (t must be null).
+ *
+ * Masks given (mask_count > 0): masks[k] is IMF k's; once they run out, the
+ * decomposition goes on by ordinary sifting, as emd_decompose goes on from
+ * that residue (nb_imfs = mask_count gives the masked IMFs and the residue
+ * alone). Masks not given (masks null, mask_count 0), the automatic rule:
+ * an ordinary IMF of the signal is sifted first, and its zero crossings
+ * give f_1 = crossings / (2 duration) (duration t[n-1] - t[0], (n - 1) / fs
+ * or n - 1); each next mask is half the zero-crossing frequency of the
+ * masked IMF just found; an IMF without a crossing ends the masks and the
+ * rest is ordinary sifting.
+ *
+ * Amplitudes: amplitude_count 0 (default): a_k = the standard deviation of
+ * the residue r it is added to (its finite samples), large enough to pin
+ * the IMF to the mask, and scaled with the signal; 1: amplitudes[0] for
+ * every mask; mask_count: one per mask. Amplitudes are in the unit of x.
+ *
+ * The masked sifting ends, as the ordinary one does, at nb_imfs IMFs or
+ * emd_rows_bound, or when the residue has too few extrema for envelopes.
+ * iterations[k]: the siftings of IMF k summed over its P phases (under the
+ * automatic rule IMF 1's also counts the first ordinary IMF's). The
+ * progress callback sees IMF k + 1 and its iterations so far, summed the
+ * same way. The masks' sine is the library's own: the rows are the same
+ * bits for any thread count and on every platform. A mask fills any
+ * silence, so each masked signal is sifted whole; the ordinary IMFs after
+ * the masks keep emd_decompose's rule for silences.
+ *
+ * Refused with EMD_ERR_ARGUMENT, nothing computed: a mask frequency not
+ * finite, at most 0 or above the Nyquist frequency (fs / 2, or half the
+ * mean sampling rate (n - 1) / (2 (t[n-1] - t[0])); 1/2 for null t), an
+ * amplitude negative or not finite, an amplitude_count other than 0, 1 or
+ * mask_count (only 0 or 1 under the automatic rule), a count below 0, or
+ * above 0 with its array null, fs negative or not finite, fs with t,
+ * phases outside 2 to 64; and whatever emd_decompose refuses (the
+ * workspace must be of kind EMD_REAL). */
+typedef struct emd_mask_options {
+    size_t size;                 /* sizeof(emd_mask_options), set by emd_mask_options_init */
+    const double *masks;         /* mask_count frequencies in order, or null: the automatic rule */
+    int mask_count;              /* default 0 */
+    const double *amplitudes;    /* amplitude_count amplitudes, or null: the residue's deviation */
+    int amplitude_count;         /* 0, 1 or mask_count (default 0) */
+    double fs;                   /* sampling rate of x, > 0, or 0: frequencies in cycles per unit of t (default 0) */
+    int phases;                  /* P, 2 to 64 (default 2: +m and -m; 4 adds the quadrature pair) */
+} emd_mask_options;
+
+/* Fills options with the defaults above and its size: the only supported
+ * way to make an emd_mask_options. */
+EMD_ENGINE_API void emd_mask_options_init(emd_mask_options *options) EMD_ENGINE_NOEXCEPT;
+
+/* Masked sifting of n real samples x on instants t (null: 0, 1, ...,
+ * n - 1) with a workspace of kind EMD_REAL and size n; results and
+ * statuses as emd_decompose's (caller-owned rows need capacity
+ * >= emd_rows_bound(n, options->nb_imfs)). */
+EMD_ENGINE_API int emd_mask_sift(emd_workspace *workspace, const double *t, const double *x,
+                                 const emd_options *options, const emd_mask_options *mask_options,
+                                 emd_result *result) EMD_ENGINE_NOEXCEPT;
+
+/* ---- end of Masked sifting ---- */
 
 /* ---- Multivariate ---- */
 
@@ -369,7 +453,7 @@ typedef struct emd_ensemble_options {
     emd_ensemble_progress_fn progress;  /* may be null */
     void *progress_user;
     int spline;                  /* emd_spline of the members' envelopes (default EMD_SPLINE_NOT_A_KNOT, which bends slow modes' ends
-                                    least; EMD_SPLINE_NATURAL gives earlier versions' rows); complex signals: natural */
+                                    least; EMD_SPLINE_NATURAL gives earlier versions' rows, real or complex) */
 } emd_ensemble_options;
 
 /* Fills options with the defaults of the method and its size: the only

@@ -89,6 +89,13 @@ constexpr Rule kRules[] = {
      nullptr, nullptr, nullptr, nullptr, false},
     {Argument::ensemble_spline, "ensemble_spline", "spline", whole, 0.0, 3.0, false, false, 1.0,
      nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::mask_frequency, "mask_frequency", "masks", real, 0.0, kInfinity, true, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::mask_amplitude, "mask_amplitude", "amplitude", real, 0.0, kInfinity, false, false, 0.0,
+     nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::fs, "fs", "fs", real, 0.0, kInfinity, true, false, 0.0, nullptr, nullptr, nullptr, nullptr, false},
+    {Argument::mask_phases, "mask_phases", "phases", whole, 2.0, 64.0, false, false, 2.0,
+     nullptr, nullptr, nullptr, nullptr, false},
 };
 
 #undef EMD_ITERATIONS_TEXT

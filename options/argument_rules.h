@@ -48,6 +48,10 @@ enum class Argument {
     s_number,                    // the S-number criterion's siftings in a row
     spline,                      // the envelopes' curve, an emd_spline (by name in the tool and Python)
     ensemble_spline,             // the same for the ensembles' members: not-a-knot, which keeps slow modes' ends
+    mask_frequency,              // masked sifting: a mask's frequency (at most the Nyquist frequency, judged apart)
+    mask_amplitude,              // masked sifting: a mask's amplitude, in the signal's unit
+    fs,                          // the sampling rate, 0 for none (frequencies per unit of T)
+    mask_phases,                 // masked sifting: phases of each mask, whose IMFs are averaged
     count_
 };
 

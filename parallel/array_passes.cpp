@@ -9,13 +9,6 @@
 
 namespace emd::detail {
 
-namespace {
-
-// Asks the kernel to map the whole pages of [to, to + count) writable in one
-// call: a fresh destination's pages are then not faulted in one by one as
-// the copy first touches them, which costs several times the copy itself.
-// Only an optimisation: where the call is unknown (older kernels, other
-// systems) the copy faults them in as before.
 void map_for_writing(double *to, std::size_t count) noexcept {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     constexpr std::uintptr_t kPage = 4096;
@@ -28,8 +21,6 @@ void map_for_writing(double *to, std::size_t count) noexcept {
     (void)count;
 #endif
 }
-
-}  // namespace
 
 void copy_doubles(double *to, const double *from, std::size_t count, int threads) noexcept {
     if (count == 0) return;

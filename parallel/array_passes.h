@@ -48,6 +48,13 @@ void blocks_in_chunks(std::size_t count, int threads, Body &&body, Join &&join) 
     }
 }
 
+// Asks the kernel to map the whole pages of [to, to + count) writable in one
+// call: a fresh destination's pages are then not faulted in one by one as a
+// pass first touches them, which costs several times the pass itself. Only
+// an optimisation: where the call is unknown (older kernels, other systems)
+// the pass faults them in as before.
+void map_for_writing(double *to, std::size_t count) noexcept;
+
 // to[i] = from[i] for i < count; the first touch of a fresh destination's
 // pages spread over the threads too.
 void copy_doubles(double *to, const double *from, std::size_t count, int threads) noexcept;

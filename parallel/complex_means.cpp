@@ -14,8 +14,10 @@ std::size_t blocks_of(int n) noexcept { return static_cast<std::size_t>(pass_blo
 
 // Directions 0 .. nbphases - 1 in groups of group_size(records.more), in
 // `group`: the records of a group's directions taken, then
-// work(group[g], k0 + g) for each of them side by side (on one thread for
-// a signal of fewer than four blocks, see threads_for_blocks). Then
+// work(group + g, k0 + g, 1) for each of them side by side, or on one
+// thread (a signal of fewer than four blocks, see threads_for_blocks)
+// work(group, k0, count), the whole group in one pass over the samples.
+// Then
 //   on_short(done, k0) when only its first done directions had extrema
 //   enough: the walk ends and returns 1;
 //   on_group(count, k0, is_last) otherwise, and the walk goes on.
@@ -28,8 +30,12 @@ int walk_direction_groups(int n, int nbphases, const MeanRecords &records, Solve
     for (int k0 = 0; k0 < nbphases; k0 += size) {
         const int count = nbphases - k0 < size ? nbphases - k0 : size;
         Kind::take(group, count, records);
-        auto run = [&](std::size_t g, int) { work(group[g], k0 + static_cast<int>(g)); };
-        parallel_for(static_cast<std::size_t>(count), threads, run);
+        if (threads <= 1) {
+            work(group, k0, count);
+        } else {
+            auto run = [&](std::size_t g, int) { work(group + g, k0 + static_cast<int>(g), 1); };
+            parallel_for(static_cast<std::size_t>(count), threads, run);
+        }
         const int done = usable_directions(group, count, *context.diagnostics);
         if (done < count) {
             on_short(done, k0);
@@ -79,7 +85,7 @@ int solve_groups(const double *t, const emd_complex *z, emd_complex *mean, doubl
     };
     return walk_direction_groups<Kind>(
         n, nbphases, records, last.directions, context,
-        [&](SolvedDirection &d, int k) { Kind::solve(t, z, n, k, nbphases, d); },
+        [&](SolvedDirection *directions, int k, int count) { Kind::solve(t, z, n, k, nbphases, directions, count); },
         [&](int done, int k0) {
             if constexpr (kAmplitude) {
                 if (done > 0) sum(done, k0);
@@ -124,7 +130,8 @@ int extrema_enough(const double *t, const emd_complex *z, int n, int nbphases, c
     SolvedDirection group[kDirectionGroup];
     return walk_direction_groups<Kind>(
         n, nbphases, records, group, context,
-        [&](SolvedDirection &d, int k) { Kind::extend(t, z, n, k, nbphases, d); }, [](int, int) {},
+        [&](SolvedDirection *directions, int k, int count) { Kind::extend(t, z, n, k, nbphases, directions, count); },
+        [](int, int) {},
         [](int, int, bool) {});
 }
 

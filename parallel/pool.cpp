@@ -50,7 +50,8 @@ public:
             error_ = nullptr;
             error_block_ = 0;
             helpers_ = helpers;
-            pending_ = helpers;
+            active_ = 0;
+            open_ = true;
             ++generation_;
         }
         // Only the workers this loop uses are woken: each waits on its own.
@@ -63,8 +64,13 @@ public:
         t_in_loop = false;
         std::exception_ptr error;
         {
+            // Every block is taken (or the loop stopped): the loop waits only
+            // for the workers still running a block. One not yet woken (on a
+            // busy machine, for longer than the loop took) finds the loop
+            // closed and passes it by, rather than holding up the caller.
             std::unique_lock<std::mutex> lock(mutex_);
-            done_.wait(lock, [this] { return pending_ == 0; });
+            open_ = false;
+            done_.wait(lock, [this] { return active_ == 0; });
             body_ = nullptr;
             error = error_;
             error_ = nullptr;
@@ -102,10 +108,12 @@ private:
             wake.wait(lock, [&] { return quit_ || (generation_ != seen && id <= helpers_); });
             if (quit_) return;
             seen = generation_;
+            if (!open_) continue;
+            ++active_;
             lock.unlock();
             run_blocks(id);
             lock.lock();
-            if (--pending_ == 0) done_.notify_all();
+            if (--active_ == 0) done_.notify_all();
         }
     }
 
@@ -145,7 +153,8 @@ private:
     const BlockBody *body_ = nullptr;
     std::size_t count_ = 0;
     int helpers_ = 0;
-    int pending_ = 0;
+    int active_ = 0;     // workers inside the current loop's blocks
+    bool open_ = false;  // workers may still join the current loop
     bool quit_ = false;
 
     std::atomic<std::size_t> next_{0};

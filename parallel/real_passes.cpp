@@ -19,10 +19,10 @@ namespace {
 template <class Work, class Lead = NoLead>
 void blocks_then_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
                          PassScratch &scratch, const Context &context, Work &&work, InnerValues values = {},
-                         Lead &&lead = Lead{}) noexcept {
+                         Lead &&lead = Lead{}, long long *crossings = nullptr) noexcept {
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     const int threads = context.threads_for(blocks);
-    ListJoin lists(t, z, n, record, at, scratch, values);
+    ListJoin lists(t, z, n, record, at, scratch, values, crossings);
     if (threads == 1 && lead.tasks() == 0) {
         // On one thread the whole signal is one block, whose lists are the
         // record's own: nothing to join.
@@ -45,35 +45,48 @@ void blocks_then_extrema(const double *t, const double *z, int n, extr_record &r
 }  // namespace
 
 void copy_and_find_extrema(const double *t, const double *x, double *z, int n, extr_record &record,
-                           ExtremaSamples &at, PassScratch &scratch, const Context &context) noexcept {
-    blocks_then_extrema(t, z, n, record, at, scratch, context,
-                        [=](Block k, InnerExtrema &inner) { copy_block(x, z, k, inner); });
+                           ExtremaSamples &at, PassScratch &scratch, const Context &context,
+                           long long *crossings) noexcept {
+    blocks_then_extrema(
+        t, z, n, record, at, scratch, context, [=](Block k, InnerExtrema &inner) { copy_block(x, z, k, inner); },
+        {}, NoLead{}, crossings);
 }
 
 void find_extrema(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-                  PassScratch &scratch, const Context &context) noexcept {
-    blocks_then_extrema(t, z, n, record, at, scratch, context,
-                        [=](Block k, InnerExtrema &inner) { scan_block(z, k, inner); });
+                  PassScratch &scratch, const Context &context, long long *crossings) noexcept {
+    blocks_then_extrema(
+        t, z, n, record, at, scratch, context, [=](Block k, InnerExtrema &inner) { scan_block(z, k, inner); }, {},
+        NoLead{}, crossings);
 }
 
 void subtract_and_find_extrema(const double *t, double *z, const double *m, int n, extr_record &record,
-                               ExtremaSamples &at, PassScratch &scratch, const Context &context) noexcept {
-    blocks_then_extrema(t, z, n, record, at, scratch, context,
-                        [=](Block k, InnerExtrema &inner) { subtract_block(z, m, k, inner); });
+                               ExtremaSamples &at, PassScratch &scratch, const Context &context,
+                               long long *crossings) noexcept {
+    blocks_then_extrema(
+        t, z, n, record, at, scratch, context,
+        [=](Block k, InnerExtrema &inner) { subtract_block(z, m, k, inner); }, {}, NoLead{}, crossings);
+}
+
+void subtract_envelopes_and_find_extrema(const double *t, double *z, const double *upper, const double *lower,
+                                         int n, extr_record &record, ExtremaSamples &at, PassScratch &scratch,
+                                         const Context &context) noexcept {
+    blocks_then_extrema(t, z, n, record, at, scratch, context, [=](Block k, InnerExtrema &inner) {
+        subtract_envelopes_block(z, upper, lower, k, inner);
+    });
 }
 
 long long envelopes_mean_amplitude(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
                                    local_mean_record &workspace, double *mean, double *amplitude, double threshold,
-                                   PassScratch &scratch, const Context &context) noexcept {
-    if (too_few_knots(knots)) return mean_amplitude_unsolved(t, n, knots, workspace, mean, amplitude, threshold);
+                                   PassScratch &scratch, const Context &context, SplineEnds ends) noexcept {
+    if (too_few_knots(knots)) return mean_amplitude_unsolved(t, n, knots, workspace, mean, amplitude, threshold, ends);
     const auto blocks = static_cast<std::size_t>(pass_blocks(n));
     const int threads = context.threads_for(blocks);
     int *const counts = scratch.counts;
     // With threads and knots enough the solve runs ahead of the pass, in
     // the same loop (see SolveAhead); this pass writes no scratch of it.
     const bool ahead_of_pass = solve_on_threads(knots, threads);
-    if (!ahead_of_pass) solve_both(knots, workspace);
-    SolveAhead ahead(knots, workspace, scratch.states, ahead_of_pass);
+    if (!ahead_of_pass) solve_both(knots, workspace, ends);
+    SolveAhead ahead(knots, workspace, scratch.states, ahead_of_pass, ends);
     const KnotGate *const gate = ahead_of_pass ? &ahead : nullptr;
     lead_then_blocks(blocks, threads, ahead, [&](std::size_t b) {
         counts[4 * b] = static_cast<int>(mean_amplitude_block(t, scratch.index_instants, n, knots, at, workspace,
@@ -86,9 +99,9 @@ long long envelopes_mean_amplitude(const double *t, int n, const extr_record &kn
 
 void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, const ExtremaSamples &at,
                              local_mean_record &workspace, double *z, extr_record &next, ExtremaSamples &next_at,
-                             PassScratch &scratch, const Context &context) noexcept {
+                             PassScratch &scratch, const Context &context, SplineEnds ends) noexcept {
     if (too_few_knots(knots)) {
-        subtract_mean_unsolved(t, n, knots, workspace, z);
+        subtract_mean_unsolved(t, n, knots, workspace, z, ends);
         find_extrema(t, z, n, next, next_at, scratch, context);
         return;
     }
@@ -97,10 +110,10 @@ void envelopes_subtract_mean(const double *t, int n, const extr_record &knots, c
     // solve no longer reads it.
     const InnerValues values{workspace.spline_sweep, workspace.upper};
     const bool ahead_of_pass = solve_on_threads(knots, threads);
-    if (!ahead_of_pass) solve_both(knots, workspace);
+    if (!ahead_of_pass) solve_both(knots, workspace, ends);
     // With threads and knots enough the solve runs ahead of the pass, in
     // the same loop (see SolveAhead).
-    SolveAhead ahead(knots, workspace, scratch.states, ahead_of_pass);
+    SolveAhead ahead(knots, workspace, scratch.states, ahead_of_pass, ends);
     const KnotGate *const gate = ahead_of_pass ? &ahead : nullptr;
     blocks_then_extrema(
         t, z, n, next, next_at, scratch, context,

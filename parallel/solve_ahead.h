@@ -56,10 +56,13 @@ inline KnotRange knot_block(int count, std::size_t b) noexcept {
 class SolveAhead final : public KnotGate {
 public:
     // Not `used`: no task to run (the solve was made before the pass).
-    SolveAhead(const extr_record &r, local_mean_record &w, int *states, bool used = true) noexcept
+    // ends: the spline's end conditions (not-a-knot needs 4 knots of each
+    // kind, which the knots for threads are).
+    SolveAhead(const extr_record &r, local_mean_record &w, int *states, bool used = true,
+               SplineEnds ends = SplineEnds::natural) noexcept
         : r_(r), w_(w), upper_blocks_(used ? knot_blocks(r.max_count) : 0),
           lower_blocks_(used ? knot_blocks(r.min_count) : 0), claims_(states, upper_blocks_ + lower_blocks_),
-          used_(used) {}
+          used_(used), ends_(ends) {}
 
     std::size_t tasks() const noexcept { return used_ ? 2 + upper_blocks_ + lower_blocks_ : 0; }
 
@@ -80,12 +83,22 @@ public:
         d2[0] = 0.0;
         sweep[0] = 0.0;
         SweepCarry carry;
+        DownwardProgress &final_from = upper ? upper_final_ : lower_final_;
+        if (ends_ == SplineEnds::not_a_knot) {
+            const double *const x = upper ? r_.max_time : r_.min_time;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                claims_.ensure(first + b, [&] { form(first + b); });
+                const KnotRange k = knot_block(count, b);
+                spline_sweep_forward_range_not_a_knot(x, count, d2, sweep, k.lo, k.hi, carry);
+            }
+            spline_back_substitution_not_a_knot(x, count, d2, sweep, [&](int k) { final_from.publish(k); });
+            return;
+        }
         for (std::size_t b = 0; b < blocks; ++b) {
             claims_.ensure(first + b, [&] { form(first + b); });
             const KnotRange k = knot_block(count, b);
             spline_sweep_forward_range(d2, sweep, k.lo, k.hi, carry);
         }
-        DownwardProgress &final_from = upper ? upper_final_ : lower_final_;
         spline_back_substitution(count, d2, sweep, [&](int k) { final_from.publish(k); });
     }
 
@@ -114,6 +127,7 @@ private:
     std::size_t upper_blocks_, lower_blocks_;
     Claims claims_;
     bool used_;
+    SplineEnds ends_;
     DownwardProgress upper_final_, lower_final_;
 };
 

@@ -14,7 +14,7 @@ if [ "$defined" != "$expected" ]; then
 fi
 undefined=$(nm -D --undefined-only "$lib" | awk '{print $2}' | sed 's/@.*//' | sort -u)
 for op in getVarAddressFromPosition getVarType isVarComplex getMatrixOfDouble getComplexMatrixOfDouble getMatrixOfString \
-          createMatrixOfDouble createComplexMatrixOfDouble printError Scierror sciprint mexWarnMsgTxt \
+          createMatrixOfDouble createComplexMatrixOfDouble allocMatrixOfDouble allocComplexMatrixOfDouble printError Scierror sciprint mexWarnMsgTxt \
           checkrhs_ checklhs_ putlhsvar_ sci_gateway_without_putlhsvar MyHeapAlloc pvApiCtx com_ intersci_; do
   if grep -qx "$op" <<<"$undefined"; then echo "the engine needs the host operation $op"; status=1; fi
 done

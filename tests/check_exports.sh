@@ -15,7 +15,7 @@ if [ "$defined" != "$expected" ]; then
 fi
 undefined=$(nm -D --undefined-only "$lib" | awk '{print $2}' | sed 's/@.*//' | sort -u)
 for op in getVarAddressFromPosition getVarType isVarComplex getMatrixOfDouble getComplexMatrixOfDouble getMatrixOfString \
-          createMatrixOfDouble createComplexMatrixOfDouble printError Scierror sciprint mexWarnMsgTxt \
+          createMatrixOfDouble createComplexMatrixOfDouble allocMatrixOfDouble allocComplexMatrixOfDouble printError Scierror sciprint mexWarnMsgTxt \
           checkrhs_ checklhs_ putlhsvar_ sci_gateway_without_putlhsvar MyHeapAlloc pvApiCtx com_ intersci_; do
   grep -qx "$op" <<<"$undefined" || { echo "host operation $op is not left undefined"; status=1; }
   nm -D --defined-only "$host" | awk '{print $3}' | grep -qx "$op" || { echo "the host does not define $op"; status=1; }

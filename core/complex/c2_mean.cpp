@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/complex_pass.h"
 #include "core/complex/direction_records.h"
 #include "core/real/sifting.h"
 #include "core/complex/envelope_walk.h"
@@ -64,64 +65,54 @@ private:
     int *max_index_;
 };
 
-// The same lists as project_and_list, with the sample index of the k-th
-// extremum of a kind in slot k + 2 of min_index / max_index (n + 1 slots
-// each), but of the projection only the two ends go to ends[0] and
-// ends[n - 1] (all the mirror extension reads). A block at a time: the
+// The same lists as project_and_list for each of `count` directions, with
+// the sample index of the k-th extremum of a kind in slot k + 2 of its
+// indices' arrays (n + 1 slots each), but of the projection only the two
+// ends go to ends[g][0] and ends[g][n - 1] (all the mirror extension
+// reads). A block at a time for every direction while it is in cache: the
 // projections two samples at a time into a local buffer, the tests two
 // samples at a time keeping only indices, then the block's extrema
 // gathered.
-void project_and_index(const double *t, const emd_complex *z, Direction direction, int n, double *ends,
-                       extr_record *ex, int *min_index, int *max_index) noexcept {
-    if (n > 0) ends[0] = direction.project(z[0]);
-    if (n > 1) ends[n - 1] = direction.project(z[n - 1]);
-    int min_count = 0;
-    int max_count = 0;
+EMD_COMPLEX_PASS void project_and_index_group(const double *t, const emd_complex *z, int n,
+                                              const Direction *directions, double *const *ends,
+                                              extr_record *const *records, const ExtremaIndices *indices,
+                                              int count) noexcept {
+    int min_count[kDirectionGroup] = {};
+    int max_count[kDirectionGroup] = {};
+    bool runs[kDirectionGroup] = {};
+    for (int g = 0; g < count; ++g) {
+        if (n > 0) ends[g][0] = directions[g].project(z[0]);
+        if (n > 1) ends[g][n - 1] = directions[g].project(z[n - 1]);
+    }
     alignas(16) double proj[kScanBlock + 2];
     for (int base = 1; base < n - 1; base += kScanBlock) {
         const int len = n - 1 - base < kScanBlock ? n - 1 - base : kScanBlock;
         // Samples base .. base + len - 1 are tested; proj[j] is sample base - 1 + j.
-        project_block(z + (base - 1), direction, len + 2, proj);
-        const int min_from = min_count;
-        const int max_from = max_count;
-        int j = 0;
-        for (; j + 1 < len; j += 2) {
-            const Lanes a = load_lanes(proj + j);
-            const Lanes b = load_lanes(proj + j + 1);
-            const Lanes c = load_lanes(proj + j + 2);
-            const int mins = at_most_mask(b, a) & at_most_mask(b, c);
-            const int maxs = at_most_mask(a, b) & at_most_mask(c, b);
-            const int i = base + j;
-            min_index[min_count + 2] = i;
-            min_count += mins & 1;
-            min_index[min_count + 2] = i + 1;
-            min_count += mins >> 1;
-            max_index[max_count + 2] = i;
-            max_count += maxs & 1;
-            max_index[max_count + 2] = i + 1;
-            max_count += maxs >> 1;
-        }
-        if (j < len) {
-            const double a = proj[j], b = proj[j + 1], c = proj[j + 2];
-            const int i = base + j;
-            min_index[min_count + 2] = i;
-            min_count += (b <= a) & (b <= c);
-            max_index[max_count + 2] = i;
-            max_count += (b >= a) & (b >= c);
-        }
-        for (int s = min_from + 2; s < min_count + 2; ++s) {
-            ex->min_time[s] = t[min_index[s]];
-            ex->min_value[s] = proj[min_index[s] - base + 1];
-        }
-        for (int s = max_from + 2; s < max_count + 2; ++s) {
-            ex->max_time[s] = t[max_index[s]];
-            ex->max_value[s] = proj[max_index[s] - base + 1];
+        for (int g = 0; g < count; ++g) {
+            extr_record *const ex = records[g];
+            int *const min_index = indices[g].min_index;
+            int *const max_index = indices[g].max_index;
+            project_block(z + (base - 1), directions[g], len + 2, proj);
+            const int min_from = min_count[g] + 2, max_from = max_count[g] + 2;
+            if (test_block(proj, base, len, min_index, min_count[g], max_index, max_count[g])) runs[g] = true;
+            for (int s = min_from; s < min_count[g] + 2; ++s) {
+                ex->min_time[s] = t[min_index[s]];
+                ex->min_value[s] = proj[min_index[s] - base + 1];
+            }
+            for (int s = max_from; s < max_count[g] + 2; ++s) {
+                ex->max_time[s] = t[max_index[s]];
+                ex->max_value[s] = proj[max_index[s] - base + 1];
+            }
         }
     }
-    ex->min_count = min_count;
-    ex->max_count = max_count;
-    ProjectionLists lists(t, z, direction, *ex, min_index, max_index);
-    collapse_runs(n, lists);
+    for (int g = 0; g < count; ++g) {
+        extr_record *const ex = records[g];
+        ex->min_count = min_count[g];
+        ex->max_count = max_count[g];
+        if (!runs[g]) continue;
+        ProjectionLists lists(t, z, directions[g], *ex, indices[g].min_index, indices[g].max_index);
+        collapse_runs(n, lists);
+    }
 }
 
 }  // namespace
@@ -157,25 +148,38 @@ bool direction_envelopes(const double *t, const emd_complex *z, int n, double ph
     return true;
 }
 
-// The projection's extrema with their indices and their extension, the
-// part of a direction the last count needs: ok when the projection has
-// extrema enough for its envelopes.
-void extend_direction(const double *t, const emd_complex *z, int n, double phi, SolvedDirection &p) noexcept {
-    extr_record *const ex = p.ex;
-    local_mean_record *const lm = p.lm;
-    project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, p.indices.min_index, p.indices.max_index);
-    p.ok = ex->min_count + ex->max_count >= 7;
-    if (p.ok) boundary_conditions(t, lm->spline_d2, n, ex);
+// The projections' extrema of the group's `count` directions, the first
+// of them direction first_k of the mean, with their indices; the ends of
+// each projection wait in its spline_d2 for the mirror extension.
+void scan_group(const double *t, const emd_complex *z, int n, int first_k, int nbphases, SolvedDirection *group,
+                int count) noexcept {
+    Direction directions[kDirectionGroup] = {};
+    double *ends[kDirectionGroup] = {};
+    extr_record *records[kDirectionGroup] = {};
+    ExtremaIndices indices[kDirectionGroup] = {};
+    for (int g = 0; g < count; ++g) {
+        directions[g] = Direction::of(phase_angle(first_k + g, nbphases));
+        ends[g] = group[g].lm->spline_d2;
+        records[g] = group[g].ex;
+        indices[g] = group[g].indices;
+    }
+    project_and_index_group(t, z, n, directions, ends, records, indices, count);
 }
 
-// The part of a direction that needs no other: the projection's extrema,
-// their extension, the second derivatives of both envelopes.
-void solve_direction(const double *t, const emd_complex *z, int n, double phi, SolvedDirection &p) noexcept {
+// After the scan, the part of a direction the last count needs: ok when
+// the projection has extrema enough for its envelopes, which are then
+// extended.
+void extend_scanned(const double *t, int n, SolvedDirection &p) noexcept {
+    extr_record *const ex = p.ex;
+    p.ok = ex->min_count + ex->max_count >= 7;
+    if (p.ok) boundary_conditions(t, p.lm->spline_d2, n, ex);
+}
+
+// After the scan, the rest of a direction that needs no other: the
+// extension of its extrema, the second derivatives of both envelopes.
+void solve_scanned(const double *t, int n, double phi, SolvedDirection &p) noexcept {
     extr_record *const ex = p.ex;
     local_mean_record *const lm = p.lm;
-    // The ends of the projection wait in spline_d2 for the mirror
-    // extension.
-    project_and_index(t, z, Direction::of(phi), n, lm->spline_d2, ex, p.indices.min_index, p.indices.max_index);
     const int real_min = ex->min_count;
     const int real_max = ex->max_count;
     p.ok = real_min + real_max >= 7;
@@ -295,32 +299,50 @@ void ProjectionMean::take(SolvedDirection *group, int count, const MeanRecords &
     }
 }
 
-void ProjectionMean::solve(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                           SolvedDirection &d) noexcept {
-    solve_direction(t, z, n, phase_angle(k, nbphases), d);
+void ProjectionMean::solve(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                           SolvedDirection *group, int count) noexcept {
+    scan_group(t, z, n, first_k, nbphases, group, count);
+    for (int g = 0; g < count; ++g) solve_scanned(t, n, phase_angle(first_k + g, nbphases), group[g]);
 }
 
-void ProjectionMean::extend(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                            SolvedDirection &d) noexcept {
-    extend_direction(t, z, n, phase_angle(k, nbphases), d);
+void ProjectionMean::extend(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                            SolvedDirection *group, int count) noexcept {
+    scan_group(t, z, n, first_k, nbphases, group, count);
+    for (int g = 0; g < count; ++g) extend_scanned(t, n, group[g]);
 }
 
-void ProjectionMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
-                                int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
-                                int end) noexcept {
+namespace {
+
+// The two sample passes of the kind, cloned (see complex_pass.h).
+EMD_COMPLEX_PASS void accumulate_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
+                                      int count, int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
+                                      int end) noexcept {
     with_sum_form(N.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
         accumulate_envelopes<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, N, begin, end);
     });
 }
 
-void ProjectionMean::add(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from, int to,
-                         double *sums, const double *before) noexcept {
+EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from,
+                               int to, double *sums, const double *before) noexcept {
     if (N.exact())
         walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
                        EnvelopeSums<true, false>{sums, before, nullptr, from, N, d.c, d.s, first});
     else
         walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
                        EnvelopeSums<false, false>{sums, before, nullptr, from, N, d.c, d.s, first});
+}
+
+}  // namespace
+
+void ProjectionMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
+                                int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
+                                int end) noexcept {
+    accumulate_pass(amplitude, t, n, group, count, first_k, mean, amp, N, begin, end);
+}
+
+void ProjectionMean::add(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from, int to,
+                         double *sums, const double *before) noexcept {
+    add_pass(t, n, d, first, N, from, to, sums, before);
 }
 
 }  // namespace emd::detail

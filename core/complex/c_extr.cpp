@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/complex_pass.h"
 #include "core/lanes.h"
 #include "core/runs.h"
 #include "emd_core.h"
@@ -80,63 +81,48 @@ void find_complex_extrema(const double *t, const emd_complex *z, Direction direc
     record->max_count = count[kRunMaxima];
 }
 
-// The tests two samples at a time, non-strict as the real ones; then each
+// The tests two samples at a time, a block of samples for every direction
+// while it is in cache, each block's extrema gathered at once; then each
 // run of equal projections is settled on the lists.
-void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
-                          extr_record *record) noexcept {
-    int min_count = 0;
-    int max_count = 0;
-    int *const min_index = record->min_index;
-    int *const max_index = record->max_index;
-    // Extrema come every few samples on real signals: a branch per test
-    // would be mispredicted all the time. Each candidate's index is written
-    // and kept only when it is an extremum.
+EMD_COMPLEX_PASS void scan_complex_extrema_group(const double *t, const emd_complex *z, int n,
+                                                 const Direction *directions, extr_record *const *records,
+                                                 int count) noexcept {
+    int min_count[kDirectionGroup] = {};
+    int max_count[kDirectionGroup] = {};
+    bool runs[kDirectionGroup] = {};
     alignas(16) double proj[kScanBlock + 2];
     for (int base = 1; base < n - 1; base += kScanBlock) {
         const int len = n - 1 - base < kScanBlock ? n - 1 - base : kScanBlock;
         // Samples base .. base + len - 1 are tested, against their neighbours.
-        project_block(z + (base - 1), direction, len + 2, proj);
-        int j = 0;
-        for (; j + 1 < len; j += 2) {
-            const Lanes a = load_lanes(proj + j);
-            const Lanes b = load_lanes(proj + j + 1);
-            const Lanes c = load_lanes(proj + j + 2);
-            const int mins = at_most_mask(b, a) & at_most_mask(b, c);
-            const int maxs = at_most_mask(a, b) & at_most_mask(c, b);
-            const int i = base + j;
-            min_index[min_count + 2] = i;
-            min_count += mins & 1;
-            min_index[min_count + 2] = i + 1;
-            min_count += mins >> 1;
-            max_index[max_count + 2] = i;
-            max_count += maxs & 1;
-            max_index[max_count + 2] = i + 1;
-            max_count += maxs >> 1;
-        }
-        if (j < len) {
-            const double a = proj[j], b = proj[j + 1], c = proj[j + 2];
-            const int i = base + j;
-            min_index[min_count + 2] = i;
-            min_count += (b <= a) & (b <= c);
-            max_index[max_count + 2] = i;
-            max_count += (b >= a) & (b >= c);
+        for (int g = 0; g < count; ++g) {
+            extr_record *const r = records[g];
+            project_block(z + (base - 1), directions[g], len + 2, proj);
+            const int min_from = min_count[g] + 2, max_from = max_count[g] + 2;
+            if (test_block(proj, base, len, r->min_index, min_count[g], r->max_index, max_count[g])) runs[g] = true;
+            for (int s = min_from; s < min_count[g] + 2; ++s) {
+                const int i = r->min_index[s];
+                r->min_time[s] = t[i];
+                r->min_re[s] = z[i].re;
+                r->min_im[s] = z[i].im;
+            }
+            for (int s = max_from; s < max_count[g] + 2; ++s) {
+                const int i = r->max_index[s];
+                r->max_time[s] = t[i];
+                r->max_re[s] = z[i].re;
+                r->max_im[s] = z[i].im;
+            }
         }
     }
-    for (int s = 2; s < min_count + 2; ++s) {
-        const int i = min_index[s];
-        record->min_time[s] = t[i];
-        record->min_re[s] = z[i].re;
-        record->min_im[s] = z[i].im;
+    for (int g = 0; g < count; ++g) {
+        records[g]->min_count = min_count[g];
+        records[g]->max_count = max_count[g];
+        if (runs[g]) settle_runs(t, z, directions[g], n, records[g]);
     }
-    for (int s = 2; s < max_count + 2; ++s) {
-        const int i = max_index[s];
-        record->max_time[s] = t[i];
-        record->max_re[s] = z[i].re;
-        record->max_im[s] = z[i].im;
-    }
-    record->min_count = min_count;
-    record->max_count = max_count;
-    settle_runs(t, z, direction, n, record);
+}
+
+void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
+                          extr_record *record) noexcept {
+    scan_complex_extrema_group(t, z, n, &direction, &record, 1);
 }
 
 }  // namespace emd::detail

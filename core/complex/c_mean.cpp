@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/complex/complex_core.h"
+#include "core/complex/complex_pass.h"
 #include "core/complex/direction_records.h"
 #include "core/complex/envelope_walk.h"
 #include "core/complex/mean_kernels.h"
@@ -44,20 +45,29 @@ void lower_envelope(const double *t, int n, const extr_record *ex, local_mean_re
 // D = 2 nbphases, formed in double so that no count of directions overflows.
 double curve_divisor(int nbphases) noexcept { return 2.0 * static_cast<double>(nbphases); }
 
-// Extrema and their extension, the part of a direction the last count
-// needs: ok when the direction has extrema enough for its curves.
-void extend_direction(const double *t, const emd_complex *z, int n, Direction direction,
-                      SolvedDirection &c) noexcept {
+// The extrema of the group's `count` directions, the first of them
+// direction first_k of the mean.
+void scan_group(const double *t, const emd_complex *z, int n, int first_k, int nbphases, SolvedDirection *group,
+                int count, Direction *directions) noexcept {
+    extr_record *records[kDirectionGroup] = {};
+    for (int g = 0; g < count; ++g) {
+        directions[g] = Direction::of(phase_angle(first_k + g, nbphases));
+        records[g] = group[g].ex;
+    }
+    scan_complex_extrema_group(t, z, n, directions, records, count);
+}
+
+// After the scan, the part of a direction the last count needs: their
+// extension; ok when the direction has extrema enough for its curves.
+void extend_scanned(const double *t, const emd_complex *z, int n, Direction direction, SolvedDirection &c) noexcept {
     extr_record *const ex = c.ex;
-    scan_complex_extrema(t, z, direction, n, ex);
     c.ok = ex->min_count + ex->max_count >= 3 && extend_complex_extrema(t, z, direction, n, ex);
 }
 
-// The part of a direction that needs no other: extrema, their extension,
-// the second derivatives of both curves.
-void solve_direction(const double *t, const emd_complex *z, int n, Direction direction, SolvedDirection &c) noexcept {
+// After the scan, the rest of a direction that needs no other: the
+// extension of its extrema, the second derivatives of both curves.
+void solve_scanned(const double *t, const emd_complex *z, int n, Direction direction, SolvedDirection &c) noexcept {
     extr_record *const ex = c.ex;
-    scan_complex_extrema(t, z, direction, n, ex);
     const int real_min = ex->min_count;
     const int real_max = ex->max_count;
     c.ok = real_min + real_max >= 3 && extend_complex_extrema(t, z, direction, n, ex);
@@ -171,31 +181,51 @@ void CurveMean::take(SolvedDirection *group, int count, const MeanRecords &recor
     }
 }
 
-void CurveMean::solve(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                      SolvedDirection &d) noexcept {
-    solve_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d);
+void CurveMean::solve(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                      SolvedDirection *group, int count) noexcept {
+    Direction directions[kDirectionGroup] = {};
+    scan_group(t, z, n, first_k, nbphases, group, count, directions);
+    for (int g = 0; g < count; ++g) solve_scanned(t, z, n, directions[g], group[g]);
 }
 
-void CurveMean::extend(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                       SolvedDirection &d) noexcept {
-    extend_direction(t, z, n, Direction::of(phase_angle(k, nbphases)), d);
+void CurveMean::extend(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                       SolvedDirection *group, int count) noexcept {
+    Direction directions[kDirectionGroup] = {};
+    scan_group(t, z, n, first_k, nbphases, group, count, directions);
+    for (int g = 0; g < count; ++g) extend_scanned(t, z, n, directions[g], group[g]);
 }
 
-void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
-                           int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
+namespace {
+
+// The two sample passes of the kind, cloned (see complex_pass.h).
+EMD_COMPLEX_PASS void accumulate_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
+                                      int count, int first_k, emd_complex *mean, double *amp, Divisor D, int begin,
+                                      int end) noexcept {
     with_sum_form(D.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
         accumulate_curves<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, D, begin, end);
     });
 }
 
-void CurveMean::add(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from, int to,
-                    double *sums, const double *before) noexcept {
+EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from,
+                               int to, double *sums, const double *before) noexcept {
     if (D.exact())
         walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
                     CurveSums<true, false>{sums, before, nullptr, from, D, first});
     else
         walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
                     CurveSums<false, false>{sums, before, nullptr, from, D, first});
+}
+
+}  // namespace
+
+void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
+                           int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
+    accumulate_pass(amplitude, t, n, group, count, first_k, mean, amp, D, begin, end);
+}
+
+void CurveMean::add(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from, int to,
+                    double *sums, const double *before) noexcept {
+    add_pass(t, n, c, first, D, from, to, sums, before);
 }
 
 // The exported c_mean: a list too long for the spline keeps the envelope

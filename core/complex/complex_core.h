@@ -2,8 +2,10 @@
 #ifndef EMD_CORE_COMPLEX_COMPLEX_CORE_H
 #define EMD_CORE_COMPLEX_COMPLEX_CORE_H
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/angles.h"
 #include "core/complex/direction_records.h"
@@ -48,16 +50,62 @@ inline void project_block(const emd_complex *z, Direction direction, int count, 
     if (j < count) proj[j] = direction.project(z[j]);
 }
 
+// The tests of samples base .. base + len - 1 against their neighbours,
+// non-strict as the real ones, proj[j] the projection of sample
+// base - 1 + j: the extrema appended to the lists (from slot 2), in sample
+// order. The tests of 64 samples go into bit masks, two samples at a time,
+// and the lists are read off the masks: a branch per test would be
+// mispredicted all the time on real signals, and a store per sample would
+// cost more than one per extremum. True when an extremum has a neighbour
+// of equal projection: only then can the lists hold a run (see runs.h).
+inline bool test_block(const double *proj, int base, int len, int *min_index, int &min_count, int *max_index,
+                       int &max_count) noexcept {
+    int mins_at = min_count + 2, maxs_at = max_count + 2;
+    std::uint64_t runs = 0;
+    for (int w = 0; w < len; w += 64) {
+        const int m = len - w < 64 ? len - w : 64;
+        const double *const p = proj + w;
+        std::uint64_t mins = 0, maxs = 0, equal = 0;
+        int j = 0;
+        for (; j + 1 < m; j += 2) {
+            const Lanes a = load_lanes(p + j);
+            const Lanes b = load_lanes(p + j + 1);
+            const Lanes c = load_lanes(p + j + 2);
+            mins |= static_cast<std::uint64_t>(at_most_mask(b, a) & at_most_mask(b, c)) << j;
+            maxs |= static_cast<std::uint64_t>(at_most_mask(a, b) & at_most_mask(c, b)) << j;
+            equal |= static_cast<std::uint64_t>(equal_mask(b, a) | equal_mask(b, c)) << j;
+        }
+        if (j < m) {
+            const double a = p[j], b = p[j + 1], c = p[j + 2];
+            mins |= static_cast<std::uint64_t>((b <= a) & (b <= c)) << j;
+            maxs |= static_cast<std::uint64_t>((b >= a) & (b >= c)) << j;
+            equal |= static_cast<std::uint64_t>((b == a) | (b == c)) << j;
+        }
+        runs |= (mins | maxs) & equal;
+        const int first = base + w;
+        for (; mins != 0; mins &= mins - 1) min_index[mins_at++] = first + std::countr_zero(mins);
+        for (; maxs != 0; maxs &= maxs - 1) max_index[maxs_at++] = first + std::countr_zero(maxs);
+    }
+    min_count = mins_at - 2;
+    max_count = maxs_at - 2;
+    return runs != 0;
+}
+
 // Extrema of the projection on `direction`, from slot 2, as extr lists
 // them from the projections (c_extr).
 void find_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept;
 
 // find_complex_extrema without a branch per test, for the mean routines:
-// the same lists, but the slot after each list may be written too (the
-// record needs n + 1 slots per array).
+// the same lists (the record needs n + 1 slots per array).
 void scan_complex_extrema(const double *t, const emd_complex *z, Direction direction, int n,
                           extr_record *record) noexcept;
+
+// scan_complex_extrema for each of `count` directions (at most
+// kDirectionGroup) into its own record, z read once for all of them a block
+// at a time.
+void scan_complex_extrema_group(const double *t, const emd_complex *z, int n, const Direction *directions,
+                                extr_record *const *records, int count) noexcept;
 
 // The mirror extension of c_boundary_conditions. It reads only the real
 // extrema of each list and the two end samples; when the case an end takes

@@ -25,10 +25,10 @@ void walk_curves(const double *t, int n, const extr_record &ex, SampledKnots max
     StretchFill<2> lower(ex.min_time, {ex.min_re, ex.min_im}, {lm.lower_re, lm.lower_im}, ex.min_count, t, n, minima);
     upper.seek(from);
     lower.seek(from);
-    alignas(16) double upper_re[kWalkBlock + 1];
-    alignas(16) double upper_im[kWalkBlock + 1];
-    alignas(16) double lower_re[kWalkBlock + 1];
-    alignas(16) double lower_im[kWalkBlock + 1];
+    alignas(32) double upper_re[kWalkBlock + kWalkSpill];
+    alignas(32) double upper_im[kWalkBlock + kWalkSpill];
+    alignas(32) double lower_re[kWalkBlock + kWalkSpill];
+    alignas(32) double lower_im[kWalkBlock + kWalkSpill];
     for (int base = from; base < to; base += kWalkBlock) {
         const int len = to - base < kWalkBlock ? to - base : kWalkBlock;
         upper.fill(t, n, base, len, {upper_re, upper_im});
@@ -67,8 +67,8 @@ void walk_envelopes(const double *t, int n, const extr_record &ex, SampledKnots 
     StretchFill<1> lower(ex.min_time, {ex.min_value}, {lower_d2}, ex.min_count, t, n, minima);
     upper.seek(from);
     lower.seek(from);
-    alignas(16) double upper_values[kWalkBlock + 1];
-    alignas(16) double lower_values[kWalkBlock + 1];
+    alignas(32) double upper_values[kWalkBlock + kWalkSpill];
+    alignas(32) double lower_values[kWalkBlock + kWalkSpill];
     for (int base = from; base < to; base += kWalkBlock) {
         const int len = to - base < kWalkBlock ? to - base : kWalkBlock;
         upper.fill(t, n, base, len, {upper_values});

@@ -6,9 +6,14 @@
 //   take(group, count, records): the records of a group's `count`
 //     directions, the caller's for the first and their own (`more`) for
 //     the others;
-//   solve(t, z, n, k, nbphases, d): direction k's extrema, their extension
-//     and the second derivatives of its envelopes; d.ok when it had
-//     extrema enough (else nothing after the extrema is done);
+//   solve(t, z, n, first_k, nbphases, group, count): for each of `count`
+//     directions (at most kDirectionGroup), direction first_k + g in
+//     group[g], its extrema, their extension and the second derivatives of
+//     its envelopes; group[g].ok when it had extrema enough (else nothing
+//     after the extrema is done). The extrema of all of them come from one
+//     pass over z, a block of samples for every direction while it is in
+//     cache; the records are each direction's own, so a group may as well
+//     be solved a direction at a time side by side;
 //   extend(...): the same without the solves, for the extrema check alone;
 //   accumulate(amplitude, t, n, group, count, first_k, mean, amp, D, begin,
 //     end): adds the sums of `count` solved directions, direction first_k
@@ -19,6 +24,11 @@
 //     sums for samples from .. to - 1 into a chunk's (re, im) sums, reading
 //     the sums so far from `before` (first: direction 0 of the mean, which
 //     reads none).
+// The envelopes are natural splines: another kind of spline would be
+// chosen per mean where solve() takes the second derivatives
+// (solve_curves, solve_envelopes) and where accumulate() and add() walk
+// them (walk_curves, walk_envelopes), the scans and the schedule as they
+// are.
 // Each writes only the records of its own direction, or only its own
 // samples of the sums, so directions of a group and blocks of samples may
 // run side by side; the sums of a sample are formed in direction order
@@ -60,9 +70,10 @@ struct MeanRecords {
 struct CurveMean {
     static double divisor(int nbphases) noexcept;
     static void take(SolvedDirection *group, int count, const MeanRecords &records) noexcept;
-    static void solve(const double *t, const emd_complex *z, int n, int k, int nbphases, SolvedDirection &d) noexcept;
-    static void extend(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                       SolvedDirection &d) noexcept;
+    static void solve(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                      SolvedDirection *group, int count) noexcept;
+    static void extend(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                       SolvedDirection *group, int count) noexcept;
     static void accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
                            int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept;
     static void add(const double *t, int n, const SolvedDirection &d, bool first, Divisor D, int from, int to,
@@ -73,9 +84,10 @@ struct CurveMean {
 struct ProjectionMean {
     static double divisor(int nbphases) noexcept;
     static void take(SolvedDirection *group, int count, const MeanRecords &records) noexcept;
-    static void solve(const double *t, const emd_complex *z, int n, int k, int nbphases, SolvedDirection &d) noexcept;
-    static void extend(const double *t, const emd_complex *z, int n, int k, int nbphases,
-                       SolvedDirection &d) noexcept;
+    static void solve(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                      SolvedDirection *group, int count) noexcept;
+    static void extend(const double *t, const emd_complex *z, int n, int first_k, int nbphases,
+                       SolvedDirection *group, int count) noexcept;
     static void accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
                            int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept;
     static void add(const double *t, int n, const SolvedDirection &d, bool first, Divisor D, int from, int to,

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "core/real/sifting.h"
+#include "core/spline/solve.h"
 #include "emd_core.h"
 
 namespace emd::detail {
@@ -46,6 +47,10 @@ struct InnerExtrema {
     int mins = 0;
     int maxs = 0;
     bool equal = false;
+    // When set, scan() also counts the sign changes between samples i - 1
+    // and i for lo <= i < hi into `crossings` (see zero_crossings).
+    bool count_crossings = false;
+    long long crossings = 0;
 
     // Samples lo .. hi - 1, z read from lo - 1 to hi; the neighbours
     // compared are those of samples lo .. hi and the ones before them.
@@ -66,6 +71,9 @@ struct InnerValues {
 void copy_block(const double *x, double *z, Block k, InnerExtrema &inner) noexcept;
 void scan_block(const double *z, Block k, InnerExtrema &inner) noexcept;
 void subtract_block(double *z, const double *m, Block k, InnerExtrema &inner) noexcept;
+// z -= (lower + upper) * 0.5 over the block, then its inner extrema.
+void subtract_envelopes_block(double *z, const double *upper, const double *lower, Block k,
+                              InnerExtrema &inner) noexcept;
 
 // The lists of a pass's blocks made one: the extrema of the samples on the
 // blocks' edges put between the blocks' own, in sample order, into the
@@ -76,9 +84,13 @@ void subtract_block(double *z, const double *m, Block k, InnerExtrema &inner) no
 // by side) and finish() settles the runs.
 class ListJoin {
 public:
+    // crossings: when not null, gets the sign changes of z between
+    // neighbouring samples (0 counted as positive), as zero_crossings
+    // counts them, the blocks' own counts joined with those across their
+    // edges (scratch.crossings holds one per block).
     ListJoin(const double *t, const double *z, int n, extr_record &record, ExtremaSamples &at,
-             PassScratch &scratch, InnerValues values = {}) noexcept
-        : t_(t), z_(z), n_(n), record_(record), at_(at), scratch_(scratch), values_(values) {}
+             PassScratch &scratch, InnerValues values = {}, long long *crossings = nullptr) noexcept
+        : t_(t), z_(z), n_(n), record_(record), at_(at), scratch_(scratch), values_(values), crossings_(crossings) {}
 
     // The record's own lists, for a signal made one block.
     InnerExtrema whole() const noexcept;
@@ -99,6 +111,7 @@ private:
     ExtremaSamples &at_;
     PassScratch &scratch_;
     InnerValues values_;
+    long long *crossings_;
     bool equal_ = false;  // two equal neighbours anywhere in the signal
 };
 
@@ -124,15 +137,17 @@ inline bool too_few_knots(const extr_record &r) noexcept { return r.max_count < 
 // Both solves on one thread, side by side in one register: the upper
 // envelope's second derivatives into spline_d2, the lower one's into
 // `lower` (spline_sweep and `upper` their scratch).
-void solve_both(const extr_record &r, local_mean_record &w) noexcept;
+void solve_both(const extr_record &r, local_mean_record &w, SplineEnds ends = SplineEnds::natural) noexcept;
 
 // Mean and amplitude over block k as `mean_and_amplitude` forms them;
-// returns how many samples have |mean| > threshold * |amplitude|.
+// returns how many samples have |mean| > threshold * |amplitude|. A null
+// amplitude: the mean alone, and 0.
 long long mean_amplitude_block(const double *t, bool index_instants, int n, const extr_record &knots,
                                const ExtremaSamples &at, const local_mean_record &workspace, double *mean,
                                double *amplitude, double threshold, Block k, const KnotGate *gate) noexcept;
 long long mean_amplitude_unsolved(const double *t, int n, const extr_record &knots, local_mean_record &workspace,
-                                  double *mean, double *amplitude, double threshold) noexcept;
+                                  double *mean, double *amplitude, double threshold,
+                                  SplineEnds ends = SplineEnds::natural) noexcept;
 
 // z -= the mean over block k, listing the extrema of its inner samples
 // into `inner` while each piece is still in cache.
@@ -140,7 +155,7 @@ void subtract_mean_block(const double *t, bool index_instants, int n, const extr
                          const ExtremaSamples &at, const local_mean_record &workspace, double *z, Block k,
                          InnerExtrema &inner, const KnotGate *gate) noexcept;
 void subtract_mean_unsolved(const double *t, int n, const extr_record &knots, local_mean_record &workspace,
-                            double *z) noexcept;
+                            double *z, SplineEnds ends = SplineEnds::natural) noexcept;
 
 }  // namespace emd::detail
 

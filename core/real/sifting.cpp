@@ -12,6 +12,7 @@
 #include "core/runs.h"
 #include "core/spline/cursor.h"
 #include "core/spline/envelope_fill.h"
+#include "core/spline/shaped.h"
 #include "core/spline/solve.h"
 
 // The passes over every sample, built twice on x86-64 ELF systems: for
@@ -57,6 +58,20 @@ inline void compare_block(const double *p, int count, std::uint64_t &falls, std:
     rises = hi;
 }
 
+// Bit b set when p[b] < 0 (count <= 64; a NaN or -0 is not), as the
+// scalar test of zero_crossings.
+inline std::uint64_t negative_block(const double *p, int count) noexcept {
+    std::uint64_t bits = 0;
+    int b = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; b + 2 <= count; b += 2)
+        bits |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(p + b), zero))) << b;
+#endif
+    for (; b < count; ++b) bits |= static_cast<std::uint64_t>(p[b] < 0.0) << b;
+    return bits;
+}
+
 // The extrema among samples lo .. hi - 1 (1 <= lo, hi <= n - 1; z read from
 // lo - 1 to hi), their samples appended to min_at and max_at. The tests
 // run 64 samples at a time without a branch per sample: sample i is a
@@ -64,14 +79,20 @@ inline void compare_block(const double *p, int count, std::uint64_t &falls, std:
 // z[i] is z[i] <= z[i + 1]), a maximum when it rises and i + 1 falls. A
 // group of samples base..base+63 needs the comparisons of base..base+64:
 // those of base come from the group before. `equal` is set when a sample
-// lo .. hi equals the one before it (both comparisons hold).
+// lo .. hi equals the one before it (both comparisons hold). With
+// Crossings, `crossings` also gets the sign changes between samples i - 1
+// and i for lo <= i < hi (0 counted as positive), as zero_crossings counts
+// them, from the same groups of samples.
+template <bool Crossings>
 inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at, int &mins, int &maxs,
-                       bool &equal) noexcept {
+                       bool &equal, long long &crossings) noexcept {
     const auto end = static_cast<std::size_t>(hi);
     const auto first = static_cast<std::size_t>(lo);
     std::uint64_t fell = z[first] <= z[first - 1], rose = z[first] >= z[first - 1];
     std::uint64_t equals = fell & rose;
     int found_min = 0, found_max = 0;
+    std::uint64_t was_negative = Crossings ? z[first - 1] < 0.0 : 0;
+    long long changes = 0;
     for (std::size_t base = first; base < end; base += 64) {
         const int count = static_cast<int>(std::min<std::size_t>(64, end - base));
         std::uint64_t falls, rises;  // of samples base+1..base+count
@@ -79,6 +100,12 @@ inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at
             compare_block(z + base + 1, 64, falls, rises);
         else
             compare_block(z + base + 1, count, falls, rises);
+        if constexpr (Crossings) {
+            const std::uint64_t negative = negative_block(z + base, count);  // samples base..base+count-1
+            const std::uint64_t in_group = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+            changes += __builtin_popcountll((negative ^ ((negative << 1) | was_negative)) & in_group);
+            was_negative = (negative >> (count - 1)) & 1;
+        }
         equals |= falls & rises;
         std::uint64_t minima = ((falls << 1) | fell) & rises;
         std::uint64_t maxima = ((rises << 1) | rose) & falls;
@@ -96,6 +123,18 @@ inline void scan_range(const double *z, int lo, int hi, int *min_at, int *max_at
     mins = found_min;
     maxs = found_max;
     if (equals != 0) equal = true;
+    if constexpr (Crossings) crossings += changes;
+}
+
+// The sign changes between samples i - 1 and i of block k that its inner
+// scan does not count: i = begin and i = end - 1 (those with i >= 1, once).
+inline long long edge_crossings(const double *z, Block k) noexcept {
+    auto change = [z](int i) { return static_cast<long long>((z[i - 1] < 0.0) != (z[i] < 0.0)); };
+    long long c = 0;
+    if (k.begin >= 1) c += change(k.begin);
+    const int last = k.end - 1;
+    if (last >= 1 && last != k.begin) c += change(last);
+    return c;
 }
 
 // The tests of `extr` on one sample between its neighbours.
@@ -157,7 +196,14 @@ SampledKnots sampled(const int *at, int found, int knots) noexcept {
     return SampledKnots{at, 0, extended / 2, found};
 }
 
-void interpolate_both(const double *t, int n, const extr_record &r, local_mean_record &w) noexcept {
+void interpolate_both(const double *t, int n, const extr_record &r, local_mean_record &w, SplineEnds ends) noexcept {
+    if (ends == SplineEnds::not_a_knot) {
+        shaped_envelope(SplineKind::not_a_knot, r.max_time, r.max_value, usable_knots(r, r.max_count), t, n, w.upper,
+                        w.spline_d2, w.spline_sweep);
+        shaped_envelope(SplineKind::not_a_knot, r.min_time, r.min_value, usable_knots(r, r.min_count), t, n, w.lower,
+                        w.spline_d2, w.spline_sweep);
+        return;
+    }
     envelope(w.upper, r.max_time, r.max_value, usable_knots(r, r.max_count), t, n, w.spline_d2, w.spline_sweep);
     envelope(w.lower, r.min_time, r.min_value, usable_knots(r, r.min_count), t, n, w.spline_d2, w.spline_sweep);
 }
@@ -192,13 +238,22 @@ template <class Instants, class Use>
 
 // Mean and amplitude of block k, as `mean_and_amplitude` forms them;
 // returns how many samples have |mean| > threshold * |amplitude|.
-template <class Instants>
+// Without Amplitude, the mean alone (amplitude is not read, nor the count
+// formed: 0).
+template <bool Amplitude, class Instants>
 [[gnu::always_inline]] inline long long mean_amplitude_pieces(Instants t, int n, const extr_record &knots,
                                                               const ExtremaSamples &at,
                                                               const local_mean_record &workspace, double *mean,
                                                               double *amplitude, double threshold, Block k,
                                                               const KnotGate *gate) noexcept {
     long long outside = 0;
+    if constexpr (!Amplitude) {
+        fill_pieces(t, n, knots, at, workspace, k, [&](int base, int len, const double *up, const double *low) {
+            double *__restrict const m = mean + base;
+            for (int j = 0; j < len; ++j) m[j] = (low[j] + up[j]) * 0.5;
+        }, gate);
+        return 0;
+    }
     fill_pieces(t, n, knots, at, workspace, k, [&](int base, int len, const double *up, const double *low) {
         double *__restrict const m = mean + base;
         double *__restrict const a = amplitude + base;
@@ -302,7 +357,10 @@ void join_block(Instants t, const double *z, int n, extr_record &record, Extrema
 void InnerExtrema::scan(const double *z, int lo, int hi) noexcept {
     if (lo >= hi) return;
     int found_min = 0, found_max = 0;
-    scan_range(z, lo, hi, min_at + mins, max_at + maxs, found_min, found_max, equal);
+    if (count_crossings)
+        scan_range<true>(z, lo, hi, min_at + mins, max_at + maxs, found_min, found_max, equal, crossings);
+    else
+        scan_range<false>(z, lo, hi, min_at + mins, max_at + maxs, found_min, found_max, equal, crossings);
     if (min_value != nullptr) {
         for (int j = mins; j < mins + found_min; ++j) min_value[j] = z[min_at[j]];
         for (int j = maxs; j < maxs + found_max; ++j) max_value[j] = z[max_at[j]];
@@ -328,8 +386,15 @@ EMD_SAMPLE_PASS void subtract_block(double *z, const double *m, Block k, InnerEx
     inner.scan_inner(z, k);
 }
 
+EMD_SAMPLE_PASS void subtract_envelopes_block(double *z, const double *upper, const double *lower, Block k,
+                                              InnerExtrema &inner) noexcept {
+    for (int i = k.begin; i < k.end; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
+    inner.scan_inner(z, k);
+}
+
 InnerExtrema ListJoin::whole() const noexcept {
     InnerExtrema whole{at_.min_at, at_.max_at, record_.min_value + 2, record_.max_value + 2};
+    whole.count_crossings = crossings_ != nullptr;
     whole.min_time = record_.min_time + 2;
     whole.max_time = record_.max_time + 2;
     if (!scratch_.index_instants) whole.instants = t_;
@@ -338,6 +403,7 @@ InnerExtrema ListJoin::whole() const noexcept {
 
 void ListJoin::finish_whole(const InnerExtrema &whole) noexcept {
     keep_whole(record_, at_, whole);
+    if (crossings_ != nullptr) *crossings_ = whole.crossings + edge_crossings(z_, Block{0, n_});
     if (!whole.equal && n_ >= 3) return;
     if (scratch_.index_instants)
         settle_runs(IndexInstants{}, z_, n_, record_, at_);
@@ -347,9 +413,11 @@ void ListJoin::finish_whole(const InnerExtrema &whole) noexcept {
 
 InnerExtrema ListJoin::block(std::size_t b) const noexcept {
     const Block k = block_of(b, n_);
-    return InnerExtrema{scratch_.min_at + k.begin, scratch_.max_at + k.begin,
-                        values_.min != nullptr ? values_.min + k.begin : nullptr,
-                        values_.max != nullptr ? values_.max + k.begin : nullptr};
+    InnerExtrema inner{scratch_.min_at + k.begin, scratch_.max_at + k.begin,
+                       values_.min != nullptr ? values_.min + k.begin : nullptr,
+                       values_.max != nullptr ? values_.max + k.begin : nullptr};
+    inner.count_crossings = crossings_ != nullptr;
+    return inner;
 }
 
 void ListJoin::kept(std::size_t b, const InnerExtrema &inner) noexcept {
@@ -359,14 +427,17 @@ void ListJoin::kept(std::size_t b, const InnerExtrema &inner) noexcept {
     counts[4 * b + 1] = inner.maxs;
     // Until place() puts the offsets there.
     counts[4 * b + 2] = inner.equal || k.end - k.begin < 3;
+    if (crossings_ != nullptr) scratch_.crossings[b] = static_cast<int>(inner.crossings);
 }
 
 void ListJoin::place(std::size_t blocks) noexcept {
     int *const counts = scratch_.counts;
     const double *const z = z_;
     int mins = 0, maxs = 0;
+    long long crossings = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
         const Block k = block_of(b, n_);
+        if (crossings_ != nullptr) crossings += scratch_.crossings[b] + edge_crossings(z, k);
         const int block_mins = counts[4 * b], block_maxs = counts[4 * b + 1];
         if (counts[4 * b + 2] != 0 || (k.begin >= 1 && z[k.begin] == z[k.begin - 1])) equal_ = true;
         counts[4 * b + 2] = mins;
@@ -381,6 +452,7 @@ void ListJoin::place(std::size_t blocks) noexcept {
     }
     record_.min_count = at_.mins = mins;
     record_.max_count = at_.maxs = maxs;
+    if (crossings_ != nullptr) *crossings_ = crossings;
 }
 
 void ListJoin::join(std::size_t b) noexcept {
@@ -400,17 +472,24 @@ void ListJoin::finish() noexcept {
         settle_runs(t_, z_, n_, record_, at_);
 }
 
-void solve_both(const extr_record &r, local_mean_record &w) noexcept {
+void solve_both(const extr_record &r, local_mean_record &w, SplineEnds ends) noexcept {
+    if (ends == SplineEnds::not_a_knot) {
+        spline_second_derivatives_pair_not_a_knot(r.max_time, r.max_value, r.max_count, w.spline_d2,
+                                                  w.spline_sweep, r.min_time, r.min_value, r.min_count, w.lower,
+                                                  w.upper);
+        return;
+    }
     spline_second_derivatives_pair(r.max_time, r.max_value, r.max_count, w.spline_d2, w.spline_sweep, r.min_time,
                                    r.min_value, r.min_count, w.lower, w.upper);
 }
 
 long long mean_amplitude_unsolved(const double *t, int n, const extr_record &knots, local_mean_record &workspace,
-                                  double *mean, double *amplitude, double threshold) noexcept {
-    interpolate_both(t, n, knots, workspace);
+                                  double *mean, double *amplitude, double threshold, SplineEnds ends) noexcept {
+    interpolate_both(t, n, knots, workspace, ends);
     const double *const upper = workspace.upper;
     const double *const lower = workspace.lower;
     for (int i = 0; i < n; ++i) mean[i] = (lower[i] + upper[i]) * 0.5;
+    if (amplitude == nullptr) return 0;
     for (int i = 0; i < n; ++i) amplitude[i] = (upper[i] - lower[i]) * 0.5;
     long long outside = 0;
     for (int i = 0; i < n; ++i) outside += magnitude(mean[i]) > threshold * magnitude(amplitude[i]);
@@ -418,8 +497,8 @@ long long mean_amplitude_unsolved(const double *t, int n, const extr_record &kno
 }
 
 void subtract_mean_unsolved(const double *t, int n, const extr_record &knots, local_mean_record &workspace,
-                            double *z) noexcept {
-    interpolate_both(t, n, knots, workspace);
+                            double *z, SplineEnds ends) noexcept {
+    interpolate_both(t, n, knots, workspace, ends);
     const double *const upper = workspace.upper;
     const double *const lower = workspace.lower;
     for (int i = 0; i < n; ++i) z[i] -= (lower[i] + upper[i]) * 0.5;
@@ -429,9 +508,16 @@ EMD_SAMPLE_PASS long long mean_amplitude_block(const double *t, bool index_insta
                                                const extr_record &knots, const ExtremaSamples &at,
                                                const local_mean_record &workspace, double *mean, double *amplitude,
                                                double threshold, Block k, const KnotGate *gate) noexcept {
+    if (amplitude == nullptr) {
+        if (index_instants)
+            return mean_amplitude_pieces<false>(IndexInstants{}, n, knots, at, workspace, mean, amplitude, threshold,
+                                                k, gate);
+        return mean_amplitude_pieces<false>(t, n, knots, at, workspace, mean, amplitude, threshold, k, gate);
+    }
     if (index_instants)
-        return mean_amplitude_pieces(IndexInstants{}, n, knots, at, workspace, mean, amplitude, threshold, k, gate);
-    return mean_amplitude_pieces(t, n, knots, at, workspace, mean, amplitude, threshold, k, gate);
+        return mean_amplitude_pieces<true>(IndexInstants{}, n, knots, at, workspace, mean, amplitude, threshold, k,
+                                           gate);
+    return mean_amplitude_pieces<true>(t, n, knots, at, workspace, mean, amplitude, threshold, k, gate);
 }
 
 EMD_SAMPLE_PASS void subtract_mean_block(const double *t, bool index_instants, int n, const extr_record &knots,

@@ -84,13 +84,17 @@ inline int pass_blocks(int n) noexcept { return n <= 0 ? 0 : (n - 1) / kPassBloc
 inline std::size_t pass_scratch_states(int n) noexcept { return 4 * static_cast<std::size_t>(pass_blocks(n)) + 4; }
 
 // What the passes need beside the record: n slots of each kind for the
-// blocks' lists, 4 counts per block, and 4 per block and 4 more for the
-// states of the spline solve's blocks of knots (kPassScratchStates).
+// blocks' lists, 4 counts per block, 4 per block and 4 more for the
+// states of the spline solve's blocks of knots (kPassScratchStates), and
+// one per block for the sign changes.
 struct PassScratch {
     int *max_at = nullptr;
     int *min_at = nullptr;
     int *counts = nullptr;
     int *states = nullptr;
+    // One per block: the sign changes a block's scan counted, when a pass
+    // counts them.
+    int *crossings = nullptr;
     // t[i] is double(i) bit for bit, for every i: the passes compute the
     // instants instead of reading them.
     bool index_instants = false;

@@ -5,6 +5,8 @@
 #ifndef EMD_CORE_SPLINE_FILL_H
 #define EMD_CORE_SPLINE_FILL_H
 
+#include <cstring>
+
 #include "core/lanes.h"
 #include "core/spline/cursor.h"
 
@@ -13,9 +15,14 @@ namespace emd::detail {
 // Samples are handed on a block at a time.
 constexpr int kWalkBlock = 512;
 
-// Needs nk >= 2 knots and increasing instants. The last pair of a stretch
-// may run one sample past it: the next stretch writes that sample again,
-// so a buffer holds one value more than the samples it is filled for.
+// Slots a fill may write past the samples it is asked for.
+constexpr int kWalkSpill = 3;
+
+// Needs nk >= 2 knots and increasing instants. A stretch goes four samples
+// at a time (one AVX register, or two SSE2 ones, as the pass is built), the
+// last four of it running up to three samples past it: the next stretch
+// writes those samples again, so a buffer holds kWalkSpill values more than
+// the samples it is filled for. Near the signal's end it goes in pairs.
 template <int C>
 class StretchFill {
 public:
@@ -33,7 +40,7 @@ public:
     // next fill does not go on from where the last one ended).
     void seek(int i) noexcept { cursor_.seek(i); }
 
-    // out[c]: len + 1 values for samples base .. base + len - 1.
+    // out[c]: len + kWalkSpill values for samples base .. base + len - 1.
     void fill(const double *t, int n, int base, int len, double *const (&out)[C]) noexcept {
         const int stop = base + len;
         int i = base;
@@ -46,7 +53,23 @@ public:
                 continue;
             }
             if (cursor_.interval() != loaded_) load(cursor_.interval());
-            for (int s = i; s < e; s += 2) {
+            int s = i;
+            if (s + 4 <= n) {
+                const Four one = {1.0, 1.0, 1.0, 1.0};
+                for (; s < e && s + 4 <= n; s += 4) {
+                    Four tau;
+                    std::memcpy(&tau, t + s, sizeof tau);
+                    const Four b = (tau - left4_) * inv_h4_;
+                    const Four a = one - b;
+                    const Four a2 = a * a - one;
+                    const Four b2 = b * b - one;
+                    for (int c = 0; c < C; ++c) {
+                        const Four v = a * (y04_[c] + a2 * p04_[c]) + b * (y14_[c] + b2 * p14_[c]);
+                        std::memcpy(out[c] + (s - base), &v, sizeof v);
+                    }
+                }
+            }
+            for (; s < e; s += 2) {
                 if (s + 1 >= n) {
                     // The last sample of the signal, alone.
                     const double b = (t[s] - low(left_)) * low(inv_h_);
@@ -70,6 +93,7 @@ public:
     }
 
 private:
+    using Four = double __attribute__((vector_size(4 * sizeof(double))));
     static Lanes one() noexcept { return splat(1.0); }
 
     // The terms of SplineInterval::load, coordinate by coordinate.
@@ -79,11 +103,19 @@ private:
         const double h2 = h * h / 6.0;
         left_ = splat(left);
         inv_h_ = splat(1.0 / h);
+        left4_ = Four{left, left, left, left};
+        const double inv_h = low(inv_h_);
+        inv_h4_ = Four{inv_h, inv_h, inv_h, inv_h};
         for (int c = 0; c < C; ++c) {
-            y0_[c] = splat(y_[c][k]);
-            y1_[c] = splat(y_[c][k + 1]);
-            p0_[c] = splat(m_[c][k] * h2);
-            p1_[c] = splat(m_[c][k + 1] * h2);
+            const double y0 = y_[c][k], y1 = y_[c][k + 1], p0 = m_[c][k] * h2, p1 = m_[c][k + 1] * h2;
+            y0_[c] = splat(y0);
+            y1_[c] = splat(y1);
+            p0_[c] = splat(p0);
+            p1_[c] = splat(p1);
+            y04_[c] = Four{y0, y0, y0, y0};
+            y14_[c] = Four{y1, y1, y1, y1};
+            p04_[c] = Four{p0, p0, p0, p0};
+            p14_[c] = Four{p1, p1, p1, p1};
         }
         loaded_ = k;
     }
@@ -96,6 +128,9 @@ private:
     int loaded_ = -1;
     Lanes left_{}, inv_h_{};
     Lanes y0_[C]{}, y1_[C]{}, p0_[C]{}, p1_[C]{};
+    // The same terms four wide.
+    Four left4_{}, inv_h4_{};
+    Four y04_[C]{}, y14_[C]{}, p04_[C]{}, p14_[C]{};
 };
 
 }  // namespace emd::detail

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "core/spline/cursor.h"
+#include "core/spline/solve.h"
+
 namespace emd::detail {
 namespace {
 
@@ -17,40 +20,6 @@ constexpr KindName kNames[] = {{SplineKind::natural, "natural"},
                                {SplineKind::akima, "akima"}};
 
 inline double secant(const double *x, const double *y, int k) noexcept { return (y[k + 1] - y[k]) / (x[k + 1] - x[k]); }
-
-// The not-a-knot slopes: the tridiagonal system of a C2 cubic spline, its
-// first and last rows asking the third derivative to be continuous at knots
-// 1 and nk - 2. Needs nk >= 4; solved by elimination without pivoting, the
-// first row's pivot h1 > 0 and each later one dominated by its diagonal.
-void not_a_knot_slopes(const double *x, const double *y, int nk, double *d, double *c) noexcept {
-    auto h = [x](int k) { return x[k + 1] - x[k]; };
-    // Row i: a d[i-1] + b d[i] + cc d[i+1] = r; the forward sweep keeps
-    // c[i] (the upper term over the pivot) and d[i] (the right side over it).
-    const double h0 = h(0), h1 = h(1);
-    double b = h1, up = h0 + h1;
-    double r = ((h0 + 2.0 * (h0 + h1)) * h1 * secant(x, y, 0) + h0 * h0 * secant(x, y, 1)) / (h0 + h1);
-    c[0] = up / b;
-    d[0] = r / b;
-    for (int i = 1; i < nk; ++i) {
-        double a;
-        if (i < nk - 1) {
-            a = h(i);
-            b = 2.0 * (h(i - 1) + h(i));
-            up = h(i - 1);
-            r = 3.0 * (h(i) * secant(x, y, i - 1) + h(i - 1) * secant(x, y, i));
-        } else {
-            const double hp = h(nk - 2), hq = h(nk - 3);
-            a = hp + hq;
-            b = hq;
-            up = 0.0;
-            r = (hp * hp * secant(x, y, nk - 3) + (2.0 * (hq + hp) + hp) * hq * secant(x, y, nk - 2)) / (hq + hp);
-        }
-        const double pivot = b - a * c[i - 1];
-        c[i] = up / pivot;
-        d[i] = (r - a * d[i - 1]) / pivot;
-    }
-    for (int i = nk - 2; i >= 0; --i) d[i] -= c[i] * d[i + 1];
-}
 
 // Fritsch-Carlson: zero where the secants change sign or one is flat, else
 // the weighted harmonic mean of the two; the ends by the three-point
@@ -97,18 +66,8 @@ void akima_slopes(const double *x, const double *y, int nk, double *d, double *s
     }
 }
 
-// The slopes of the unique curve through two or three knots (a line, a parabola).
-void few_knots_slopes(const double *x, const double *y, int nk, double *d) noexcept {
-    if (nk == 2) {
-        d[0] = d[1] = secant(x, y, 0);
-        return;
-    }
-    const double s0 = secant(x, y, 0), s1 = secant(x, y, 1);
-    const double curvature = (s1 - s0) / (x[2] - x[0]);  // half the second derivative
-    d[0] = s0 - curvature * (x[1] - x[0]);
-    d[1] = s0 + curvature * (x[1] - x[0]);
-    d[2] = s1 + curvature * (x[2] - x[1]);
-}
+// The slopes of the line through two knots.
+void line_slopes(const double *x, const double *y, double *d) noexcept { d[0] = d[1] = secant(x, y, 0); }
 
 }  // namespace
 
@@ -124,6 +83,18 @@ bool spline_kind_from_name(const char *name, SplineKind &kind) noexcept {
 
 const char *spline_kind_name(SplineKind kind) noexcept { return kNames[static_cast<int>(kind)].name; }
 
+void shaped_knot_terms(SplineKind kind, const double *x, const double *y, int nk, double *at_knots,
+                       double *scratch) noexcept {
+    if (kind == SplineKind::not_a_knot)
+        spline_second_derivatives_not_a_knot(x, y, nk, at_knots, scratch);
+    else if (nk == 2)
+        line_slopes(x, y, at_knots);
+    else if (kind == SplineKind::pchip)
+        pchip_slopes(x, y, nk, at_knots);
+    else
+        akima_slopes(x, y, nk, at_knots, scratch);
+}
+
 void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, const double *t, int n, double *out,
                      double *slopes, double *scratch) noexcept {
     if (nk < 2) {
@@ -131,24 +102,51 @@ void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, 
         for (int i = 0; i < n; ++i) out[i] = v;
         return;
     }
-    if (nk == 2 || (nk == 3 && kind == SplineKind::not_a_knot))
-        few_knots_slopes(x, y, nk, slopes);
-    else if (kind == SplineKind::not_a_knot)
-        not_a_knot_slopes(x, y, nk, slopes, scratch);
+    if (kind == SplineKind::not_a_knot) {
+        // A C2 cubic spline: its second derivatives, walked as the natural
+        // spline's are (the bits of the sifting passes' kernels).
+        spline_second_derivatives_not_a_knot(x, y, nk, slopes, scratch);
+        IntervalCursor cursor(x, nk, t, n);
+        cursor.seek(0);
+        SplineInterval c;
+        for (int i = 0; i < n;) {
+            const int end = cursor.reach(i);
+            c.load(x, y, slopes, cursor, t[i], nk);
+            const SplineInterval k = c;
+            for (; i < end; ++i) out[i] = k.value(t[i]);
+        }
+        return;
+    }
+    if (nk == 2)
+        line_slopes(x, y, slopes);
     else if (kind == SplineKind::pchip)
         pchip_slopes(x, y, nk, slopes);
     else
         akima_slopes(x, y, nk, slopes, scratch);
     // Hermite form on each interval; instants before the first knot or past
-    // the last take the outer interval's cubic.
+    // the last take the outer interval's cubic. Sample i is on the lowest
+    // interval k (at most nk - 2) with t[i] <= x[k + 1]: a stretch of
+    // samples at a time, its interval's terms loaded once and the samples'
+    // operations, the same for each, in a loop without a branch.
     int k = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n;) {
         while (k < nk - 2 && t[i] > x[k + 1]) ++k;
-        const double h = x[k + 1] - x[k];
-        const double s = (t[i] - x[k]) / h, u = 1.0 - s;
-        const double h00 = u * u * (1.0 + 2.0 * s), h01 = s * s * (3.0 - 2.0 * s);
-        const double h10 = s * u * u, h11 = -s * s * u;
-        out[i] = h00 * y[k] + h01 * y[k + 1] + h * (h10 * slopes[k] + h11 * slopes[k + 1]);
+        int end = n;
+        if (k < nk - 2) {
+            const double right = x[k + 1];
+            end = i + 1;
+            while (end < n && !(t[end] > right)) ++end;
+        }
+        const double left = x[k], h = x[k + 1] - x[k];
+        const double y0 = y[k], y1 = y[k + 1], d0 = slopes[k], d1 = slopes[k + 1];
+        double *__restrict const o = out;
+        const double *__restrict const tau = t;
+        for (; i < end; ++i) {
+            const double s = (tau[i] - left) / h, u = 1.0 - s;
+            const double h00 = u * u * (1.0 + 2.0 * s), h01 = s * s * (3.0 - 2.0 * s);
+            const double h10 = s * u * u, h11 = -s * s * u;
+            o[i] = h00 * y0 + h01 * y1 + h * (h10 * d0 + h11 * d1);
+        }
     }
 }
 

@@ -123,3 +123,136 @@ void spline_second_derivatives_shared(const double *x, const double *re, const d
 }
 
 }  // namespace emd::detail
+
+namespace emd::detail {
+namespace {
+
+// The one curve through two or three knots: a line (M = 0) or the parabola
+// (M constant).
+void few_knots_second_derivatives(const double *x, const double *y, int nk, double *d2) noexcept {
+    if (nk == 2) {
+        d2[0] = d2[1] = 0.0;
+        return;
+    }
+    const double s0 = (y[1] - y[0]) / (x[1] - x[0]), s1 = (y[2] - y[1]) / (x[2] - x[1]);
+    d2[0] = d2[1] = d2[2] = 2.0 * (s1 - s0) / (x[2] - x[0]);
+}
+
+// Row nk - 2 of the not-a-knot sweep from the knots, left_slope the slope
+// of interval nk - 3.
+inline void not_a_knot_last_knot(const double *x, const double *y, int nk, double *m, double *u,
+                                 double left_slope) noexcept {
+    const int i = nk - 2;
+    const double span = x[i + 1] - x[i - 1];
+    const double right_slope = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
+    const double delta = right_slope - left_slope;
+    not_a_knot_last_row(x, nk, 6.0 * delta / span, m, u);
+}
+
+}  // namespace
+
+void spline_second_derivatives_not_a_knot(const double *x, const double *y, int nk, double *d2,
+                                          double *sweep) noexcept {
+    if (nk < 4) {
+        few_knots_second_derivatives(x, y, nk, d2);
+        return;
+    }
+    const double s0 = (y[1] - y[0]) / (x[1] - x[0]);
+    double left_slope = (y[2] - y[1]) / (x[2] - x[1]);
+    not_a_knot_first_row(x, 6.0 * (left_slope - s0) / (x[2] - x[0]), d2, sweep);
+    for (int i = 2; i < nk - 2; ++i) spline_sweep_knot(x, y, d2, sweep, left_slope, i);
+    not_a_knot_last_knot(x, y, nk, d2, sweep, left_slope);
+    spline_back_substitution_not_a_knot(x, nk, d2, sweep, [](int) {});
+}
+
+void spline_sweep_forward_range_not_a_knot(const double *x, int nk, double *d2, double *sweep, int lo, int hi,
+                                           SweepCarry &carry) noexcept {
+    if (lo >= hi) return;
+    if (lo == 1) {
+        not_a_knot_first_row(x, sweep[1], d2, sweep);
+        carry.m = d2[1];
+        carry.u = sweep[1];
+        lo = 2;
+    }
+    const int last = nk - 2;
+    spline_sweep_forward_range(d2, sweep, lo, hi < last ? hi : last, carry);
+    if (hi > last && lo <= last) {
+        not_a_knot_last_row(x, nk, sweep[last], d2, sweep);
+        carry.m = d2[last];
+        carry.u = sweep[last];
+    }
+}
+
+void spline_second_derivatives_pair_not_a_knot(const double *xa, const double *ya, int na, double *ma, double *ua,
+                                               const double *xb, const double *yb, int nb, double *mb,
+                                               double *ub) noexcept {
+    if (na < 4 || nb < 4) {
+        spline_second_derivatives_not_a_knot(xa, ya, na, ma, ua);
+        spline_second_derivatives_not_a_knot(xb, yb, nb, mb, ub);
+        return;
+    }
+    const Lanes one = splat(1.0), two = splat(2.0), six = splat(6.0);
+    // Row 1 of both, as not_a_knot_first_row forms it.
+    const Lanes s0 = (lanes(ya[1], yb[1]) - lanes(ya[0], yb[0])) / (lanes(xa[1], xb[1]) - lanes(xa[0], xb[0]));
+    Lanes left = (lanes(ya[2], yb[2]) - lanes(ya[1], yb[1])) / (lanes(xa[2], xb[2]) - lanes(xa[1], xb[1]));
+    Lanes m, u;
+    {
+        const Lanes x0 = lanes(xa[0], xb[0]), x1 = lanes(xa[1], xb[1]), x2 = lanes(xa[2], xb[2]);
+        const Lanes rhs = six * (left - s0) / (x2 - x0);
+        const Lanes q = (x1 - x0) / (x2 - x1);
+        const Lanes p = q + two;
+        m = (q - one) / p;
+        u = rhs / p;
+        ma[1] = low(m);
+        mb[1] = high(m);
+        ua[1] = low(u);
+        ub[1] = high(u);
+    }
+    // Rows 2 .. up to the shorter list's last row, as spline_sweep_knot forms them.
+    const int shorter = na < nb ? na : nb;
+    int i = 2;
+    for (; i < shorter - 2; ++i) {
+        const Lanes x0 = lanes(xa[i - 1], xb[i - 1]);
+        const Lanes x1 = lanes(xa[i], xb[i]);
+        const Lanes x2 = lanes(xa[i + 1], xb[i + 1]);
+        const Lanes span = x2 - x0;
+        const Lanes sigma = (x1 - x0) / span;
+        const Lanes p = sigma * m + two;
+        m = (sigma - one) / p;
+        ma[i] = low(m);
+        mb[i] = high(m);
+        const Lanes right = (lanes(ya[i + 1], yb[i + 1]) - lanes(ya[i], yb[i])) / (x2 - x1);
+        u = (six * (right - left) / span - sigma * u) / p;
+        ua[i] = low(u);
+        ub[i] = high(u);
+        left = right;
+    }
+    // Each list on alone to its last row.
+    double left_a = low(left), left_b = high(left);
+    for (int k = i; k < na - 2; ++k) spline_sweep_knot(xa, ya, ma, ua, left_a, k);
+    for (int k = i; k < nb - 2; ++k) spline_sweep_knot(xb, yb, mb, ub, left_b, k);
+    not_a_knot_last_knot(xa, ya, na, ma, ua, left_a);
+    not_a_knot_last_knot(xb, yb, nb, mb, ub, left_b);
+    // The back substitutions: the longer list alone down to the shorter
+    // one's rows, then both side by side (two independent chains).
+    const bool a_longer = na > nb;
+    double *const ml = a_longer ? ma : mb;
+    const double *const ul = a_longer ? ua : ub;
+    const int nl = a_longer ? na : nb;
+    double above_l = ml[nl - 2] = ul[nl - 2];
+    int k = nl - 3;
+    for (; k > shorter - 3; --k) ml[k] = above_l = above_l * ml[k] + ul[k];
+    double *const ms = a_longer ? mb : ma;
+    const double *const us = a_longer ? ub : ua;
+    double above_s = ms[shorter - 2] = us[shorter - 2];
+    for (; k >= 1; --k) {
+        ml[k] = above_l = above_l * ml[k] + ul[k];
+        ms[k] = above_s = above_s * ms[k] + us[k];
+    }
+    ma[0] = not_a_knot_first_end(xa, ma);
+    ma[na - 1] = not_a_knot_last_end(xa, na, ma);
+    mb[0] = not_a_knot_first_end(xb, mb);
+    mb[nb - 1] = not_a_knot_last_end(xb, nb, mb);
+}
+
+}  // namespace emd::detail

@@ -84,8 +84,9 @@ EMDH_API const char *emdh_warnings(void);
 EMDH_API int emdh_count_error_count(void);
 EMDH_API const char *emdh_count_error_text(int k);
 
-/* Matrices created by createMatrixOfDouble / createComplexMatrixOfDouble:
- * how many, and the position of the k-th (from 0). */
+/* Matrices created by createMatrixOfDouble / createComplexMatrixOfDouble or
+ * allocated by allocMatrixOfDouble / allocComplexMatrixOfDouble: how many,
+ * and the position of the k-th (from 0). */
 EMDH_API int emdh_created_count(void);
 EMDH_API int emdh_created_position(int k);
 
@@ -110,7 +111,8 @@ EMDH_API int emdh_heap_allocations(void);
 /* The nth call (from 1, counted from the next run) of the named variable
  * operation ("getVarAddressFromPosition", "getVarType", "getMatrixOfDouble",
  * "getComplexMatrixOfDouble", "createMatrixOfDouble",
- * "createComplexMatrixOfDouble") returns an error record with this code. */
+ * "createComplexMatrixOfDouble", "allocMatrixOfDouble",
+ * "allocComplexMatrixOfDouble") returns an error record with this code. */
 EMDH_API void emdh_fail_operation(const char *operation, int nth, int code);
 
 /* Make checkrhs_ ("rhs") or checklhs_ ("lhs") reject, or putlhsvar_ ("putlhsvar") fail. */

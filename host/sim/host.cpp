@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,38 @@
 
 namespace {
 
+// A host's matrix storage: allocMatrixOfDouble hands its doubles over
+// unwritten, as a real host's does, so that filling them is the library's
+// only pass over them.
+template <class T>
+struct Unwritten : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unwritten<U>;
+    };
+    Unwritten() = default;
+    template <class U>
+    Unwritten(const Unwritten<U> &) noexcept {}
+    template <class U>
+    void construct(U *p) noexcept {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Doubles = std::vector<double, Unwritten<double>>;
+
 struct Variable {
     int header = 0;  // its address is the variable's address on the stack
     int type = EMDH_TYPE_DOUBLE;
     bool complex = false;
     int rows = 0;
     int cols = 0;
-    std::vector<double> real;
-    std::vector<double> imag;
+    Doubles real;
+    Doubles imag;
     std::string text;
 };
 
@@ -150,6 +175,27 @@ SciErr create(int position, int rows, int cols, const double *real, const double
     return ok_record();
 }
 
+SciErr allocate_matrix(int position, int rows, int cols, double **real, double **imag, bool complex,
+                       const char *operation) {
+    SciErr e{};
+    if (scripted(operation, e)) return e;
+    if (position < 1 || rows < 0 || cols < 0 || real == nullptr || (complex && imag == nullptr))
+        return error_record(kInvalidSize, "invalid position, size or pointer");
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    Variable v;
+    v.complex = complex;
+    v.rows = rows;
+    v.cols = cols;
+    v.real.resize(count);
+    if (complex) v.imag.resize(count);
+    Host &h = host();
+    Variable &placed = h.stack[position] = std::move(v);
+    h.created.push_back(position);
+    *real = placed.real.data();
+    if (complex) *imag = placed.imag.data();
+    return ok_record();
+}
+
 bool in_bounds(int count, const int *minimum, const int *maximum) {
     return minimum != nullptr && maximum != nullptr && count >= *minimum && count <= *maximum;
 }
@@ -240,6 +286,14 @@ SciErr getComplexMatrixOfDouble(void *, int *address, int *rows, int *cols, doub
     return ok_record();
 }
 
+SciErr allocMatrixOfDouble(void *, int position, int rows, int cols, double **real) {
+    return allocate_matrix(position, rows, cols, real, nullptr, false, "allocMatrixOfDouble");
+}
+
+SciErr allocComplexMatrixOfDouble(void *, int position, int rows, int cols, double **real, double **imag) {
+    return allocate_matrix(position, rows, cols, real, imag, true, "allocComplexMatrixOfDouble");
+}
+
 SciErr createMatrixOfDouble(void *, int position, int rows, int cols, const double *real) {
     return create(position, rows, cols, real, nullptr, false, "createMatrixOfDouble");
 }
@@ -268,13 +322,27 @@ int putlhsvar_(void) {
     if (h.fail_putlhsvar) return 0;
     std::vector<Variable> published;
     const int results = com_.lhs < 1 ? 1 : com_.lhs;
-    for (int k = 1; k <= results && k <= EMD_HOST_MAX_RESULTS; ++k) {
-        auto it = h.stack.find(intersci_.lhsvar[k - 1]);
-        if (it == h.stack.end()) {
+    const int count = results < EMD_HOST_MAX_RESULTS ? results : EMD_HOST_MAX_RESULTS;
+    for (int k = 1; k <= count; ++k) {
+        if (h.stack.find(intersci_.lhsvar[k - 1]) == h.stack.end()) {
             h.errors.emplace_back(78, "putlhsvar_: a result has no value.\n");
             return 0;
         }
-        published.push_back(it->second);
+    }
+    // A host hands its results over without copying them: each created one
+    // moves out of the stack, unless a later result is the same variable
+    // (an argument published as a result stays where it is).
+    for (int k = 1; k <= count; ++k) {
+        const int position = intersci_.lhsvar[k - 1];
+        bool keep = position <= com_.rhs;
+        for (int later = k + 1; later <= count; ++later) keep = keep || intersci_.lhsvar[later - 1] == position;
+        auto it = h.stack.find(position);
+        if (keep) {
+            published.push_back(it->second);
+        } else {
+            published.push_back(std::move(it->second));
+            h.stack.erase(it);
+        }
     }
     h.outputs = std::move(published);
     return 1;

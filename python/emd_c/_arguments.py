@@ -372,6 +372,67 @@ def sampling_rate(reject, fs, t):
         raise reject.value("t and fs must not be given together")
     if isinstance(fs, bool) or not isinstance(fs, (int, float, np.integer, np.floating)):
         raise reject.type(f"fs must be a real number, got {_kind(fs)}")
-    if not (np.isfinite(fs) and fs > 0):
-        raise reject.value(f"fs must be a positive number of samples per second, got {fs!r}")
-    return float(fs)
+    return _checked(reject, Rule.fs, "fs", float(fs))
+
+
+# ---- Masked sifting ----
+
+MASK_PHASES = int(_default(Rule.mask_phases))
+
+
+def _reals(reject, name, value):
+    """value as a 1-D float64 array of real numbers (one number is one
+    element), or None for None or an empty value."""
+    if value is None:
+        return None
+    a = _array(value)
+    if a is None or a.dtype.kind == "c" or isinstance(value, (bool, str)):
+        raise reject.type(f"{name} must be a real number or a sequence of them, got {_kind(value)}")
+    if a.size == 0:
+        return None
+    if a.ndim > 1:
+        raise reject.value(f"{name} must be a number or a 1-D sequence, got shape {a.shape}")
+    return np.ascontiguousarray(a.reshape(-1), dtype=np.float64)
+
+
+def nyquist(n, t, fs):
+    """The highest mask frequency: fs / 2, or half the mean sampling rate
+    of t (of the sample indices without t), as the library takes it."""
+    if fs is not None:
+        return fs / 2.0
+    if t is None:
+        return 0.5
+    span = float(t[-1]) - float(t[0])
+    return (n - 1) / (2.0 * span) if span > 0 else np.inf
+
+
+def mask_frequencies(reject, masks, top):
+    """The masks' frequencies, each > 0 and at most top, or None (the
+    automatic rule) for None or an empty value."""
+    f = _reals(reject, "masks", masks)
+    if f is None:
+        return None
+    for k, v in enumerate(f):
+        name = f"masks[{k}]" if f.size > 1 else "masks"
+        _checked(reject, Rule.mask_frequency, name, float(v))
+        if v > top:
+            raise reject.value(f"{name} must be at most the Nyquist frequency {top!r}, got {float(v)!r}")
+    return f
+
+
+def mask_amplitudes(reject, amplitude, masks):
+    """None (the residue's deviation), one amplitude for every mask, or one
+    per mask; each finite and at least 0."""
+    a = _reals(reject, "amplitude", amplitude)
+    if a is None:
+        return None
+    if a.size > 1 and (masks is None or a.size != masks.size):
+        wanted = "one number with automatic masks" if masks is None else f"one number or one per mask ({masks.size})"
+        raise reject.value(f"amplitude must be {wanted}, got {a.size}")
+    for k, v in enumerate(a):
+        _checked(reject, Rule.mask_amplitude, f"amplitude[{k}]" if a.size > 1 else "amplitude", float(v))
+    return a
+
+
+def mask_phases(reject, value):
+    return _count(reject, Rule.mask_phases, "phases", value)

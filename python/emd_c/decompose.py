@@ -36,7 +36,7 @@ class Plan(NamedTuple):
     # A residue that passes the stopping test before any sifting ends the
     # decomposition, as in earlier versions (else it is an IMF).
     unsifted_ends: bool = False
-    spline: int = 0  # the envelopes' curve (real signals), as the engine numbers it
+    spline: int = 0  # the envelopes' curve (complex: of each coordinate), as the engine numbers it
     # How a stopping test ends an IMF (emd_criterion), its bounds, and the
     # most siftings of one IMF under either ending.
     criterion: int = _native.THRESHOLD
@@ -115,7 +115,8 @@ def check_emd_fix(fname, x, t, iterations, nb_imfs, threads, spline=check.SPLINE
                                       spline=curve))
 
 
-def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads) -> Checked:
+def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads, spline=check.SPLINE,
+                       criterion="threshold", sd=None, s_number=None, max_iterations=check.MAX_ITERATIONS) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
@@ -123,12 +124,18 @@ def check_complex_stop(fname, kind, x, t, stop, nb_imfs, nbphases, threads) -> C
     threshold, tolerance, _ = check.stop(reject, stop)
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
+    curve = check.spline(reject, spline)
+    ending = check.criterion(reject, criterion, sd, s_number, max_iterations)
+    if ending.ending != _native.STOPPING_TEST:
+        raise reject.value(f"criterion must be threshold, cauchy or s_number for a stopping test, got {criterion!r} "
+                           "(a fixed number of iterations is the _fix function's)")
     t = check.increasing(reject, t)
     return Checked(reject, t, x, Plan(kind, _native.STOPPING_TEST, threshold, tolerance, 0, most, phases,
-                                      check.threads(reject, threads)))
+                                      check.threads(reject, threads), spline=curve, criterion=ending.criterion,
+                                      sd=ending.sd, s_number=ending.s_number, max_iterations=ending.max_iterations))
 
 
-def check_complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads) -> Checked:
+def check_complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, threads, spline=check.SPLINE) -> Checked:
     reject = check.Rejection(fname)
     t = check.instants(reject, t)
     x = check.signal(reject, x, complex_signal=True)
@@ -136,9 +143,11 @@ def check_complex_fixed(fname, kind, x, t, iterations, nb_imfs, nbphases, thread
     count = check.iterations(reject, iterations)
     most = check.nb_imfs(reject, nb_imfs)
     phases = check.nbphases(reject, nbphases)
+    curve = check.spline(reject, spline)
     t = check.increasing(reject, t)
     workers = check.threads(reject, threads)
-    return Checked(reject, t, x, Plan(kind, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers))
+    return Checked(reject, t, x, Plan(kind, _native.FIXED_ITERATIONS, 0, 0, count, most, phases, workers,
+                                      spline=curve))
 
 
 Stop = Union[float, Sequence[float], None]
@@ -193,30 +202,47 @@ def envelopes(x: ArrayLike, t: Optional[ArrayLike] = None, spline: str = check.S
 
 
 def cemd(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS,
-         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
+         nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS, spline: str = check.SPLINE,
+         criterion: str = "threshold", sd: Optional[float] = None, s_number: Optional[int] = None,
+         max_iterations: int = check.MAX_ITERATIONS) -> Rows:
     """EMD of a complex signal (a curve in the plane), the local mean taken
     from envelope curves on nbphases directions, each IMF sifted until the
-    stopping test is met. A real x is taken as a complex one."""
-    return run(check_complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads))
+    stopping test is met (at most max_iterations iterations). A real x is
+    taken as a complex one.
+
+    criterion: "threshold" (the test of stop, the default), "cauchy"
+    (``sum |h[k-1] - h[k]|**2 / sum |h[k-1]|**2`` over the complex samples
+    below sd, default 0.2) or "s_number"
+    (s_number siftings in a row that keep, on every direction, the counts
+    of extrema and zero crossings of the projection, which differ by at
+    most one there; default 4). spline: the curve of each coordinate, as
+    emd's ("natural", cemdc's, by default)."""
+    return run(check_complex_stop("cemd", _native.COMPLEX_CURVES, x, t, stop, nb_imfs, nbphases, threads, spline,
+                                  criterion, sd, s_number, max_iterations))
 
 
 def cemd_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
-             nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
+             nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS,
+             spline: str = check.SPLINE) -> Rows:
     """cemd with a fixed number of sifting iterations per IMF."""
     return run(check_complex_fixed("cemd_fix", _native.COMPLEX_CURVES, x, t, iterations, nb_imfs, nbphases,
-                                   threads))
+                                   threads, spline))
 
 
 def cemd2(x: ArrayLike, t: Optional[ArrayLike] = None, stop: Stop = check.STOP, nb_imfs: Count = check.NB_IMFS,
-          nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS) -> Rows:
+          nbphases: Count = check.NBPHASES, *, threads: int = check.THREADS, spline: str = check.SPLINE,
+          criterion: str = "threshold", sd: Optional[float] = None, s_number: Optional[int] = None,
+          max_iterations: int = check.MAX_ITERATIONS) -> Rows:
     """EMD of a complex signal, the local mean taken from the real envelopes
-    of its projections on nbphases directions."""
-    return run(check_complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads))
+    of its projections on nbphases directions; criterion, sd, s_number,
+    max_iterations and spline (of each projection's envelopes) as cemd's."""
+    return run(check_complex_stop("cemd2", _native.COMPLEX_PROJECTIONS, x, t, stop, nb_imfs, nbphases, threads,
+                                  spline, criterion, sd, s_number, max_iterations))
 
 
 def cemd2_fix(x: ArrayLike, t: Optional[ArrayLike] = None, iterations: Count = check.ITERATIONS,
               nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *,
-              threads: int = check.THREADS) -> Rows:
+              threads: int = check.THREADS, spline: str = check.SPLINE) -> Rows:
     """cemd2 with a fixed number of sifting iterations per IMF."""
     return run(check_complex_fixed("cemd2_fix", _native.COMPLEX_PROJECTIONS, x, t, iterations, nb_imfs,
-                                   nbphases, threads))
+                                   nbphases, threads, spline))

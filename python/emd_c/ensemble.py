@@ -75,7 +75,7 @@ def eemd(x: ArrayLike, t: Optional[ArrayLike] = None, noise: float = check.NOISE
     projections on nbphases directions (a real x takes no nbphases).
     spline: the members' envelopes, as emd's; the default not-a-knot bends
     the ends of slow modes least ("natural" gives eemdc's rows). A complex
-    x keeps natural envelopes."""
+    x's members draw each coordinate's curve with it as cemd2 does."""
     return run_ensemble(check_ensemble("eemd", _native.EEMD, x, t, noise, ensemble, iterations, nb_imfs, seed,
                                        nbphases, threads, spline))
 

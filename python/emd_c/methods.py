@@ -13,9 +13,10 @@ from .decompose import (Checked, Count, Stop, check_complex_fixed, check_complex
                         finish, run)
 from .decomposition import Decomposition
 from .ensemble import check_ensemble, run_ensemble
+from .masks import Frequencies, check_mask_sift, run_mask_sift
 from .multivariate import memd
 
-__all__ = ["EMD", "ComplexEMD", "EEMD", "CEEMDAN", "MEMD", "decompose_many"]
+__all__ = ["EMD", "ComplexEMD", "EEMD", "CEEMDAN", "MEMD", "MaskSift", "decompose_many"]
 
 Progress = Union[bool, Callable[[int, int], Any], None]
 Signals = Union[np.ndarray, Sequence[ArrayLike]]
@@ -33,6 +34,12 @@ class _Method(ABC):
     @abstractmethod
     def _check(self, x: ArrayLike, t: Optional[ArrayLike], threads: Optional[int] = None) -> Checked:
         """x and t checked with the options, for `threads` (None: the object's)."""
+
+    def _check_sampled(self, x: ArrayLike, t: Optional[ArrayLike], fs: Optional[float],
+                       threads: Optional[int] = None) -> Checked:
+        """_check of a signal sampled at t or at the rate fs: the evenly
+        spaced samples need no instants."""
+        return self._check(x, _time(self.name, t, fs), threads)
 
     def _run(self, checked: Checked):
         return run(checked, stacklevel=self._caller)
@@ -53,7 +60,7 @@ class _Method(ABC):
         """The decomposition of the signal x, sampled at the instants t
         (None: 0, 1, ..., n - 1) or at the rate fs (samples per second:
         times and frequencies are then in seconds and Hz)."""
-        checked = self._check(x, _time(self.name, t, fs))
+        checked = self._check_sampled(x, t, fs)
         rows, iterations = self._run(checked)
         return self._result(checked, rows, iterations, fs)
 
@@ -71,7 +78,7 @@ class _Method(ABC):
         checked = []
         for i, x in enumerate(signals):
             try:
-                checked.append(self._check(x, None, threads=1))
+                checked.append(self._check_sampled(x, None, fs, threads=1))
             except (TypeError, ValueError) as e:
                 raise type(e)(f"decompose_many: signal {i}: {e}") from None
         workers = check.threads(check.Rejection("decompose_many"), threads)
@@ -174,14 +181,70 @@ class EMD(_Method):
     _run_many = staticmethod(_plain_many)
 
 
+def _side_by_side(run_one, checked, threads, progress) -> list:
+    """run_one over the checked signals on `threads` threads (0: the cores
+    available), each signal on one; the engine releases the interpreter's
+    lock, so that the signals do run side by side."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    results = [None] * len(checked)
+    with ThreadPoolExecutor(max_workers=threads or None) as pool:
+        futures = {pool.submit(run_one, c): k for k, c in enumerate(checked)}
+        for done, future in enumerate(futures, 1):
+            results[futures[future]] = future.result()
+            if progress is not None:
+                progress(done, len(checked))
+    return results
+
+
+class MaskSift(_Method):
+    """Masked sifting of a real signal, against mode mixing: IMF k the mean
+    of the IMFs of the residue with the mask a_k sin(2 pi f_k t + 2 pi p /
+    phases) added, p = 0 .. phases - 1; masks, amplitude and phases as
+    emd_c.mask_sift takes them (masks None: the automatic rule), in Hz when
+    decompose() is given fs. The other options as EMD's.
+    """
+
+    name = "MaskSift"
+
+    def __init__(self, masks: Frequencies = None, amplitude: Frequencies = None, *, phases: int = check.MASK_PHASES,
+                 stop: Stop = check.STOP, iterations: Optional[int] = None, nb_imfs: Count = check.NB_IMFS,
+                 criterion: str = "threshold", sd: Optional[float] = None, s_number: Optional[int] = None,
+                 max_iterations: int = check.MAX_ITERATIONS, threads: int = check.THREADS,
+                 spline: str = check.SPLINE) -> None:
+        self._options = dict(masks=masks, amplitude=amplitude, phases=phases, stop=stop, iterations=iterations,
+                             nb_imfs=nb_imfs, criterion=criterion, sd=sd, s_number=s_number,
+                             max_iterations=max_iterations, threads=threads, spline=spline)
+
+    def _check(self, x, t, threads=None, fs=None):
+        o = self._options
+        workers = o["threads"] if threads is None else threads
+        criterion = "fixed" if o["iterations"] is not None and o["criterion"] == "threshold" else o["criterion"]
+        return check_mask_sift(self.name, x, t, fs, o["masks"], o["amplitude"], o["phases"], o["stop"],
+                               o["nb_imfs"], criterion, o["sd"], o["s_number"], o["max_iterations"],
+                               o["iterations"], o["spline"], workers)
+
+    def _check_sampled(self, x, t, fs, threads=None):
+        # The masks' frequencies are in Hz with fs: the rate goes to the engine.
+        return self._check(x, t, threads, fs)
+
+    def _run(self, checked):
+        return run_mask_sift(checked, stacklevel=self._caller)
+
+    def _run_many(self, checked, threads, progress):
+        return _side_by_side(self._run, checked, threads, progress)
+
+
 class ComplexEMD(_Method):
     """Empirical mode decomposition of a complex signal (a curve in the
     plane; a real signal is taken as complex).
 
     kind: "projections", the local mean from the real envelopes of the
     signal's projections on nbphases directions, or "curves", from
-    envelope curves on those directions. The other options as EMD's;
-    nbphases: the directions, at least 1.
+    envelope curves on those directions. The other options as EMD's
+    (criterion, sd, s_number and max_iterations as emd_c.cemd takes them;
+    spline: the curve of each coordinate); nbphases: the directions, at
+    least 1.
     """
 
     name = "ComplexEMD"
@@ -189,20 +252,30 @@ class ComplexEMD(_Method):
 
     def __init__(self, kind: str = "projections", stop: Stop = check.STOP, iterations: Optional[int] = None,
                  nb_imfs: Count = check.NB_IMFS, nbphases: Count = check.NBPHASES, *, unsifted_ends: bool = False,
-                 threads: int = check.THREADS) -> None:
+                 criterion: str = "threshold", sd: Optional[float] = None, s_number: Optional[int] = None,
+                 max_iterations: int = check.MAX_ITERATIONS, threads: int = check.THREADS,
+                 spline: str = check.SPLINE) -> None:
         if kind not in self.KINDS:
             raise ValueError(f"ComplexEMD: kind must be 'projections' or 'curves', got {kind!r}")
         self._options = dict(kind=kind, stop=stop, iterations=iterations, nb_imfs=nb_imfs, nbphases=nbphases,
-                             unsifted_ends=unsifted_ends, threads=threads)
+                             unsifted_ends=unsifted_ends, criterion=criterion, sd=sd, s_number=s_number,
+                             max_iterations=max_iterations, threads=threads, spline=spline)
 
     def _check(self, x, t, threads=None):
         o = self._options
         workers = o["threads"] if threads is None else threads
         kind = self.KINDS[o["kind"]]
-        if o["iterations"] is None:
-            checked = check_complex_stop("ComplexEMD", kind, x, t, o["stop"], o["nb_imfs"], o["nbphases"], workers)
+        criterion = o["criterion"]
+        # iterations alone, or criterion "fixed", is the fixed ending.
+        if o["iterations"] is None and criterion != "fixed":
+            checked = check_complex_stop("ComplexEMD", kind, x, t, o["stop"], o["nb_imfs"], o["nbphases"], workers,
+                                         o["spline"], criterion, o["sd"], o["s_number"], o["max_iterations"])
             return _unsifted_ends(checked, o["unsifted_ends"])
-        return check_complex_fixed("ComplexEMD", kind, x, t, o["iterations"], o["nb_imfs"], o["nbphases"], workers)
+        if criterion not in ("threshold", "fixed"):
+            raise ValueError(f"ComplexEMD: iterations applies to criterion='fixed', got criterion={criterion!r}")
+        iterations = check.ITERATIONS if o["iterations"] is None else o["iterations"]
+        return check_complex_fixed("ComplexEMD", kind, x, t, iterations, o["nb_imfs"], o["nbphases"], workers,
+                                   o["spline"])
 
     _run_many = staticmethod(_plain_many)
 
@@ -299,16 +372,7 @@ class MEMD(_Method):
         return memd(checked.x, checked.t, **options)
 
     def _run_many(self, checked, threads, progress):
-        from concurrent.futures import ThreadPoolExecutor
-
-        results = [None] * len(checked)
-        with ThreadPoolExecutor(max_workers=threads or None) as pool:
-            futures = {pool.submit(self._run, c): k for k, c in enumerate(checked)}
-            for done, future in enumerate(futures, 1):
-                results[futures[future]] = future.result()
-                if progress is not None:
-                    progress(done, len(checked))
-        return results
+        return _side_by_side(self._run, checked, threads, progress)
 
     def _result(self, checked, rows, iterations, fs):
         return Decomposition.from_rows(rows, iterations, t=checked.t, fs=fs, signal=np.asarray(checked.x),

@@ -10,6 +10,9 @@ namespace emd::python {
 // decompose(): the six commands' decompositions over the engine.
 void bind_decompose(pybind11::module_ &m);
 
+// mask_sift(): masked sifting over the engine.
+void bind_mask_sift(pybind11::module_ &m);
+
 // ensemble(): EEMD and CEEMDAN over the engine.
 void bind_ensemble(pybind11::module_ &m);
 

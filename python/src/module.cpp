@@ -9,6 +9,7 @@ PYBIND11_MODULE(_native, m) {
     m.doc() = "Native calls of the emd_c package (use the functions of emd_c instead).";
     m.attr("__version__") = emd_version();
     emd::python::bind_decompose(m);
+    emd::python::bind_mask_sift(m);
     emd::python::bind_ensemble(m);
     emd::python::bind_batch(m);
     emd::python::bind_multivariate(m);

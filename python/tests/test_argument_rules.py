@@ -56,6 +56,12 @@ CASES = [
      "max_iterations"),
     (Rule.threads, 1.5, None, ["--threads", "1.5"], None, None, "threads"),
     (Rule.nb_time, -1, None, None, lambda: emd_c.hilbert_spectrum(ROWS, nb_time=-1), "hilbert_spectrum", "nb_time"),
+    (Rule.mask_frequency, -1, None, ["--masks", "-1"], lambda: emd_c.mask_sift(X, masks=-1), "mask_sift", "masks"),
+    # The tool spells these --mask-amplitude and --mask-phases.
+    (Rule.mask_amplitude, -1, None, None, lambda: emd_c.mask_sift(X, masks=0.1, amplitude=-1), "mask_sift",
+     "amplitude"),
+    (Rule.mask_phases, 1, None, None, lambda: emd_c.MaskSift(phases=1).decompose(X), "MaskSift", "phases"),
+    (Rule.fs, 0, None, None, lambda: emd_c.mask_sift(X, fs=0), "mask_sift", "fs"),
 ]
 
 

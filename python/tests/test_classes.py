@@ -112,7 +112,7 @@ def test_decompose_many_of_a_matrix_with_progress():
     (lambda: emd_c.decompose_many([REAL], threads=-1), ValueError, "decompose_many: threads must be at least 0"),
     (lambda: emd_c.decompose_many([REAL], progress="yes"), TypeError, "progress must be a callable"),
     (lambda: emd_c.EMD().decompose(REAL, t=i, fs=10.0), ValueError, "t and fs must not be given together"),
-    (lambda: emd_c.EMD().decompose(REAL, fs=0), ValueError, "fs must be a positive number"),
+    (lambda: emd_c.EMD().decompose(REAL, fs=0), ValueError, "fs must be greater than 0, got 0"),
     (lambda: emd_c.ComplexEMD("circles"), ValueError, "kind must be 'projections' or 'curves'"),
     (lambda: emd_c.hht(REAL, t=i, fs=1.0), ValueError, "t and fs must not be given together"),
 ])

@@ -1,5 +1,6 @@
 """The envelopes' splines through Python and the shell tool: each kind's
-envelopes and rows, the ensembles' default, and the names refused."""
+envelopes and rows, real and complex, the ensembles' default, and the names
+refused."""
 import subprocess
 
 import numpy as np
@@ -13,6 +14,8 @@ RANDOM = np.random.default_rng(3)
 N = 1200
 T = np.cumsum(RANDOM.uniform(0.5, 1.5, N))
 X = np.sin(T / 8.0) + 0.5 * np.sin(T / 2.3) + 0.1 * RANDOM.standard_normal(N)
+# Two rotations of opposite senses and a drift.
+Z = np.exp(1j * T / 2.3) + 0.6 * np.exp(-1j * T / 11.0) + 0.002 * T + 0.05 * RANDOM.standard_normal(N)
 
 
 @pytest.mark.parametrize("spline", SPLINES)
@@ -35,6 +38,23 @@ def test_each_spline_gives_envelopes_and_rows_that_add_up(spline):
         np.testing.assert_allclose(imfs.sum(axis=0), X, rtol=0, atol=1e-12)
 
 
+@pytest.mark.parametrize("spline", SPLINES)
+def test_each_spline_gives_complex_rows_that_add_up(spline):
+    natural = emd_c.cemd2(Z, T)[0]
+    decompositions = [emd_c.cemd(Z, T, spline=spline), emd_c.cemd_fix(Z, T, spline=spline),
+                      emd_c.cemd2(Z, T, spline=spline, max_iterations=100), emd_c.cemd2_fix(Z, T, spline=spline),
+                      (emd_c.ComplexEMD("curves", spline=spline, criterion="cauchy").decompose(Z, T).rows, None),
+                      (emd_c.ComplexEMD(iterations=5, spline=spline).decompose(Z, T).rows, None),
+                      emd_c.eemd(Z, T, ensemble=2, spline=spline), emd_c.ceemdan(Z, T, ensemble=2, spline=spline)]
+    for imfs, _ in decompositions:
+        assert imfs.dtype == np.complex128
+        np.testing.assert_allclose(imfs.sum(axis=0), Z, rtol=0, atol=1e-12)
+    # The class and the function give the same rows; another spline, other rows.
+    ours = emd_c.cemd2(Z, T, spline=spline)[0]
+    np.testing.assert_array_equal(emd_c.ComplexEMD(spline=spline).decompose(Z, T).rows, ours)
+    assert np.array_equal(ours, natural) == (spline == "natural")
+
+
 def test_defaults_natural_for_emd_not_a_knot_for_the_ensembles():
     np.testing.assert_array_equal(emd_c.emd(X)[0], emd_c.emd(X, spline="natural")[0])
     np.testing.assert_array_equal(emd_c.envelopes(X)[0], emd_c.envelopes(X, spline="natural")[0])
@@ -53,6 +73,9 @@ def test_defaults_natural_for_emd_not_a_knot_for_the_ensembles():
     (lambda s: emd_c.eemd(X, spline=s), "eemd"),
     (lambda s: emd_c.envelopes(X, spline=s), "envelopes"),
     (lambda s: emd_c.CEEMDAN(spline=s).decompose(X), "CEEMDAN"),
+    (lambda s: emd_c.cemd(Z, spline=s), "cemd"),
+    (lambda s: emd_c.cemd2_fix(Z, spline=s), "cemd2_fix"),
+    (lambda s: emd_c.ComplexEMD(spline=s).decompose(Z), "ComplexEMD"),
 ])
 def test_a_spline_of_another_name_or_type_is_refused(call, fname):
     with pytest.raises(ValueError) as raised:
@@ -82,6 +105,16 @@ def test_the_tool_takes_spline_and_refuses_other_names(tmp_path):
     np.testing.assert_allclose(rows("--spline", "pchip"), emd_c.emd(X, spline="pchip")[0], rtol=0, atol=1e-12)
     np.testing.assert_allclose(rows("--method", "eemd", "--ensemble", "4", "--spline", "natural"),
                                emd_c.eemd(X, ensemble=4, spline="natural")[0], rtol=0, atol=1e-12)
+    # A complex signal: T, real part, imaginary part; cemdc's curves.
+    complex_path = tmp_path / "z.csv"
+    np.savetxt(complex_path, np.column_stack([T, Z.real, Z.imag]), delimiter=",")
+    out = tmp_path / "complex_rows.csv"
+    done = subprocess.run([emd, "--quiet", "--spline", "akima", "--criterion", "cauchy", "-o", str(out),
+                           str(complex_path)], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    table = np.loadtxt(out, delimiter=",", skiprows=1)[:, 1:].T
+    np.testing.assert_allclose(table[0::2] + 1j * table[1::2], emd_c.cemd(Z, T, spline="akima", criterion="cauchy")[0],
+                               rtol=0, atol=1e-12)
     done = subprocess.run([emd, "--spline", "cubic", str(path)], capture_output=True, text=True)
     assert done.returncode == 2
     assert done.stderr.splitlines()[0] == "emd: --spline: 'cubic' is none of natural, not-a-knot, pchip, akima"

@@ -183,6 +183,27 @@ TEST(Runs, EveryFinderListsARunByTheRule) {
         emd::detail::scan_complex_extrema(t.data(), z.data(), emd::detail::Direction::of(0.0), n, &scanned.r);
         expect_complex(c, scanned.r, z, "complex scan");
 
+        // In a group, each direction's runs are its own: the first sees the
+        // case's runs, the others (turned off the real axis) what they see
+        // alone.
+        {
+            const emd::detail::Direction order[3] = {emd::detail::Direction::of(1.1),
+                                                     emd::detail::Direction::of(0.0),
+                                                     emd::detail::Direction::of(2.3)};
+            emd_test::ComplexExtrema g0(n + 4), g1(n + 4), g2(n + 4), alone(n + 4);
+            extr_record *records[3] = {&g1.r, &g0.r, &g2.r};
+            emd::detail::scan_complex_extrema_group(t.data(), z.data(), n, order, records, 3);
+            expect_complex(c, g0.r, z, "complex scan in a group");
+            for (int g : {0, 2}) {
+                emd::detail::scan_complex_extrema(t.data(), z.data(), order[g], n, &alone.r);
+                const extr_record &r = *records[g];
+                ASSERT_EQ(r.min_count, alone.r.min_count) << c.name;
+                ASSERT_EQ(r.max_count, alone.r.max_count) << c.name;
+                for (int k = 2; k < r.min_count + 2; ++k) ASSERT_EQ(r.min_index[k], alone.r.min_index[k]) << c.name;
+                for (int k = 2; k < r.max_count + 2; ++k) ASSERT_EQ(r.max_index[k], alone.r.max_index[k]) << c.name;
+            }
+        }
+
         // The projections' lists, as the exported chain and the drivers'
         // mean (one direction) keep them.
         emd_test::RealExtrema projected(n + 4);

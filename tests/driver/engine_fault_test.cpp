@@ -22,7 +22,8 @@ struct Outcome {
 // Instants of a tiny step take the scaled copy, samples of a huge size the
 // scaled rows, so those allocations fail too; a silent stretch takes the
 // segments' arrays.
-Outcome run_once(int kind, int ending, bool owned_rows, bool odd_scales, bool silent = false) {
+Outcome run_once(int kind, int ending, bool owned_rows, bool odd_scales, bool silent = false,
+                 int spline = EMD_SPLINE_NATURAL, int criterion = EMD_THRESHOLD) {
     const std::size_t n = 150;
     const bool complex = kind != EMD_REAL;
     Vec t, x;
@@ -44,6 +45,8 @@ Outcome run_once(int kind, int ending, bool owned_rows, bool odd_scales, bool si
     emd_options o;
     emd_options_init(&o, ending);
     o.nbphases = 3;
+    o.spline = spline;
+    o.criterion = criterion;
     emd_result r{};
     Vec caller;
     std::vector<int> iterations;
@@ -89,6 +92,23 @@ TEST(EngineFault, EachAllocationFailureIsReportedAndLeaksNothing) {
                                 EXPECT_EQ(out.rows, clean.rows);
                             });
                     }
+}
+
+// The complex kinds' own path for the other splines, and the S-number
+// counts of every direction (an array of their own).
+TEST(EngineFault, ComplexShapedSplinesAndCriteriaReportFailuresToo) {
+    for (int kind : {EMD_COMPLEX_CURVES, EMD_COMPLEX_PROJECTIONS})
+        for (int criterion : {EMD_S_NUMBER, EMD_CAUCHY}) {
+            auto once = [&] { return run_once(kind, EMD_STOPPING_TEST, true, false, false, EMD_SPLINE_AKIMA, criterion); };
+            const Outcome clean = once();
+            ASSERT_EQ(clean.status, EMD_OK);
+            emdtest::each_allocation_failing(
+                once,
+                [&](const Outcome &out, long nth) {
+                    ASSERT_EQ(out.status, EMD_ERR_NO_MEMORY) << "kind " << kind << " allocation " << nth;
+                },
+                [&](const Outcome &out) { EXPECT_EQ(out.rows, clean.rows); });
+        }
 }
 
 }  // namespace

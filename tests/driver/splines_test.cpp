@@ -1,7 +1,7 @@
 // The envelope splines through the engine: every kind's rows add up to the
-// signal, its envelopes keep to the signal where the kind promises it, and
-// a spline the engine does not know, or one a complex mean does not take,
-// is refused with nothing computed.
+// signal, real or complex, its envelopes keep to the signal where the kind
+// promises it, and a spline the engine does not know is refused with
+// nothing computed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,7 +106,7 @@ TEST(Splines, PchipEnvelopesStayWithinTheSamplesRange) {
     }
 }
 
-TEST(Splines, UnknownOrUntakenSplinesAreRefusedWithNothingComputed) {
+TEST(Splines, UnknownSplinesAreRefusedWithNothingComputed) {
     Vec t, x;
     signal(200, t, x);
     EXPECT_EQ(emd_spline_from_name("cubic"), -1);
@@ -132,31 +132,106 @@ TEST(Splines, UnknownOrUntakenSplinesAreRefusedWithNothingComputed) {
     }
     EXPECT_EQ(upper, Vec(x.size(), 7.0));
     emd_workspace_free(ws);
-
-    // The complex means keep the natural spline: another is refused, and an
-    // ensemble of a complex signal reads the field not at all.
     Vec z(2 * x.size());
     for (std::size_t i = 0; i < x.size(); ++i) z[2 * i] = x[i];
-    ASSERT_EQ(emd_workspace_create(&ws, x.size(), EMD_COMPLEX_PROJECTIONS, 4, 1), EMD_OK);
-    emd_options o;
-    emd_options_init(&o, EMD_STOPPING_TEST);
-    o.spline = EMD_SPLINE_PCHIP;
-    emd_result r{};
-    EXPECT_EQ(emd_decompose_complex(ws, nullptr, z.data(), &o, &r), EMD_ERR_ARGUMENT);
-    EXPECT_EQ(r.imfs, nullptr);
-    emd_workspace_free(ws);
-    emd_ensemble_options e;
-    emd_ensemble_options_init(&e, EMD_EEMD);
-    e.ensemble = 2;
-    emd_result natural{}, shaped{};
-    e.spline = EMD_SPLINE_NATURAL;
-    ASSERT_EQ(emd_ensemble_complex(nullptr, z.data(), x.size(), &e, &natural), EMD_OK);
-    e.spline = EMD_SPLINE_AKIMA;
-    ASSERT_EQ(emd_ensemble_complex(nullptr, z.data(), x.size(), &e, &shaped), EMD_OK);
-    ASSERT_EQ(natural.rows, shaped.rows);
-    EXPECT_TRUE(std::equal(natural.imfs, natural.imfs + 2 * x.size() * natural.rows, shaped.imfs));
-    emd_result_free(&natural);
-    emd_result_free(&shaped);
+    for (int kind : {EMD_COMPLEX_CURVES, EMD_COMPLEX_PROJECTIONS}) {
+        ASSERT_EQ(emd_workspace_create(&ws, x.size(), kind, 4, 1), EMD_OK);
+        for (int spline : {-1, 4}) {
+            emd_options o;
+            emd_options_init(&o, EMD_FIXED_ITERATIONS);
+            o.spline = spline;
+            emd_result r{};
+            EXPECT_EQ(emd_decompose_complex(ws, nullptr, z.data(), &o, &r), EMD_ERR_ARGUMENT) << kind;
+            EXPECT_EQ(r.imfs, nullptr);
+            emd_ensemble_options e;
+            emd_ensemble_options_init(&e, EMD_CEEMDAN);
+            e.spline = spline;
+            EXPECT_EQ(emd_ensemble_complex(nullptr, z.data(), x.size(), &e, &r), EMD_ERR_ARGUMENT);
+            EXPECT_EQ(r.imfs, nullptr);
+        }
+        emd_workspace_free(ws);
+    }
+}
+
+// Two rotations of opposite senses, a drifting centre and some noise, on
+// uneven instants.
+void complex_signal(int n, Vec &t, Vec &z) {
+    Vec x;
+    signal(n, t, x);
+    z.assign(2 * static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        z[2 * i] = x[i] + 0.7 * std::cos(t[i] / 3.1);
+        z[2 * i + 1] = 0.5 * std::sin(t[i] / 9.0) - 0.7 * std::sin(t[i] / 3.1) + 0.001 * t[i];
+    }
+}
+
+double worst_complex_sum_error(const emd_result &r, const Vec &z) {
+    double worst = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        double sum = 0.0;
+        for (int k = 0; k < r.rows; ++k) sum += r.imfs[static_cast<std::size_t>(k) * 2 * r.n + i];
+        worst = std::max(worst, std::fabs(sum - z[i]));
+    }
+    return worst;
+}
+
+// Each coordinate's curve of the kind: the rows add up for every ending
+// and criterion, and another kind gives other rows than the natural one.
+TEST(Splines, ComplexKindsTakeEverySpline) {
+    Vec t, z;
+    complex_signal(1500, t, z);
+    const std::size_t n = z.size() / 2;
+    struct Sifting {
+        int ending, criterion;
+    };
+    const Sifting siftings[] = {{EMD_STOPPING_TEST, EMD_THRESHOLD}, {EMD_STOPPING_TEST, EMD_CAUCHY},
+                                {EMD_STOPPING_TEST, EMD_S_NUMBER}, {EMD_FIXED_ITERATIONS, EMD_THRESHOLD}};
+    for (int kind : {EMD_COMPLEX_CURVES, EMD_COMPLEX_PROJECTIONS}) {
+        emd_workspace *ws = nullptr;
+        ASSERT_EQ(emd_workspace_create(&ws, n, kind, 4, 2), EMD_OK);
+        for (const Sifting c : siftings) {
+            Vec natural_first;
+            for (int spline : kSplines) {
+                emd_options o;
+                emd_options_init(&o, c.ending);
+                o.criterion = c.criterion;
+                o.spline = spline;
+                o.nb_imfs = 4;
+                o.max_iterations = 200;  // the S-number rule can take a thousand siftings per IMF
+                emd_result r{};
+                ASSERT_EQ(emd_decompose_complex(ws, t.data(), z.data(), &o, &r), EMD_OK) << kind << " " << spline;
+                EXPECT_GE(r.rows, 3) << kind << " " << spline;
+                EXPECT_LT(worst_complex_sum_error(r, z), 1e-12)
+                    << kind << " " << spline << " " << c.ending << " " << c.criterion;
+                const Vec first(r.imfs, r.imfs + 2 * n);
+                if (spline == EMD_SPLINE_NATURAL)
+                    natural_first = first;
+                else
+                    EXPECT_NE(first, natural_first) << kind << " " << spline;
+                emd_result_free(&r);
+            }
+        }
+        emd_workspace_free(ws);
+    }
+    // The complex ensembles' members take the spline too.
+    for (int method : {EMD_EEMD, EMD_CEEMDAN}) {
+        Vec natural_rows;
+        for (int spline : kSplines) {
+            emd_ensemble_options e;
+            emd_ensemble_options_init(&e, method);
+            e.ensemble = 4;
+            e.spline = spline;
+            emd_result r{};
+            ASSERT_EQ(emd_ensemble_complex(t.data(), z.data(), n, &e, &r), EMD_OK) << method << " " << spline;
+            EXPECT_LT(worst_complex_sum_error(r, z), 1e-12) << method << " " << spline;
+            const Vec rows(r.imfs, r.imfs + 2 * n * static_cast<std::size_t>(r.rows));
+            if (spline == EMD_SPLINE_NATURAL)
+                natural_rows = rows;
+            else
+                EXPECT_NE(rows, natural_rows) << method << " " << spline;
+            emd_result_free(&r);
+        }
+    }
 }
 
 TEST(Splines, TooFewExtremaHaveNoEnvelopes) {

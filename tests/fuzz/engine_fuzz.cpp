@@ -87,12 +87,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             result.capacity = capacity;
         }
     }
+    // A real signal may go through masked sifting instead: masks given (a
+    // few out of range) or chosen, amplitudes given or not, 1 to 4 phases.
+    const bool masked = !complex && in.below(3) == 2;
+    static const double frequencies[] = {0.01, 0.1, 0.25, 0.5, 0.7, -1.0, NAN};
+    static const double amplitudes[] = {0.0, 0.5, 1e3, -1.0};
+    double mask_values[3], amplitude_values[3];
+    emd_mask_options masks;
+    emd_mask_options_init(&masks);
+    if (masked) {
+        masks.mask_count = static_cast<int>(in.below(4));
+        for (int k = 0; k < masks.mask_count; ++k) mask_values[k] = frequencies[in.below(7)];
+        masks.masks = masks.mask_count > 0 ? mask_values : nullptr;
+        masks.amplitude_count = static_cast<int>(in.below(2) ? in.below(4) : 0);
+        for (int k = 0; k < masks.amplitude_count; ++k) amplitude_values[k] = amplitudes[in.below(4)];
+        masks.amplitudes = masks.amplitude_count > 0 ? amplitude_values : nullptr;
+        masks.phases = 1 + static_cast<int>(in.below(4));
+    }
+    // Read last, so that earlier inputs decode as they did up to here.
+    options.spline = static_cast<int>(in.below(4));
+    options.criterion = static_cast<int>(in.below(3));
     if (std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
-        std::fprintf(stderr, "kind %d n %zu nbphases %d/%d threads %d ending %d stop %g,%g iterations %d nb_imfs %d t %d\n",
+        std::fprintf(stderr,
+                     "kind %d n %zu nbphases %d/%d threads %d ending %d stop %g,%g iterations %d nb_imfs %d t %d "
+                     "spline %d criterion %d\n",
                      kind, n, nbphases, options.nbphases, threads, options.ending, options.threshold,
-                     options.tolerance, options.iterations, options.nb_imfs, given_t ? 1 : 0);
-    status = complex ? emd_decompose_complex(ws, given_t ? t.data() : nullptr, x.data(), &options, &result)
-                     : emd_decompose(ws, given_t ? t.data() : nullptr, x.data(), &options, &result);
+                     options.tolerance, options.iterations, options.nb_imfs, given_t ? 1 : 0, options.spline,
+                     options.criterion);
+    const double *instants = given_t ? t.data() : nullptr;
+    status = complex  ? emd_decompose_complex(ws, instants, x.data(), &options, &result)
+             : masked ? emd_mask_sift(ws, instants, x.data(), &options, &masks, &result)
+                      : emd_decompose(ws, instants, x.data(), &options, &result);
+    if (masked && std::getenv("EMD_FUZZ_VERBOSE") != nullptr)
+        std::fprintf(stderr, "masked: %d masks, %d amplitudes, %d phases: status %d\n", masks.mask_count,
+                     masks.amplitude_count, masks.phases, status);
     if (status == EMD_OK || status == EMD_STOPPED) {
         const int bound = emd_rows_bound(n, options.nb_imfs);
         if (result.rows < 1 || result.rows > bound || result.n != n) fault("rows past the bound", status);

@@ -58,8 +58,10 @@ const std::vector<int> kThreads = emdtest::thread_table({1, 2, 3, 8, 15}, {3});
 
 bool is_complex(const std::string &command) { return command[0] == 'c'; }
 
-// All rows of one decomposition, flattened, with the iterations after them.
-Vec engine_rows(const std::string &command, const Signal &s, int threads) {
+// All rows of one decomposition, flattened, with the iterations after them;
+// the commands' spline and criterion unless others are given.
+Vec engine_rows(const std::string &command, const Signal &s, int threads, int spline = EMD_SPLINE_NATURAL,
+                int criterion = EMD_THRESHOLD, int max_iterations = 1000) {
     const bool fixed = command.size() > 4 && command.substr(command.size() - 4) == "_fix";
     const int kind = !is_complex(command)                 ? EMD_REAL
                      : command.rfind("cemdc2", 0) == 0 ? EMD_COMPLEX_PROJECTIONS
@@ -68,6 +70,9 @@ Vec engine_rows(const std::string &command, const Signal &s, int threads) {
     emd_options o;
     emd_options_init(&o, fixed ? EMD_FIXED_ITERATIONS : EMD_STOPPING_TEST);
     o.nb_imfs = 3;
+    o.spline = spline;
+    o.criterion = criterion;
+    o.max_iterations = max_iterations;
     emd_workspace *ws = nullptr;
     EXPECT_EQ(emd_workspace_create(&ws, n, kind, o.nbphases, threads), EMD_OK);
     emd_result r{};
@@ -130,6 +135,49 @@ TEST(Threads, EngineRowsAreTheSameBitsForAnyThreadCount) {
             for (const int threads : kThreads) {
                 EXPECT_TRUE(emdtest::same_bits(engine_rows(command, s, threads), one))
                     << command << " " << s.name << " on " << threads << " threads";
+            }
+        }
+    }
+}
+
+// The complex kinds' other splines (a path of their own) and criteria, a
+// few dozen siftings per IMF at most.
+TEST(Threads, ComplexShapedSplinesAndCriteriaAreTheSameBitsForAnyThreadCount) {
+    struct Case {
+        const char *command;
+        int spline, criterion;
+        std::size_t signal;
+    };
+    const Case cases[] = {{"cemdc", EMD_SPLINE_PCHIP, EMD_THRESHOLD, 0},
+                          {"cemdc2_fix", EMD_SPLINE_AKIMA, EMD_THRESHOLD, 2},
+                          {"cemdc_fix", EMD_SPLINE_NOT_A_KNOT, EMD_THRESHOLD, 3},
+                          {"cemdc2", EMD_SPLINE_NOT_A_KNOT, EMD_CAUCHY, 2},
+                          {"cemdc", EMD_SPLINE_NATURAL, EMD_S_NUMBER, 0}};
+    const std::vector<Signal> all = signals();
+    for (const Case &c : cases) {
+        const Signal &s = all[c.signal];
+        const Vec one = engine_rows(c.command, s, 1, c.spline, c.criterion, 30);
+        ASSERT_GT(one.size(), s.re.size()) << c.command << " " << s.name;
+        for (const int threads : kThreads)
+            EXPECT_TRUE(emdtest::same_bits(engine_rows(c.command, s, threads, c.spline, c.criterion, 30), one))
+                << c.command << " " << c.spline << " " << c.criterion << " " << s.name << " on " << threads
+                << " threads";
+    }
+}
+
+// The real commands with the not-a-knot spline, on the natural spline's
+// block-parallel kernels (its solve run ahead of the passes once there are
+// knots enough).
+TEST(Threads, NotAKnotRowsAreTheSameBitsForAnyThreadCount) {
+    for (const Signal &s : signals()) {
+        for (const std::string command : {"emdc", "emdc_fix"}) {
+            for (const int spline : {EMD_SPLINE_NOT_A_KNOT}) {
+                const Vec one = engine_rows(command, s, 1, spline);
+                ASSERT_GT(one.size(), s.re.size()) << command << " " << s.name << " spline " << spline;
+                for (const int threads : kThreads) {
+                    EXPECT_TRUE(emdtest::same_bits(engine_rows(command, s, threads, spline), one))
+                        << command << " " << s.name << " spline " << spline << " on " << threads << " threads";
+                }
             }
         }
     }

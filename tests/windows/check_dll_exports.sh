@@ -55,7 +55,7 @@ for imported in $(awk '/DLL Name:/ {print $3}' <<<"$dump"); do
 done
 from_host=$(awk '/DLL Name: emd_host.dll/ {on = 1; getline; next} on && /^$/ {on = 0} on {print $3}' <<<"$dump")
 for op in getVarAddressFromPosition getVarType isVarComplex getMatrixOfDouble getComplexMatrixOfDouble getMatrixOfString \
-          createMatrixOfDouble createComplexMatrixOfDouble printError Scierror sciprint mexWarnMsgTxt \
+          createMatrixOfDouble createComplexMatrixOfDouble allocMatrixOfDouble allocComplexMatrixOfDouble printError Scierror sciprint mexWarnMsgTxt \
           checkrhs_ checklhs_ putlhsvar_ sci_gateway_without_putlhsvar MyHeapAlloc pvApiCtx com_ intersci_; do
   grep -qx "$op" <<<"$from_host" || { echo "$(basename "$dll") does not import $op from emd_host.dll"; status=1; }
 done

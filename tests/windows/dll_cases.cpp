@@ -363,7 +363,7 @@ std::vector<Case> command_cases() {
         {"cemdc STOP one", "cemdc", 1, {empty(), z, real({1})}},
         {"cemdc T shorter", "cemdc", 1, {real(std::vector<double>(tc.begin(), tc.end() - 1)), z}},
         {"cemdc data of X fails", "cemdc", 1, {empty(), z}, fail_operation("getComplexMatrixOfDouble", 1, 5)},
-        {"cemdc result creation fails", "cemdc", 2, {empty(), z}, fail_operation("createComplexMatrixOfDouble", 1, 9)},
+        {"cemdc result creation fails", "cemdc", 2, {empty(), z}, fail_operation("allocComplexMatrixOfDouble", 1, 9)},
         // cemdc_fix
         {"cemdc_fix defaults", "cemdc_fix", 2, {empty(), z}},
         {"cemdc_fix 5 iterations, 2 IMFs, 3 phases", "cemdc_fix", 2,
@@ -684,6 +684,52 @@ void run_multivariate(void *library, Writer &w) {
     workspace_free(ws);
 }
 
+// Masked sifting through the engine's names: a burst over a slow tone, a
+// mask given and then the automatic rule, on three threads, by their bits.
+void run_mask_sift(void *library, Writer &w) {
+    decltype(&::emd_options_init) options_init = nullptr;
+    decltype(&::emd_mask_options_init) init = nullptr;
+    decltype(&::emd_workspace_create) create = nullptr;
+    decltype(&::emd_mask_sift) sift = nullptr;
+    decltype(&::emd_result_free) result_free = nullptr;
+    decltype(&::emd_workspace_free) workspace_free = nullptr;
+    bind(options_init, find_symbol(library, "emd_options_init"));
+    bind(init, find_symbol(library, "emd_mask_options_init"));
+    bind(create, find_symbol(library, "emd_workspace_create"));
+    bind(sift, find_symbol(library, "emd_mask_sift"));
+    bind(result_free, find_symbol(library, "emd_result_free"));
+    bind(workspace_free, find_symbol(library, "emd_workspace_free"));
+    w.line("case mask_sift");
+    if (!options_init || !init || !create || !sift || !result_free || !workspace_free) {
+        w.line("missing");
+        return;
+    }
+    const int n = 800;
+    std::vector<double> x(n);
+    for (int k = 0; k < n; ++k)
+        x[k] = portable_sin(kTwoPi * k / 80.0) + ((k / 100) % 2 == 1 ? 0.6 * portable_sin(kTwoPi * k / 7.0) : 0.0);
+    emd_options o;
+    options_init(&o, EMD_STOPPING_TEST);
+    const double masks[] = {0.06};
+    for (int given = 1; given >= 0; --given) {
+        emd_mask_options m;
+        init(&m);
+        m.masks = given ? masks : nullptr;
+        m.mask_count = given;
+        emd_workspace *ws = nullptr;
+        int status = create(&ws, n, EMD_REAL, 0, 3);
+        emd_result r{};
+        if (status == EMD_OK) status = sift(ws, nullptr, x.data(), &o, &m, &r);
+        w.line("status", std::to_string(status));
+        if (status == EMD_OK) {
+            w.line("rows", std::to_string(r.rows));
+            w.numbers("imfs", r.imfs, static_cast<std::size_t>(r.rows) * x.size());
+        }
+        result_free(&r);
+        workspace_free(ws);
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: emd_dll_cases OUT_FILE\n");
@@ -734,6 +780,7 @@ int main(int argc, char **argv) {
         run_routines(api, w);
     }
     run_multivariate(library, w);
+    run_mask_sift(library, w);
     if (std::fclose(f) != 0) return 2;
     return status;
 }

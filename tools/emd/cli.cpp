@@ -49,18 +49,30 @@ const char usage_text[] =
     "                     (default 0.05,0.05)\n"
     "  --iterations N     sifting iterations per IMF of the _fix commands, at least 1\n"
     "                     (default 10)\n"
-    "  --criterion C      how the stopping test ends an IMF of a real signal: threshold\n"
-    "                     (--stop, the default), cauchy (the squared change of a sifting\n"
-    "                     over the candidate's energy below --sd, default 0.2), s_number\n"
+    "  --criterion C      how the stopping test ends an IMF: threshold (--stop, the\n"
+    "                     default), cauchy (the squared change of a sifting over the\n"
+    "                     candidate's energy below --sd, default 0.2), s_number\n"
     "                     (--s-number siftings in a row keeping the counts of extrema\n"
-    "                     and zero crossings, default 4) or fixed (--iterations)\n"
+    "                     and zero crossings, of every direction's projection for a\n"
+    "                     complex signal, default 4) or fixed (--iterations)\n"
     "  --sd D, --s-number S  the bounds of --criterion cauchy and s_number\n"
     "  --max-iterations N most sifting iterations of one IMF (default 1000)\n"
     "  --nb-imfs K        at most K IMFs (default 0: no limit)\n"
     "  --nbphases P       directions of the complex commands' local mean (default 4)\n"
-    "  --spline S         real signals: the envelopes' curve, natural (the default of\n"
-    "                     emd), not-a-knot (the default of eemd and ceemdan), pchip\n"
-    "                     or akima\n"
+    "  --spline S         the envelopes' curve (of each coordinate, complex signals):\n"
+    "                     natural (the default of emd), not-a-knot (the default of\n"
+    "                     eemd and ceemdan), pchip or akima\n"
+    "  --masks F1,F2,...  masked sifting of a real signal, against mode mixing: IMF k\n"
+    "                     the mean of the IMFs of the residue plus and minus a tone\n"
+    "                     of frequency Fk (cycles per unit of T: Hz for a WAV file),\n"
+    "                     at most half the mean sampling rate; once the masks run\n"
+    "                     out, ordinary sifting. 'auto': each mask from the zero\n"
+    "                     crossings of the IMF before\n"
+    "  --mask-amplitude A[,A2,...]  the masks' amplitude in the signal's unit, one\n"
+    "                     for all or one per mask (default: the standard deviation\n"
+    "                     of the residue each is added to)\n"
+    "  --mask-phases P    phases of each mask whose IMFs are averaged, 2 to 64\n"
+    "                     (default 2: the tone and its opposite)\n"
     "  --method M         emd (the commands above, the default), eemd (ensemble EMD,\n"
     "                     the command eemdc) or ceemdan (improved CEEMDAN, ceemdanc):\n"
     "                     the mean of many decompositions of the signal with white\n"
@@ -170,17 +182,30 @@ bool picture_option(const std::string &name, const std::string &value, Options &
     return true;
 }
 
-std::vector<double> stop_option(const std::string &value) {
-    std::vector<double> stop;
+// Numbers separated by commas.
+std::vector<double> number_list(const std::string &option, const std::string &value) {
+    std::vector<double> numbers;
     size_t start = 0;
     for (;;) {
         const size_t comma = value.find(',', start);
         const size_t length = comma == std::string::npos ? comma : comma - start;
-        stop.push_back(number_option("--stop", value.substr(start, length)));
+        numbers.push_back(number_option(option, value.substr(start, length)));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    return stop;
+    return numbers;
+}
+
+std::vector<double> stop_option(const std::string &value) { return number_list("--stop", value); }
+
+// Numbers separated by commas, each under the library's rule.
+std::vector<double> ruled_list(const std::string &option, const std::string &value, options::Argument argument) {
+    std::vector<double> numbers = number_list(option, value);
+    const options::Rule &rule = options::rule(argument);
+    options::Text text;
+    for (double v : numbers)
+        if (!options::accepts(rule, v)) usage_error(options::face_refusal(rule, option.c_str(), v, text));
+    return numbers;
 }
 
 }  // namespace
@@ -197,7 +222,8 @@ Options parse_options(const std::vector<std::string> &args) {
     bool output_seen = false, plot_seen = false, iterations_seen = false, nb_imfs_seen = false,
          nbphases_seen = false, method_seen = false, noise_seen = false, ensemble_seen = false, seed_seen = false,
          spectrum_seen = false, plot_format_seen = false, criterion_seen = false, sd_seen = false,
-         s_number_seen = false, max_iterations_seen = false, fixed_criterion = false, spline_seen = false;
+         s_number_seen = false, max_iterations_seen = false, fixed_criterion = false, spline_seen = false,
+         masks_seen = false, mask_amplitude_seen = false, mask_phases_seen = false;
     bool picture_seen[8] = {};
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -247,7 +273,8 @@ Options parse_options(const std::vector<std::string> &args) {
                            name == "--threads" || name == "--spectrum" || name == "--plot-format" ||
                            name == "--ndirs" || name == "--noise-channels" || name == "--criterion" ||
                            name == "--sd" || name == "--s-number" || name == "--max-iterations" ||
-                           name == "--spline";
+                           name == "--spline" || name == "--masks" || name == "--mask-amplitude" ||
+                           name == "--mask-phases";
         static const char *const picture_names[] = {"--if-method", "--fmin", "--fmax", "--nb-freq", "--db-range",
                                                     "--title", "--time-unit", "--unit"};
         const auto picture = std::find(std::begin(picture_names), std::end(picture_names), name);
@@ -285,6 +312,16 @@ Options parse_options(const std::vector<std::string> &args) {
             if (spline < 0)
                 usage_error("--spline: '" + printable(value) + "' is none of natural, not-a-knot, pchip, akima");
             o.parameters.spline = spline;
+        } else if (name == "--masks") {
+            once(masks_seen, name);
+            o.parameters.masks = value == "auto" ? std::vector<double>{}
+                                                 : ruled_list(name, value, options::Argument::mask_frequency);
+        } else if (name == "--mask-amplitude") {
+            once(mask_amplitude_seen, name);
+            o.parameters.mask_amplitudes = ruled_list(name, value, options::Argument::mask_amplitude);
+        } else if (name == "--mask-phases") {
+            once(mask_phases_seen, name);
+            o.parameters.mask_phases = static_cast<int>(ruled_option(name, value, options::Argument::mask_phases));
         } else if (name == "--method") {
             once(method_seen, name);
             const auto method = parse_method(value);
@@ -353,6 +390,13 @@ Options parse_options(const std::vector<std::string> &args) {
         usage_error("--criterion cauchy and s_number exclude --stop and --iterations");
     if (p.sd && p.criterion != EMD_CAUCHY) usage_error("--sd applies to --criterion cauchy");
     if (p.s_number && p.criterion != EMD_S_NUMBER) usage_error("--s-number applies to --criterion s_number");
+    if (!p.masks && (!p.mask_amplitudes.empty() || p.mask_phases))
+        usage_error(std::string(p.mask_phases ? "--mask-phases" : "--mask-amplitude") +
+                    " applies to --masks, which is not given");
+    if (p.masks && p.mask_amplitudes.size() > 1 && p.mask_amplitudes.size() != p.masks->size())
+        usage_error(p.masks->empty() ? "--mask-amplitude takes one amplitude with --masks auto"
+                                     : "--mask-amplitude takes one amplitude or one per mask (" +
+                                           std::to_string(p.masks->size()) + ")");
     return o;
 }
 
@@ -371,6 +415,7 @@ void check_options(const Options &o) {
                             : !o.spectrum.empty()  ? "--spectrum"
                             : o.instantaneous      ? "--instantaneous"
                                                    : nullptr;
+        if (other == nullptr && p.masks) other = "--masks";
         if (other != nullptr) usage_error(std::string(other) + " does not apply to --command memd");
         if (o.ensemble.noise && !m.noise_channels)
             usage_error("--noise is the amplitude of --noise-channels, which is not given");
@@ -379,6 +424,7 @@ void check_options(const Options &o) {
         if (o.command) usage_error("--command and --method " + method + " exclude each other");
         if (p.criterion != EMD_THRESHOLD || p.max_iterations)
             usage_error("--criterion and --max-iterations do not apply to --method " + method);
+        if (p.masks) usage_error("--masks does not apply to --method " + method);
         if (!p.stop.empty())
             usage_error("--stop does not apply to --method " + method +
                         ", whose decompositions sift a fixed number of iterations");
@@ -397,11 +443,11 @@ void check_options(const Options &o) {
         if (!sifts_fixed(*o.command) && p.iterations)
             usage_error(std::string("--iterations does not apply to ") + name +
                         ", which sifts until the stopping test is met");
-        if (takes_complex(*o.command) && p.spline && *p.spline != EMD_SPLINE_NATURAL)
-            usage_error(std::string("--spline applies to real signals, not to ") + name);
-        if (takes_complex(*o.command) && p.criterion != EMD_THRESHOLD)
+        if (sifts_fixed(*o.command) && p.criterion != EMD_THRESHOLD)
             usage_error(std::string("--criterion cauchy and s_number do not apply to ") + name +
-                        ", which decomposes a complex signal");
+                        ", which sifts a fixed number of iterations");
+        if (takes_complex(*o.command) && p.masks)
+            usage_error(std::string("--masks applies to real signals, not to ") + name);
         if (!takes_complex(*o.command) && p.nbphases)
             usage_error(std::string("--nbphases does not apply to ") + name + ", which decomposes a real signal");
     }
@@ -434,6 +480,20 @@ void check_options(const Options &o) {
     }
 }
 
+// The masks at most the Nyquist frequency, half the signal's mean sampling
+// rate (per sample without T), as the engine takes it.
+void check_mask_frequencies(const std::vector<double> &masks, const Signal &signal) {
+    const size_t n = signal.size();
+    if (n < 2) return;
+    const double span = signal.t_given ? signal.t[n - 1] - signal.t[0] : static_cast<double>(n - 1);
+    if (!(span > 0)) return;
+    const double nyquist = static_cast<double>(n - 1) / (2.0 * span);
+    for (double f : masks)
+        if (f > nyquist)
+            usage_error("--masks: " + short_number(f) + " is above the Nyquist frequency " + short_number(nyquist) +
+                        " (half the mean sampling rate of " + printable(signal.source) + ")");
+}
+
 void print_line(std::FILE *err, const std::string &text) {
     std::fputs("emd: ", err);
     std::fputs(text.c_str(), err);
@@ -452,9 +512,8 @@ Command choose_command(const Options &o, bool complex_signal, const std::string 
     }
     if (!complex_signal && o.parameters.nbphases)
         usage_error("--nbphases applies to the complex commands, but " + printable(source) + " holds a real signal");
-    if (complex_signal && o.parameters.criterion != EMD_THRESHOLD)
-        usage_error("--criterion cauchy and s_number apply to real signals, but " + printable(source) +
-                    " holds a complex one");
+    if (complex_signal && o.parameters.masks)
+        usage_error("--masks applies to real signals, but " + printable(source) + " holds a complex one");
     const bool fixed = o.parameters.iterations.has_value();
     if (complex_signal) return fixed ? Command::cemdc_fix : Command::cemdc;
     return fixed ? Command::emdc_fix : Command::emdc;
@@ -559,6 +618,7 @@ int run(const std::vector<std::string> &args, std::FILE *out, std::FILE *err, bo
         if (o.method == Method::emd) {
             command = choose_command(o, signal.is_complex, signal.source);
             name = command_name(command);
+            if (o.parameters.masks) check_mask_frequencies(*o.parameters.masks, signal);
         }
         if (!o.output.empty() && o.output != "-") check_can_write(o.output);
         if (!o.plot.empty() && o.plot != "-") check_can_write(o.plot);

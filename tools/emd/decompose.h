@@ -39,6 +39,13 @@ struct Parameters {
     std::optional<double> sd;         // checked: the Cauchy criterion's bound
     std::optional<double> s_number;   // checked: the S-number criterion's count
     std::optional<double> max_iterations;  // checked: most iterations of one IMF
+    // Masked sifting (real signals): the masks' frequencies in cycles per
+    // unit of T, empty for the automatic rule; their amplitudes (none: the
+    // residue's deviation, one for all, or one per mask) and phases; all
+    // checked by the library's rules but the Nyquist frequency's.
+    std::optional<std::vector<double>> masks;
+    std::vector<double> mask_amplitudes;
+    std::optional<int> mask_phases;
 };
 
 struct Decomposition {

@@ -42,11 +42,7 @@ emd_options command_options(Command command, const Parameters &p) {
         const double v = checked_option(Argument::nb_imfs, *p.nb_imfs);
         o.nb_imfs = v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
     }
-    if (p.spline) {
-        if (complex && *p.spline != EMD_SPLINE_NATURAL)
-            throw LibraryError({"--spline applies to real signals; a complex one has natural envelopes"});
-        o.spline = *p.spline;
-    }
+    if (p.spline) o.spline = *p.spline;
     if (complex && p.nbphases) o.nbphases = static_cast<int>(checked_option(Argument::nbphases, *p.nbphases));
     if (!fixed) o.criterion = p.criterion;
     if (p.sd) o.sd = *p.sd;
@@ -132,6 +128,15 @@ Decomposition decompose(Command command, const Signal &signal, const Parameters 
                 z[2 * i + 1] = signal.im[i];
             }
             status = emd_decompose_complex(workspace.get(), t, z.data(), &o, &result.r);
+        } else if (parameters.masks) {
+            emd_mask_options m;
+            emd_mask_options_init(&m);
+            m.masks = parameters.masks->empty() ? nullptr : parameters.masks->data();
+            m.mask_count = static_cast<int>(parameters.masks->size());
+            m.amplitudes = parameters.mask_amplitudes.empty() ? nullptr : parameters.mask_amplitudes.data();
+            m.amplitude_count = static_cast<int>(parameters.mask_amplitudes.size());
+            if (parameters.mask_phases) m.phases = *parameters.mask_phases;
+            status = emd_mask_sift(workspace.get(), t, signal.re.data(), &o, &m, &result.r);
         } else {
             status = emd_decompose(workspace.get(), t, signal.re.data(), &o, &result.r);
         }
@@ -141,6 +146,7 @@ Decomposition decompose(Command command, const Signal &signal, const Parameters 
 
     Decomposition d;
     d.command = command;
+    if (parameters.masks) d.made_by = "masked sifting";
     take_rows(result.r, d);
     return d;
 }

@@ -10,6 +10,7 @@
 #include "bits.h"
 #include "core/real/sifting.h"
 #include "parallel/real_passes.h"
+#include "driver/criteria.h"
 #include "driver/instants.h"
 #include "emd_c.h"
 
@@ -23,13 +24,14 @@ struct Work {
     explicit Work(int n)
         : extrema(init_extr(n + 4)), envelopes(init_local_mean(n + 4)), max_at(n + 1), min_at(n + 1),
           block_max_at(n + 1), block_min_at(n + 1), block_counts(4 * emd::detail::pass_blocks(n) + 4),
-          block_states(emd::detail::pass_scratch_states(n)) {
+          block_states(emd::detail::pass_scratch_states(n)), block_crossings(emd::detail::pass_blocks(n) + 1) {
         samples.max_at = max_at.data();
         samples.min_at = min_at.data();
         pass.max_at = block_max_at.data();
         pass.min_at = block_min_at.data();
         pass.counts = block_counts.data();
         pass.states = block_states.data();
+        pass.crossings = block_crossings.data();
     }
     ~Work() {
         free_extr(extrema);
@@ -61,7 +63,7 @@ struct Work {
     }
     extr_record extrema;
     local_mean_record envelopes;
-    std::vector<int> max_at, min_at, block_max_at, block_min_at, block_counts, block_states;
+    std::vector<int> max_at, min_at, block_max_at, block_min_at, block_counts, block_states, block_crossings;
     emd::detail::ExtremaSamples samples;
     emd::detail::PassScratch pass;
 };
@@ -269,6 +271,54 @@ TEST(Sifting, OnlyTheSampleNumbersBitForBitAreIndexInstants) {
     EXPECT_FALSE(emd::detail::instants_are_indices(Vec{-0.0, 1, 2, 3, 4}.data(), 5));
     EXPECT_FALSE(emd::detail::instants_are_indices(Vec{1, 2, 3, 4, 5}.data(), 5));
     EXPECT_FALSE(emd::detail::instants_are_indices(Vec{0, 1, 2, 3, 4.5}.data(), 5));
+}
+
+// The S-number criterion's sign changes, counted in the extrema passes: the
+// count of zero_crossings, for any thread count, with signed zeros, NaNs,
+// and changes on the blocks' edges; the lists as without the count.
+TEST(Sifting, ExtremaPassesCountTheSignChangesOfZeroCrossings) {
+    emdtest::Numbers rng(41);
+    constexpr int kBlock = emd::detail::kPassBlock;
+    for (const int n : {1, 2, 3, 4, 7, 64, 65, 129, kBlock - 1, kBlock, kBlock + 1, kBlock + 2, 3 * kBlock + 5}) {
+        for (int shape = 0; shape < 4; ++shape) {
+            Vec x(n), m(n);
+            for (int i = 0; i < n; ++i) {
+                const double odd[] = {0.0, -0.0, 1.0, -1.0, std::nan(""), -std::nan("")};
+                x[i] = shape == 0   ? std::sin(0.37 * i) + 0.2 * rng.symmetric()
+                       : shape == 1 ? odd[rng.below(6)]
+                       : shape == 2 ? ((i % kBlock == 0 || i % kBlock == kBlock - 1) ? -1.0 : 1.0)  // on the edges
+                                    : (i % 2 == 0 ? 1.0 : -1.0);  // a change at every sample
+                m[i] = 0.5 * rng.symmetric();
+            }
+            Vec after = x;
+            for (int i = 0; i < n; ++i) after[i] -= m[i];
+            const long long expected = emd::detail::zero_crossings(x.data(), x.size(), 1);
+            const long long expected_after = emd::detail::zero_crossings(after.data(), after.size(), 1);
+            for (const int threads : {1, 3, 8}) {
+                const emd::detail::Context context{threads, nullptr};
+                Work plain(n), counted(n);
+                Vec zp(n), zc(n);
+                long long crossings = -1;
+                plain.pass.index_instants = counted.pass.index_instants = true;
+                emd::detail::copy_and_find_extrema(nullptr, x.data(), zp.data(), n, plain.extrema, plain.samples,
+                                                   plain.pass, context);
+                emd::detail::copy_and_find_extrema(nullptr, x.data(), zc.data(), n, counted.extrema, counted.samples,
+                                                   counted.pass, context, &crossings);
+                EXPECT_EQ(crossings, expected) << n << " " << shape << " " << threads;
+                EXPECT_EQ(plain.minima(), counted.minima());
+                EXPECT_EQ(plain.maxima(), counted.maxima());
+                crossings = -1;
+                emd::detail::find_extrema(nullptr, zc.data(), n, counted.extrema, counted.samples, counted.pass,
+                                          context, &crossings);
+                EXPECT_EQ(crossings, expected) << n << " " << shape << " " << threads;
+                crossings = -1;
+                emd::detail::subtract_and_find_extrema(nullptr, zc.data(), m.data(), n, counted.extrema,
+                                                       counted.samples, counted.pass, context, &crossings);
+                EXPECT_EQ(crossings, expected_after) << n << " " << shape << " " << threads;
+                EXPECT_TRUE(same_bits(zc, after));
+            }
+        }
+    }
 }
 
 }  // namespace

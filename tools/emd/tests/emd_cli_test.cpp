@@ -309,6 +309,17 @@ TEST(Options, ReachTheCommands) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(table_rows(r.out)[0].iterations, "3");
 
+    // Masked sifting: the masks' IMFs, then ordinary ones; automatic masks.
+    r = run_emd(dir.path(), {"x.csv", "--masks", "9,1.3", "--mask-phases", "4", "--nb-imfs", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("masked sifting of x.csv", 0), 0u);
+    EXPECT_EQ(table_rows(r.out).size(), 3u) << r.out;
+    EXPECT_LT(reconstruction_error(r.out), 1e-12);
+    r = run_emd(dir.path(), {"x.csv", "--masks", "auto", "--mask-amplitude", "0.5", "--iterations", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("masked sifting of x.csv", 0), 0u);
+    EXPECT_LT(reconstruction_error(r.out), 1e-12);
+
     r = run_emd(dir.path(), {"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: emd [OPTION]... [INPUT]\n", 0), 0u);
@@ -339,6 +350,9 @@ TEST(BadInput, MessagesStatusesAndNothingLeftBehind) {
         {"stop with a fixed command", {"x.csv", "--command", "emdc_fix", "--stop", "0.1"}, 2,
          "emd: --stop does not apply to emdc_fix, which sifts a fixed number of iterations\n"
          "Try 'emd --help' for more information.\n"},
+        {"criterion of a fixed command", {"z.csv", "--command", "cemdc2_fix", "--criterion", "cauchy"}, 2,
+         "emd: --criterion cauchy and s_number do not apply to cemdc2_fix, which sifts a fixed number of iterations\n"
+         "Try 'emd --help' for more information.\n"},
         {"phases of a real signal", {"x.csv", "--nbphases", "3"}, 2,
          "emd: --nbphases applies to the complex commands, but x.csv holds a real signal\n"
          "Try 'emd --help' for more information.\n"},
@@ -352,6 +366,20 @@ TEST(BadInput, MessagesStatusesAndNothingLeftBehind) {
          "emd: --plot: 'a.jpg' must end in .png or .svg\nTry 'emd --help' for more information.\n"},
         {"missing folder", {"x.csv", "-o", "nowhere/a.csv"}, 1,
          "emd: cannot write 'nowhere/a.csv': No such file or directory\n"},
+        {"mask above Nyquist", {"x.csv", "--masks", "9,60"}, 2,
+         "emd: --masks: 60 is above the Nyquist frequency 50 (half the mean sampling rate of x.csv)\n"
+         "Try 'emd --help' for more information.\n"},
+        {"mask of 0", {"x.csv", "--masks", "0"}, 2,
+         "emd: --masks must be greater than 0, got 0\nTry 'emd --help' for more information.\n"},
+        {"negative mask amplitude", {"x.csv", "--masks", "9", "--mask-amplitude", "-1"}, 2,
+         "emd: --mask-amplitude must be at least 0, got -1\nTry 'emd --help' for more information.\n"},
+        {"mask amplitudes of another count", {"x.csv", "--masks", "9,3,1", "--mask-amplitude", "1,2"}, 2,
+         "emd: --mask-amplitude takes one amplitude or one per mask (3)\nTry 'emd --help' for more information.\n"},
+        {"mask phases without masks", {"x.csv", "--mask-phases", "4"}, 2,
+         "emd: --mask-phases applies to --masks, which is not given\nTry 'emd --help' for more information.\n"},
+        {"masks of a complex signal", {"z.csv", "--masks", "9"}, 2,
+         "emd: --masks applies to real signals, but z.csv holds a complex one\n"
+         "Try 'emd --help' for more information.\n"},
         // The commands judge the values and say what they say.
         {"threshold", {"x.csv", "--stop", "2"}, 3, "emd: emdc: threshold should be lower than 1\n"},
         {"tolerance", {"x.csv", "--stop", "0.1,1"}, 3, "emd: emdc: tolerance must be a real number in [O,1]\n"},
