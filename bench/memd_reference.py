@@ -6,8 +6,9 @@ channel at once, the mean of the envelope curves over the directions.
 
     python3 bench/memd_reference.py [channels n]   (default 16 100000)
 
-Prints the seconds of one IMF of 10 siftings with 64 directions, and those
-of emd_c.memd on all cores on the same signal, and their ratio."""
+Prints the seconds of one IMF of 10 siftings with 64 directions, those of
+emd_c.memd on one thread and on all cores on the same signal (the best of
+three each, interleaved), and the ratios."""
 import sys
 import time
 
@@ -54,11 +55,16 @@ def main():
         z -= local_mean(t, z, dirs)
     reference = time.perf_counter() - start
     import emd_c
-    start = time.perf_counter()
-    emd_c.memd(x, ndirs=64, nb_imfs=1)
-    native = time.perf_counter() - start
+    best = {1: float("inf"), 0: float("inf")}
+    for _ in range(3):
+        for threads in best:
+            start = time.perf_counter()
+            emd_c.memd(x, ndirs=64, nb_imfs=1, threads=threads)
+            best[threads] = min(best[threads], time.perf_counter() - start)
+    one, native = best[1], best[0]
     print(f"{N} channels x {n} samples, 64 directions, 10 siftings: numpy/scipy {reference:.2f} s, "
-          f"emd_c.memd {native:.3f} s, ratio {reference / native:.0f}")
+          f"emd_c.memd {one:.3f} s on one thread ({reference / one:.0f}x), {native:.3f} s on all "
+          f"({reference / native:.0f}x, {one / native:.1f}x over one)")
 
 
 if __name__ == "__main__":

@@ -13,17 +13,34 @@
 
 namespace emd::detail {
 
+// A sink of the result's rows that also lends the next row's storage, for a
+// row formed in place: next_row() (null when it cannot be had), written,
+// then keep(iterations).
+class ResultRows : public RowSink {
+public:
+    virtual double *next_row() noexcept = 0;
+    virtual void keep(int iterations) noexcept = 0;
+};
+
 // Rows into caller-owned arrays of a checked capacity.
-class CallerRows final : public RowSink {
+class CallerRows final : public ResultRows {
 public:
     CallerRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
         : result_(result), doubles_(row_doubles), threads_(threads) {}
     bool add(const double *row, int iterations) noexcept override {
-        if (result_.rows >= result_.capacity) return false;  // defensive: the capacity covers the bound
-        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
+        double *const to = next_row();
+        if (to == nullptr) return false;
+        copy_doubles(to, row, doubles_, threads_);
+        keep(iterations);
+        return true;
+    }
+    double *next_row() noexcept override {
+        if (result_.rows >= result_.capacity) return nullptr;  // defensive: the capacity covers the bound
+        return result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_;
+    }
+    void keep(int iterations) noexcept override {
         result_.iterations[result_.rows] = iterations;
         ++result_.rows;
-        return true;
     }
 
 private:
@@ -34,16 +51,24 @@ private:
 
 // Rows into arrays the library grows as they come (doubling, so that each
 // row is moved a bounded number of times on average).
-class LibraryRows final : public RowSink {
+class LibraryRows final : public ResultRows {
 public:
     LibraryRows(emd_result &result, std::size_t row_doubles, int threads) noexcept
         : result_(result), doubles_(row_doubles), threads_(threads) {}
     bool add(const double *row, int iterations) noexcept override {
-        if (result_.rows == result_.capacity && !grow()) return false;
-        copy_doubles(result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_, row, doubles_, threads_);
+        double *const to = next_row();
+        if (to == nullptr) return false;
+        copy_doubles(to, row, doubles_, threads_);
+        keep(iterations);
+        return true;
+    }
+    double *next_row() noexcept override {
+        if (result_.rows == result_.capacity && !grow()) return nullptr;
+        return result_.imfs + static_cast<std::size_t>(result_.rows) * doubles_;
+    }
+    void keep(int iterations) noexcept override {
         result_.iterations[result_.rows] = iterations;
         ++result_.rows;
-        return true;
     }
 
 private:

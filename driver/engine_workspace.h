@@ -15,11 +15,10 @@ struct emd_workspace {
     int nbphases = 0;
     int threads = 1;
     // EMD_MULTIVARIATE: the signal's channels (noise channels come on top)
-    // and the arrays of its mean, with the running residue sample by sample
-    // and a row in the caller's layout.
+    // and the arrays of its mean, with the running residue sample by sample.
     int channels = 0;
     emd::detail::MultivariateArrays multivariate;
-    emd::detail::HeapArray<double> multivariate_residue, multivariate_row;
+    emd::detail::HeapArray<double> multivariate_residue;
     std::size_t multivariate_residue_doubles = 0;
 };
 

@@ -58,15 +58,16 @@ double root_mean_square(const double *x, std::size_t count) noexcept {
     return std::sqrt(sum / static_cast<double>(count));
 }
 
-// Rows from the driver, sample by sample over all Nt channels, handed on in
-// the caller's layout with the first N channels only.
+// Rows from the driver, sample by sample over all Nt channels, written
+// straight into the result in the caller's layout, the first N channels only.
 class ChannelRows final : public RowSink {
 public:
-    ChannelRows(RowSink &to, double *row, int n, int N, int Nt, int threads) noexcept
-        : to_(to), row_(row), n_(n), N_(N), Nt_(Nt), threads_(threads) {}
+    ChannelRows(ResultRows &to, int n, int N, int Nt, int threads) noexcept
+        : to_(to), n_(n), N_(N), Nt_(Nt), threads_(threads) {}
     bool add(const double *rows, int iterations) noexcept override {
+        double *const out = to_.next_row();
+        if (out == nullptr) return false;
         const std::size_t n = static_cast<std::size_t>(n_);
-        double *const out = row_;
         const int N = N_, Nt = Nt_;
         blocks_in_chunks(
             n, threads_,
@@ -76,12 +77,12 @@ public:
                         out[static_cast<std::size_t>(c) * n + i] = rows[i * static_cast<std::size_t>(Nt) + c];
             },
             [](std::size_t) {});
-        return to_.add(out, iterations);
+        to_.keep(iterations);
+        return true;
     }
 
 private:
-    RowSink &to_;
-    double *row_;
+    ResultRows &to_;
     int n_, N_, Nt_, threads_;
 };
 
@@ -107,14 +108,9 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
     // A small signal is done before the workers would be woken.
     const int threads = n * static_cast<std::size_t>(Nt) < kSmallestShared ? 1 : resolve_threads(ws->threads);
     const int directions = options->ndirs == 0 ? default_directions(Nt) : options->ndirs;
-    // Directions worked side by side: at least 16, so that the passes over
-    // the samples are few, at most kMaxThreads.
-    int slots = threads > 16 ? threads : 16;
-    if (slots > kMaxThreads) slots = kMaxThreads;
-    if (slots > directions) slots = directions;
     const bool stopping_test = options->ending == EMD_STOPPING_TEST;
     MultivariateArrays &arrays = ws->multivariate;
-    if (!arrays.prepare(static_cast<int>(n), Nt, directions, slots, stopping_test)) return EMD_ERR_NO_MEMORY;
+    if (!arrays.prepare(static_cast<int>(n), Nt, directions, stopping_test)) return EMD_ERR_NO_MEMORY;
     Workspace &w = ws->arrays;
     const bool index_instants = t == nullptr;
     t = instants_or_indices(w, t, n);
@@ -125,7 +121,6 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
         ws->multivariate_residue_doubles = ws->multivariate_residue ? all_doubles : 0;
         if (!ws->multivariate_residue) return EMD_ERR_NO_MEMORY;
     }
-    if (!ws->multivariate_row && !(ws->multivariate_row = HeapArray<double>(row_doubles))) return EMD_ERR_NO_MEMORY;
 
     // The residue sample by sample: the signal's channels, then the noise's.
     double *const residue = ws->multivariate_residue.get();
@@ -135,7 +130,7 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
             for (std::size_t i = 0; i < n; ++i) residue[i * stride + c] = x[static_cast<std::size_t>(c) * n + i];
         if (K > 0) {
             const double scale = options->noise * root_mean_square(x, row_doubles);
-            double *const draw = ws->multivariate_row.get();
+            double *const draw = arrays.mean.get();  // free until the sifting starts
             for (int k = 0; k < K; ++k) {
                 real_noise(options->seed, static_cast<std::uint64_t>(k), n, draw);
                 for (std::size_t i = 0; i < n; ++i) residue[i * stride + N + k] = scale * draw[i];
@@ -160,8 +155,8 @@ int run_multivariate(emd_workspace *ws, const double *t, const double *x, const 
 
     CallerRows to_caller(*result, row_doubles, threads);
     LibraryRows to_library(*result, row_doubles, threads);
-    RowSink &to = caller_owned ? static_cast<RowSink &>(to_caller) : static_cast<RowSink &>(to_library);
-    ChannelRows sink(to, ws->multivariate_row.get(), static_cast<int>(n), N, Nt, threads);
+    ResultRows &to = caller_owned ? static_cast<ResultRows &>(to_caller) : static_cast<ResultRows &>(to_library);
+    ChannelRows sink(to, static_cast<int>(n), N, Nt, threads);
     return close_result(sift_multivariate(arrays, w.scaled_instants, t, residue, plan, sink), *result, caller_owned);
 }
 

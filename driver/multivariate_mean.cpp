@@ -3,6 +3,7 @@
 #include "driver/sift.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/multivariate/directions.h"
@@ -21,16 +22,17 @@ int mean_block_samples(int N) noexcept {
     return samples < 64 ? 64 : samples;
 }
 
-bool MultivariateArrays::prepare(int n, int N, int directions, int slots, bool with_amplitude) noexcept {
-    if (n_ != n || N_ != N || directions_ != directions || slots_ != slots) {
+bool MultivariateArrays::prepare(int n, int N, int directions, bool with_amplitude) noexcept {
+    if (n_ != n || N_ != N || directions_ != directions) {
         *this = MultivariateArrays{};
         n_ = n;
         N_ = N;
         directions_ = directions;
-        slots_ = slots;
+        // A guess for the first pass: a direction whose shares overflow is
+        // found again.
+        found_hint = full_segment_slots(n) / 4;
     }
     const std::size_t samples = static_cast<std::size_t>(n) * static_cast<std::size_t>(N);
-    const std::size_t lists = 2 * knot_capacity(n) * static_cast<std::size_t>(slots);
     if (!z && !(z = HeapArray<double>(samples))) return false;
     if (!mean && !(mean = HeapArray<double>(samples))) return false;
     if (!unit) {
@@ -38,28 +40,28 @@ bool MultivariateArrays::prepare(int n, int N, int directions, int slots, bool w
             return false;
         hammersley_directions(N, directions, unit.get());
     }
-    if (!knot_x && !(knot_x = HeapArray<double>(lists))) return false;
-    if (!knot_v && !(knot_v = HeapArray<double>(lists))) return false;
-    if (!knot_at && !(knot_at = HeapArray<int>(lists))) return false;
+    // The lists' slots: about 1.25 doubles per sample and channel, and
+    // always those of two directions at their densest.
+    const std::size_t densest = list_slots(n, full_segment_slots(n));
+    if (!knot_x) {
+        knot_entries = samples / 2 > 4 * densest ? samples / 2 : 4 * densest;
+        if (!(knot_x = HeapArray<double>(knot_entries))) return false;
+    }
+    if (!knot_v && !(knot_v = HeapArray<double>(knot_entries))) return false;
+    if (!knot_at && !(knot_at = HeapArray<int>(knot_entries))) return false;
     if (!knots) {
-        if (!(knots = HeapArray<DirectionKnots>(static_cast<std::size_t>(slots)))) return false;
-        const std::size_t cap = knot_capacity(n);
-        for (int s = 0; s < slots; ++s) {
-            DirectionKnots &k = knots[s];
-            k = DirectionKnots{};
-            const std::size_t at = 2 * cap * static_cast<std::size_t>(s);
-            k.upper.x = knot_x.get() + at;
-            k.upper.v = knot_v.get() + at;
-            k.upper.at = knot_at.get() + at;
-            k.lower.x = k.upper.x + cap;
-            k.lower.v = k.upper.v + cap;
-            k.lower.at = k.upper.at + cap;
+        const std::size_t counts = 2 * static_cast<std::size_t>(knot_segments(n));
+        if (!(found = HeapArray<int>(counts * static_cast<std::size_t>(directions)))) return false;
+        if (!(knots = HeapArray<DirectionKnots>(static_cast<std::size_t>(directions)))) return false;
+        for (int d = 0; d < directions; ++d) {
+            knots[d] = DirectionKnots{};
+            knots[d].found = found.get() + counts * static_cast<std::size_t>(d);
         }
     }
-    // The splines of the directions solved at once stay within two doubles
-    // per sample and channel, and always hold one direction's.
+    // The splines of the directions solved at once: two doubles per sample
+    // and channel, and always room for a direction at its densest.
     if (!curvature) {
-        curvature_doubles = 2 * samples + 2 * knot_capacity(n) * static_cast<std::size_t>(N);
+        curvature_doubles = 2 * samples + 2 * densest * static_cast<std::size_t>(N + kFactors) + 64;
         if (!(curvature = HeapArray<double>(curvature_doubles))) return false;
     }
     if (!outside && !(outside = HeapArray<long long>(static_cast<std::size_t>(blocks_of(n, mean_block_samples(N))))))
@@ -103,42 +105,49 @@ void MultivariateMean::subtract_mean() noexcept {
         [](std::size_t) {});
 }
 
-// The directions a chunk of slots at a time: one pass finds every
-// direction's knots and solves its splines when they fit the slot's share of
-// the splines' storage; the envelopes of a run of solved directions are then
-// added over the blocks of samples in one pass. A direction whose splines
-// do not fit (dense extrema) is solved in a group of its own with those
-// after it, as many as the whole storage holds. The last pass also divides
-// the sums: with the stopping test into the mean and the amplitude, counting
-// the samples out of tolerance; with fixed iterations into the new
-// candidate z - mean, written over the sums, which then trade places with z
-// (a block reads z at knots outside itself, so z is not written in place).
+// The directions a chunk at a time, as many as the lists' slots hold at
+// the extrema of the last pass: one pass finds the chunk's knots a few
+// directions at once; from the first direction whose lists overflowed, the
+// chunk is found again with more slots each. The usable directions found
+// are then solved in groups that fit the splines' storage, each list over
+// runs of channels, and each group's envelopes added over the blocks of
+// samples in one pass. The last pass also divides the sums: with the
+// stopping test into the mean and the amplitude, counting the samples out
+// of tolerance; with fixed iterations into the new candidate z - mean,
+// written over the sums, which then trade places with z (a block reads z at
+// knots outside itself, so z is not written in place).
 bool MultivariateMean::form_mean() noexcept {
-    const int n = w_.n(), N = w_.channels(), D = w_.directions(), slots = w_.slots();
+    const int n = w_.n(), N = w_.channels(), D = w_.directions();
     const std::size_t stride = static_cast<std::size_t>(N);
     const double *const t = t_;
     const int per_block = mean_block_samples(N);
     const int blocks = blocks_of(n, per_block);
     const int block_threads = blocks < 3 ? 1 : threads_;
     DirectionKnots *const knots = w_.knots.get();
-    double *const pool = w_.curvature.get();
-    const std::size_t pool_doubles = w_.curvature_doubles;
-    auto need = [&](const DirectionKnots &k) {
-        return (static_cast<std::size_t>(k.upper.count) + static_cast<std::size_t>(k.lower.count)) * stride;
+    // From a cache line's start, so that the lists' shares of it are lines.
+    const std::size_t skip = (64 - reinterpret_cast<std::uintptr_t>(w_.curvature.get()) % 64) % 64 / sizeof(double);
+    double *const pool = w_.curvature.get() + skip;
+    const std::size_t pool_doubles = w_.curvature_doubles - skip;
+    // A list's terms, then its second derivatives from a cache line's start.
+    auto list_doubles = [&](const KnotList &list) {
+        const std::size_t terms = (static_cast<std::size_t>(kFactors) * static_cast<std::size_t>(list.count) + 7) / 8 * 8;
+        return terms + static_cast<std::size_t>(list.count) * stride;
     };
-    auto place = [&](DirectionKnots &k, std::size_t at) {
-        k.upper.m = pool + at;
-        k.lower.m = k.upper.m + static_cast<std::size_t>(k.upper.count) * stride;
+    auto need = [&](const DirectionKnots &k) {
+        return (list_doubles(k.upper) + list_doubles(k.lower) + 16 + 7) / 8 * 8;
+    };
+    auto place = [&](KnotList &list, std::size_t at) {
+        list.f = pool + at;
+        list.m = pool + at + list_doubles(list) - static_cast<std::size_t>(list.count) * stride;
+        return at + (list_doubles(list) + 7) / 8 * 8;
     };
 
     int used = 0;
     bool cleared = false, finished = false;
     long long *const outside = w_.outside.get();
-    int members[kMaxThreads];
-    bool solved[kMaxThreads];
-    // One pass over the blocks: the envelopes of `count` members added, and
-    // with `finish` the sums divided.
-    auto add = [&](int count, bool finish) {
+    // One pass over the blocks: the envelopes of the directions `from` <=
+    // d < `to` that are usable added, and with `finish` the sums divided.
+    auto add = [&](int from, int to, bool finish) {
         const double *const z = w_.z.get();
         double *const acc = w_.mean.get();
         double *const amp = stopping_test_ ? w_.amplitude.get() : nullptr;
@@ -156,8 +165,8 @@ bool MultivariateMean::form_mean() noexcept {
                 if (amp != nullptr)
                     for (int i = begin; i < end; ++i) amp[i] = 0.0;
             }
-            for (int member = 0; member < count; ++member)
-                add_envelopes(t, n, begin, end, knots[members[member]], z, N, acc, amp);
+            for (int d = from; d < to; ++d)
+                if (knots[d].usable) add_envelopes(t, n, begin, end, knots[d], z, N, acc, amp);
             if (!finish) return;
             if (subtract) {
                 for (std::size_t i = first; i < last; ++i) acc[i] = z[i] - acc[i] / halves;
@@ -181,57 +190,108 @@ bool MultivariateMean::form_mean() noexcept {
         finished = finish;
     };
 
-    for (int first = 0; first < D; first += slots) {
-        const int count = D - first < slots ? D - first : slots;
-        const bool last_chunk = first + count >= D;
-        const std::size_t share = pool_doubles / static_cast<std::size_t>(count);
-        auto find = [&](std::size_t s, int) {
-            const double *direction = w_.unit.get() + static_cast<std::size_t>(first + static_cast<int>(s)) * stride;
-            DirectionKnots &k = knots[s];
-            find_direction_knots(t, w_.z.get(), n, N, direction, k);
-            solved[s] = k.usable && need(k) <= share;
-            if (!solved[s]) return;
-            place(k, s * share);
-            solve_channels(w_.z.get(), N, k.upper);
-            solve_channels(w_.z.get(), N, k.lower);
-        };
-        parallel_for(static_cast<std::size_t>(count), threads_, find);
-        int remaining = 0;
-        for (int s = 0; s < count; ++s) remaining += knots[s].usable ? 1 : 0;
-        used += remaining;
-        // Once a direction is solved in a group, the shares after it are
-        // overwritten: those directions are solved again in groups.
-        bool shares_intact = true;
-        for (int s = 0; s < count;) {
-            int in_group = 0;
-            if (shares_intact && (!knots[s].usable || solved[s])) {
-                for (; s < count && (!knots[s].usable || solved[s]); ++s)
-                    if (knots[s].usable) members[in_group++] = s;
-            } else {
-                shares_intact = false;
-                std::size_t taken = 0;
-                for (; s < count; ++s) {
-                    DirectionKnots &k = knots[s];
-                    if (!k.usable) continue;
-                    if (in_group > 0 && taken + need(k) > pool_doubles) break;
-                    place(k, taken);
-                    taken += need(k);
-                    members[in_group++] = s;
-                }
-                auto solve = [&](std::size_t task, int) {
-                    DirectionKnots &k = knots[members[task / 2]];
-                    solve_channels(w_.z.get(), N, task % 2 == 0 ? k.upper : k.lower);
-                };
-                parallel_for(2 * static_cast<std::size_t>(in_group), threads_, solve);
-            }
-            if (in_group == 0) continue;
-            bool more = false;
-            for (int r = s; r < count; ++r) more = more || knots[r].usable;
-            add(in_group, last_chunk && !more);
+    const int segments = knot_segments(n);
+    const int full_share = full_segment_slots(n);
+    int most_found = 0;
+    for (int first = 0; first < D;) {
+        // Shares from the last pass's extrema, with room to grow.
+        int share = w_.found_hint + w_.found_hint / 4 + 8;
+        if (share > full_share) share = full_share;
+        const std::size_t per_list = list_slots(n, share);
+        const std::size_t fit = w_.knot_entries / (2 * per_list);
+        int count = D - first;
+        if (fit < static_cast<std::size_t>(count)) count = static_cast<int>(fit);
+        for (int s = 0; s < count; ++s) {
+            DirectionKnots &k = knots[first + s];
+            const std::size_t at = 2 * per_list * static_cast<std::size_t>(s);
+            k.upper.x = w_.knot_x.get() + at;
+            k.upper.v = w_.knot_v.get() + at;
+            k.upper.at = w_.knot_at.get() + at;
+            k.lower.x = k.upper.x + per_list;
+            k.lower.v = k.upper.v + per_list;
+            k.lower.at = k.upper.at + per_list;
+            k.segment_slots = share;
         }
+        // A few directions over one segment per task.
+        const int groups = (count - 1) / kDirectionsAtOnce + 1;
+        auto find = [&](std::size_t task, int) {
+            const int segment = static_cast<int>(task) % segments;
+            const int from = first + static_cast<int>(task) / segments * kDirectionsAtOnce;
+            const int many = first + count - from < kDirectionsAtOnce ? first + count - from : kDirectionsAtOnce;
+            const double *directions[kDirectionsAtOnce];
+            DirectionKnots *lists[kDirectionsAtOnce];
+            for (int g = 0; g < many; ++g) {
+                directions[g] = w_.unit.get() + static_cast<std::size_t>(from + g) * stride;
+                lists[g] = knots + from + g;
+            }
+            find_segment_extrema(t, w_.z.get(), n, N, directions, many, lists, segment);
+        };
+        parallel_for(static_cast<std::size_t>(groups) * static_cast<std::size_t>(segments), threads_, find);
+        auto join = [&](std::size_t d, int) {
+            const int direction = first + static_cast<int>(d);
+            join_direction_knots(t, w_.z.get(), n, N, w_.unit.get() + static_cast<std::size_t>(direction) * stride,
+                                 knots[direction]);
+        };
+        parallel_for(static_cast<std::size_t>(count), threads_, join);
+        int end = first + count;
+        for (int d = first; d < first + count; ++d) {
+            const DirectionKnots &k = knots[d];
+            for (int j = 0; j < 2 * segments; ++j) most_found = k.found[j] > most_found ? k.found[j] : most_found;
+            if (k.overflow && end == first + count) end = d;
+        }
+        w_.found_hint = most_found;
+        if (end == first) continue;  // found again with room for what it listed
+        for (int d = first; d < end; ++d) used += knots[d].usable ? 1 : 0;
+        const bool more = end < D;
+        // The usable directions in groups that fit the splines' storage.
+        for (int from = first; from < end;) {
+            int members[kMaxThreads];
+            int in_group = 0;
+            std::size_t taken = 0;
+            int to = from;
+            for (; to < end; ++to) {
+                DirectionKnots &k = knots[to];
+                if (!k.usable) continue;
+                if (in_group > 0 && (taken + need(k) > pool_doubles || in_group == kMaxThreads)) break;
+                const std::size_t next = taken + need(k);
+                place(k.lower, place(k.upper, taken));
+                taken = next;
+                members[in_group++] = to;
+            }
+            if (in_group == 0) break;
+            // Panels of channels, so that a few long lists still keep the
+            // threads busy (at least four channels each; how many changes
+            // no bit, only the time: one thread is fastest with none).
+            const int lists = 2 * in_group;
+            int runs = (2 * threads_ + lists - 1) / lists;
+            const int most_runs = (N + 3) / 4 < kMostPanels ? (N + 3) / 4 : kMostPanels;
+            if (runs > most_runs) runs = most_runs;
+            const int width = (N + runs - 1) / runs;
+            runs = (N + width - 1) / width;
+            for (int g = 0; g < in_group; ++g) knots[members[g]].upper.width = knots[members[g]].lower.width = width;
+            auto list_of = [&](int list) -> KnotList & {
+                DirectionKnots &k = knots[members[list / 2]];
+                return list % 2 == 0 ? k.upper : k.lower;
+            };
+            auto factor = [&](std::size_t list, int) { factor_knots(list_of(static_cast<int>(list))); };
+            if (runs > 1) parallel_for(static_cast<std::size_t>(lists), threads_, factor);
+            auto solve = [&](std::size_t task, int) {
+                const int list = static_cast<int>(task) / runs;
+                const int c0 = static_cast<int>(task) % runs * width;
+                const int c1 = c0 + width < N ? c0 + width : N;
+                if (runs == 1) factor_knots(list_of(list));
+                solve_channels(w_.z.get(), N, c0, c1, list_of(list));
+            };
+            parallel_for(static_cast<std::size_t>(lists) * static_cast<std::size_t>(runs), threads_, solve);
+            bool later = more;
+            for (int d = to; d < end && !later; ++d) later = knots[d].usable;
+            add(from, to, !later);
+            from = to;
+        }
+        first = end;
     }
     if (used == 0) return false;
-    if (!finished) add(0, true);
+    if (!finished) add(0, 0, true);
     if (stopping_test_) {
         outside_ = 0;
         for (int b = 0; b < blocks; ++b) outside_ += outside[b];

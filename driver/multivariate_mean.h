@@ -2,10 +2,12 @@
 // midpoints of the N-channel envelope curves through the candidate at the
 // extrema of its projection on each direction.
 //
-// Directions are worked side by side on the worker pool (the extrema and
-// the splines of each), then the envelopes are evaluated over blocks of
-// samples fixed by n and N, each block adding the directions in direction
-// order: every sum is formed in the same order for any number of threads.
+// Directions are worked side by side on the worker pool (the extrema of a
+// few at once, then the splines of each list over runs of channels), then
+// the envelopes are evaluated over blocks of samples fixed by n and N, each
+// block adding the directions in direction order: every sum is formed in
+// the same order for any number of threads, and however the directions are
+// grouped.
 #ifndef EMD_DRIVER_MULTIVARIATE_MEAN_H
 #define EMD_DRIVER_MULTIVARIATE_MEAN_H
 
@@ -23,22 +25,26 @@ struct Plan;
 class MultivariateArrays {
 public:
     // False when an array could not be had (what was taken stays, released
-    // by the destructor). slots: the directions worked side by side.
-    bool prepare(int n, int N, int directions, int slots, bool with_amplitude) noexcept;
+    // by the destructor).
+    bool prepare(int n, int N, int directions, bool with_amplitude) noexcept;
 
     int n() const noexcept { return n_; }
     int channels() const noexcept { return N_; }
     int directions() const noexcept { return directions_; }
-    int slots() const noexcept { return slots_; }
 
     // Candidate and mean, sample by sample (n * N); the amplitude (n).
     HeapArray<double> z, mean, amplitude;
     HeapArray<double> unit;  // the directions' vectors, directions * N
-    // Per slot: the lists' instants and projections (2 * knot_capacity each),
-    // samples, and the knots it is working.
+    // The lists' instants, projections and samples of the directions found
+    // at once, knot_entries slots in all, shared out by the most extrema a
+    // segment had in the last pass (found_hint): the more extrema, the fewer
+    // directions at once.
     HeapArray<double> knot_x, knot_v;
     HeapArray<int> knot_at;
-    HeapArray<DirectionKnots> knots;
+    std::size_t knot_entries = 0;
+    int found_hint = 0;
+    HeapArray<DirectionKnots> knots;  // one per direction
+    HeapArray<int> found;             // their segments' counts
     // Second derivatives of the splines of the directions solved at once.
     HeapArray<double> curvature;
     std::size_t curvature_doubles = 0;
@@ -46,7 +52,7 @@ public:
     HeapArray<long long> outside;
 
 private:
-    int n_ = -1, N_ = 0, directions_ = 0, slots_ = 0;
+    int n_ = -1, N_ = 0, directions_ = 0;
     bool amplitude_ = false;
 };
 

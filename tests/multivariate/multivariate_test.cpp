@@ -187,12 +187,17 @@ TEST(Multivariate, SameBitsForAnyThreadCount) {
     test.max_iterations = 40;
     emd_multivariate_options noisy = few;
     noisy.noise_channels = 3;
+    // Two directions: few lists, whose splines are solved in panels of
+    // channels side by side.
+    emd_multivariate_options two = few;
+    two.ndirs = 2;
     // Large enough to be shared (65536 samples times channels), a few
     // blocks of the evaluation (16384 / N samples) each.
     const Case cases[] = {
         {"fixed", 6, 12000, few},
         {"stopping test", 3, 24000, test},
         {"noise channels", 2, 14000, noisy},
+        {"panels", 8, 9000, two},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
