@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "commands/command_frame.h"
+#include "commands/engine_held.h"
 #include "commands/multivariate_commands.h"
 #include "commands/multivariate_readers.h"
 #include "emd.h"
@@ -21,18 +22,6 @@ namespace {
 
 constexpr int kMostArguments = 5;
 
-struct Held {
-    emd_workspace *workspace = nullptr;
-    emd_result result{};
-    Held() noexcept = default;
-    Held(const Held &) = delete;
-    Held &operator=(const Held &) = delete;
-    ~Held() {
-        emd_result_free(&result);
-        emd_workspace_free(workspace);
-    }
-};
-
 bool decompose(const char *fname, bool fixed, const MultivariateArguments &in, int rhs, int lhs) noexcept {
     if (!fits_record_size(fname, in.n)) return false;
     emd_multivariate_options options;
@@ -43,7 +32,7 @@ bool decompose(const char *fname, bool fixed, const MultivariateArguments &in, i
     options.nb_imfs = in.nb_imfs;
     options.ndirs = in.ndirs;
     options.progress = stop_at_host_interrupt;
-    Held held;
+    EngineHeld held;
     const auto n = static_cast<std::size_t>(in.n);
     int status = emd_multivariate_workspace_create(&held.workspace, n, in.channels, 0);
     if (status == EMD_OK) status = emd_decompose_multivariate(held.workspace, in.t, in.x, &options, &held.result);

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "commands/command_frame.h"
+#include "commands/engine_held.h"
 #include "commands/decomposition.h"
 #include "commands/sift_readers.h"
 #include "commands/writers.h"
@@ -22,19 +23,6 @@
 
 namespace emd::detail {
 namespace {
-
-// The engine's workspace and rows, released on every path.
-struct Held {
-    emd_workspace *workspace = nullptr;
-    emd_result result{};
-    Held() noexcept = default;
-    Held(const Held &) = delete;
-    Held &operator=(const Held &) = delete;
-    ~Held() {
-        emd_result_free(&result);
-        emd_workspace_free(workspace);
-    }
-};
 
 // The shortest text that reads back as v.
 struct Number {
@@ -104,7 +92,7 @@ bool mask_sift_for_host(const char *fname, const SiftArguments &in, int rhs, int
     masks.fs = in.masks.fs;
     masks.phases = in.masks.phases;
 
-    Held held;
+    EngineHeld held;
     const auto n = static_cast<std::size_t>(c.n);
     int status = emd_workspace_create(&held.workspace, n, EMD_REAL, 0, 0);  // threads: the cores, or EMD_THREADS
     // An empty T is the engine's null t: fs may then give the masks in Hz.

@@ -3,6 +3,31 @@
 #include "core/lanes.h"
 
 namespace emd::detail {
+namespace {
+
+// Row i of the forward sweep of two lists side by side (a lane each), as
+// spline_sweep_knot forms one list's row.
+inline void sweep_pair_row(const double *xa, const double *ya, double *ma, double *ua, const double *xb,
+                           const double *yb, double *mb, double *ub, int i, Lanes &m, Lanes &u,
+                           Lanes &left) noexcept {
+    const Lanes one = splat(1.0), two = splat(2.0), six = splat(6.0);
+    const Lanes x0 = lanes(xa[i - 1], xb[i - 1]);
+    const Lanes x1 = lanes(xa[i], xb[i]);
+    const Lanes x2 = lanes(xa[i + 1], xb[i + 1]);
+    const Lanes span = x2 - x0;
+    const Lanes sigma = (x1 - x0) / span;
+    const Lanes p = sigma * m + two;
+    m = (sigma - one) / p;
+    ma[i] = low(m);
+    mb[i] = high(m);
+    const Lanes right = (lanes(ya[i + 1], yb[i + 1]) - lanes(ya[i], yb[i])) / (x2 - x1);
+    u = (six * (right - left) / span - sigma * u) / p;
+    ua[i] = low(u);
+    ub[i] = high(u);
+    left = right;
+}
+
+}  // namespace
 
 void spline_second_derivatives(const double *x, const double *y, int nk, double *d2, double *sweep) noexcept {
     d2[0] = 0.0;
@@ -49,24 +74,10 @@ void spline_second_derivatives_pair(const double *xa, const double *ya, int na, 
     Lanes left = (lanes(ya[1], yb[1]) - lanes(ya[0], yb[0])) / (lanes(xa[1], xb[1]) - lanes(xa[0], xb[0]));
     Lanes m = splat(0.0);
     Lanes u = splat(0.0);
-    const Lanes one = splat(1.0), two = splat(2.0), six = splat(6.0);
     const int both = (na < nb ? na : nb) - 1;
     int i = 1;
     for (; i < both; ++i) {
-        const Lanes x0 = lanes(xa[i - 1], xb[i - 1]);
-        const Lanes x1 = lanes(xa[i], xb[i]);
-        const Lanes x2 = lanes(xa[i + 1], xb[i + 1]);
-        const Lanes span = x2 - x0;
-        const Lanes sigma = (x1 - x0) / span;
-        const Lanes p = sigma * m + two;
-        m = (sigma - one) / p;
-        ma[i] = low(m);
-        mb[i] = high(m);
-        const Lanes right = (lanes(ya[i + 1], yb[i + 1]) - lanes(ya[i], yb[i])) / (x2 - x1);
-        u = (six * (right - left) / span - sigma * u) / p;
-        ua[i] = low(u);
-        ub[i] = high(u);
-        left = right;
+        sweep_pair_row(xa, ya, ma, ua, xb, yb, mb, ub, i, m, u, left);
     }
     // The longer list alone.
     const bool a_longer = na > nb;
@@ -212,20 +223,7 @@ void spline_second_derivatives_pair_not_a_knot(const double *xa, const double *y
     const int shorter = na < nb ? na : nb;
     int i = 2;
     for (; i < shorter - 2; ++i) {
-        const Lanes x0 = lanes(xa[i - 1], xb[i - 1]);
-        const Lanes x1 = lanes(xa[i], xb[i]);
-        const Lanes x2 = lanes(xa[i + 1], xb[i + 1]);
-        const Lanes span = x2 - x0;
-        const Lanes sigma = (x1 - x0) / span;
-        const Lanes p = sigma * m + two;
-        m = (sigma - one) / p;
-        ma[i] = low(m);
-        mb[i] = high(m);
-        const Lanes right = (lanes(ya[i + 1], yb[i + 1]) - lanes(ya[i], yb[i])) / (x2 - x1);
-        u = (six * (right - left) / span - sigma * u) / p;
-        ua[i] = low(u);
-        ub[i] = high(u);
-        left = right;
+        sweep_pair_row(xa, ya, ma, ua, xb, yb, mb, ub, i, m, u, left);
     }
     // Each list on alone to its last row.
     double left_a = low(left), left_b = high(left);
