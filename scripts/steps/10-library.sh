@@ -5,5 +5,5 @@ source scripts/lib.sh
 need_build_packages
 for preset in release sanitize; do
   build_preset "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "${EMD_JOBS:-$(nproc)}"
 done

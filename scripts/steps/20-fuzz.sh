@@ -11,7 +11,7 @@ need_build_packages
 need_packages clang libclang-rt-14-dev
 
 build_preset clang
-ctest --preset clang -j "$(nproc)"
+ctest --preset clang -j "${EMD_JOBS:-$(nproc)}"
 
 build_preset fuzz
 seconds=${EMD_FUZZ_SECONDS:-60}

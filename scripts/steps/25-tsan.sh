@@ -6,4 +6,4 @@ set -euo pipefail
 source scripts/lib.sh
 need_build_packages
 build_preset tsan
-ctest --preset tsan -j "$(nproc)"
+ctest --preset tsan -j "${EMD_JOBS:-$(nproc)}"

@@ -15,7 +15,7 @@ tests/windows/check_dll_exports.sh "$bin/emd_c.dll" cmake/exports.list cmake/hos
 
 # The reference: the same program and table against libemd_c.so.
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target emd_dll_cases emd_compare_results
+cmake --build --preset release -j "${EMD_JOBS:-$(nproc)}" --target emd_dll_cases emd_compare_results
 reference=build/release/tests/windows/linux_results.txt
 build/release/tests/windows/emd_dll_cases "$reference"
 
