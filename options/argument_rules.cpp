@@ -168,8 +168,8 @@ const char *host_refusal(const Rule &r, double v, Text &out) noexcept {
 
 const char *option_refusal(const Rule &r, const char *subject, Text &out) noexcept {
     const NumberText low(r.low), high(r.high);
-    const bool whole = r.number == Number::whole;
-    const char *number = whole ? "a whole number" : "a real number";
+    const bool counted = r.number == Number::whole;
+    const char *number = counted ? "a whole number" : "a real number";
     char range[96];
     if (!std::isfinite(r.low) && !std::isfinite(r.high)) {
         std::snprintf(out.text, sizeof out.text, "%s must be %s, finite.\n", subject, number);

@@ -313,17 +313,19 @@ void ProjectionMean::extend(const double *t, const emd_complex *z, int n, int fi
 
 namespace {
 
-// The two sample passes of the kind, cloned (see complex_pass.h).
-EMD_COMPLEX_PASS void accumulate_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
-                                      int count, int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
-                                      int end) noexcept {
+// The two sample passes of the kind, cloned (see complex_pass.h). Their
+// names differ from the other mean's: clang gives the clones' resolvers
+// outside linkage even in an unnamed namespace.
+EMD_COMPLEX_PASS void accumulate_projections_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
+                                                  int count, int first_k, emd_complex *mean, double *amp, Divisor N,
+                                                  int begin, int end) noexcept {
     with_sum_form(N.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
         accumulate_envelopes<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, N, begin, end);
     });
 }
 
-EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from,
-                               int to, double *sums, const double *before) noexcept {
+EMD_COMPLEX_PASS void add_projections_pass(const double *t, int n, const SolvedDirection &d, bool first, Divisor N,
+                                           int from, int to, double *sums, const double *before) noexcept {
     if (N.exact())
         walk_envelopes(t, n, *d.ex, d.maxima, d.minima, d.lm->spline_d2, d.lm->lower, from, to,
                        EnvelopeSums<true, false>{sums, before, nullptr, from, N, d.c, d.s, first});
@@ -337,12 +339,12 @@ EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &d,
 void ProjectionMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
                                 int first_k, emd_complex *mean, double *amp, Divisor N, int begin,
                                 int end) noexcept {
-    accumulate_pass(amplitude, t, n, group, count, first_k, mean, amp, N, begin, end);
+    accumulate_projections_pass(amplitude, t, n, group, count, first_k, mean, amp, N, begin, end);
 }
 
 void ProjectionMean::add(const double *t, int n, const SolvedDirection &d, bool first, Divisor N, int from, int to,
                          double *sums, const double *before) noexcept {
-    add_pass(t, n, d, first, N, from, to, sums, before);
+    add_projections_pass(t, n, d, first, N, from, to, sums, before);
 }
 
 }  // namespace emd::detail

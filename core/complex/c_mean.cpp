@@ -197,17 +197,19 @@ void CurveMean::extend(const double *t, const emd_complex *z, int n, int first_k
 
 namespace {
 
-// The two sample passes of the kind, cloned (see complex_pass.h).
-EMD_COMPLEX_PASS void accumulate_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
-                                      int count, int first_k, emd_complex *mean, double *amp, Divisor D, int begin,
-                                      int end) noexcept {
+// The two sample passes of the kind, cloned (see complex_pass.h). Their
+// names differ from the other mean's: clang gives the clones' resolvers
+// outside linkage even in an unnamed namespace.
+EMD_COMPLEX_PASS void accumulate_curves_pass(bool amplitude, const double *t, int n, const SolvedDirection *group,
+                                             int count, int first_k, emd_complex *mean, double *amp, Divisor D,
+                                             int begin, int end) noexcept {
     with_sum_form(D.exact(), amplitude, [&]<bool kExactInverse, bool kAmplitude>() {
         accumulate_curves<kExactInverse, kAmplitude>(t, n, group, count, first_k, mean, amp, D, begin, end);
     });
 }
 
-EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from,
-                               int to, double *sums, const double *before) noexcept {
+EMD_COMPLEX_PASS void add_curves_pass(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from,
+                                      int to, double *sums, const double *before) noexcept {
     if (D.exact())
         walk_curves(t, n, *c.ex, c.maxima, c.minima, *c.lm, from, to,
                     CurveSums<true, false>{sums, before, nullptr, from, D, first});
@@ -220,12 +222,12 @@ EMD_COMPLEX_PASS void add_pass(const double *t, int n, const SolvedDirection &c,
 
 void CurveMean::accumulate(bool amplitude, const double *t, int n, const SolvedDirection *group, int count,
                            int first_k, emd_complex *mean, double *amp, Divisor D, int begin, int end) noexcept {
-    accumulate_pass(amplitude, t, n, group, count, first_k, mean, amp, D, begin, end);
+    accumulate_curves_pass(amplitude, t, n, group, count, first_k, mean, amp, D, begin, end);
 }
 
 void CurveMean::add(const double *t, int n, const SolvedDirection &c, bool first, Divisor D, int from, int to,
                     double *sums, const double *before) noexcept {
-    add_pass(t, n, c, first, D, from, to, sums, before);
+    add_curves_pass(t, n, c, first, D, from, to, sums, before);
 }
 
 // The exported c_mean: a list too long for the spline keeps the envelope
