@@ -128,6 +128,9 @@ bool run_pair(const Command &c, const std::vector<double> &x, const std::vector<
     const double own = static_cast<double>((x.size() + y.size()) * sizeof(double));
     setenv("EMD_THREADS", std::to_string(threads).c_str(), 1);
     push_arguments(c, x, y);
+    // The bench's own buffers freed since (the last run's copies of the
+    // rows and signal) go back first, so that they are not counted either.
+    malloc_trim(0);
     reset_resident_peak();
     auto start = std::chrono::steady_clock::now();
     emdh_run(c.name, 2);

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/alloc.h"
 #include "gateway/host.h"
@@ -59,6 +60,13 @@ namespace {
 // list may give them up.
 constexpr std::size_t kRowGroup = 8;
 
+// Columns of a block written, and their rows' pages dropped, at a time: the
+// result's pages a thread maps before the rows' go back stay a small part of
+// a block, so the peak hardly grows with the threads.
+constexpr std::size_t kColumnPart = kArrayBlock / 4;
+
+constexpr std::uintptr_t kPage = 4096;
+
 void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool complex, double *real, double *imag,
                bool release_rows, int threads) noexcept {
     imf_node *node = list.first;
@@ -71,29 +79,40 @@ void transpose(imf_list &list, std::size_t rows, std::size_t columns, bool compl
             nodes[count] = node;
         }
         auto columns_of_group = [&](std::size_t, std::size_t begin, std::size_t end) {
-            if (first == 0) {
-                map_for_writing(real + begin * rows, (end - begin) * rows);
-                if (complex) map_for_writing(imag + begin * rows, (end - begin) * rows);
-            }
-            for (std::size_t j = begin; j < end; ++j) {
-                double *re = real + j * rows + first;
-                if (complex) {
-                    double *im = imag + j * rows + first;
-                    for (std::size_t r = 0; r < count; ++r) {
-                        re[r] = group[r][2 * j];
-                        im[r] = group[r][2 * j + 1];
-                    }
-                } else {
-                    for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
+            const std::size_t per = complex ? 2 : 1;
+            // Where each row's pages still held begin: whole pages before
+            // it are gone, the page it falls in is dropped with the next part.
+            std::uintptr_t held[kRowGroup];
+            for (std::size_t r = 0; r < count; ++r) held[r] = reinterpret_cast<std::uintptr_t>(group[r] + per * begin);
+            for (std::size_t part = begin; part < end; part += kColumnPart) {
+                const std::size_t part_end = end - part < kColumnPart ? end : part + kColumnPart;
+                if (first == 0) {
+                    map_for_writing(real + part * rows, (part_end - part) * rows);
+                    if (complex) map_for_writing(imag + part * rows, (part_end - part) * rows);
                 }
-            }
-            // Each row's part of a block is read by this block alone: once
-            // written, its pages go back, so that rows and result are not
-            // both held whole.
-            if (release_rows) {
-                const std::size_t per = complex ? 2 : 1;
-                for (std::size_t r = 0; r < count; ++r)
-                    drop_pages(group[r] + per * begin, per * (end - begin) * sizeof(double));
+                for (std::size_t j = part; j < part_end; ++j) {
+                    double *re = real + j * rows + first;
+                    if (complex) {
+                        double *im = imag + j * rows + first;
+                        for (std::size_t r = 0; r < count; ++r) {
+                            re[r] = group[r][2 * j];
+                            im[r] = group[r][2 * j + 1];
+                        }
+                    } else {
+                        for (std::size_t r = 0; r < count; ++r) re[r] = group[r][j];
+                    }
+                }
+                // Each row's part of a block is read by this block alone: once
+                // written, its pages go back, so that rows and result are not
+                // both held whole, not even a block's worth on each thread.
+                if (release_rows) {
+                    for (std::size_t r = 0; r < count; ++r) {
+                        const auto to = reinterpret_cast<std::uintptr_t>(group[r] + per * part_end);
+                        drop_pages(reinterpret_cast<void *>(held[r]), to - held[r]);
+                        const std::uintptr_t page = to & ~(kPage - 1);
+                        held[r] = page > held[r] ? page : held[r];
+                    }
+                }
             }
         };
         blocks_in_chunks(columns, threads, columns_of_group, [](std::size_t) {});
