@@ -7,24 +7,6 @@
 #include "emd_core.h"
 
 namespace emd::detail {
-namespace {
-
-// out[i] = the spline at t[i], i < n, for nk >= 2 knots with second
-// derivatives m; t must not decrease.
-void spline_evaluate(double *__restrict out, const double *x, const double *y, const double *m, int nk,
-                     const double *__restrict t, int n) noexcept {
-    IntervalCursor cursor(x, nk, t, n);
-    cursor.seek(0);
-    SplineInterval c;
-    for (int i = 0; i < n;) {
-        const int end = cursor.reach(i);
-        c.load(x, y, m, cursor, t[i], nk);
-        const SplineInterval k = c;
-        for (; i < end; ++i) out[i] = k.value(t[i]);
-    }
-}
-
-}  // namespace
 
 void envelope(double *out, const double *x, const double *y, int nk, const double *t, int n, double *d2,
               double *sweep) noexcept {

@@ -213,6 +213,21 @@ struct SplineInterval {
     }
 };
 
+// out[i] = the cubic spline with second derivatives m through nk >= 2
+// knots (x, y) at t[i], i < n; t must not decrease.
+inline void spline_evaluate(double *__restrict out, const double *x, const double *y, const double *m, int nk,
+                            const double *__restrict t, int n) noexcept {
+    IntervalCursor cursor(x, nk, t, n);
+    cursor.seek(0);
+    SplineInterval c;
+    for (int i = 0; i < n;) {
+        const int end = cursor.reach(i);
+        c.load(x, y, m, cursor, t[i], nk);
+        const SplineInterval k = c;
+        for (; i < end; ++i) out[i] = k.value(t[i]);
+    }
+}
+
 }  // namespace emd::detail
 
 #endif  // EMD_CORE_SPLINE_CURSOR_H

@@ -106,15 +106,7 @@ void shaped_envelope(SplineKind kind, const double *x, const double *y, int nk, 
         // A C2 cubic spline: its second derivatives, walked as the natural
         // spline's are (the bits of the sifting passes' kernels).
         spline_second_derivatives_not_a_knot(x, y, nk, slopes, scratch);
-        IntervalCursor cursor(x, nk, t, n);
-        cursor.seek(0);
-        SplineInterval c;
-        for (int i = 0; i < n;) {
-            const int end = cursor.reach(i);
-            c.load(x, y, slopes, cursor, t[i], nk);
-            const SplineInterval k = c;
-            for (; i < end; ++i) out[i] = k.value(t[i]);
-        }
+        spline_evaluate(out, x, y, slopes, nk, t, n);
         return;
     }
     if (nk == 2)
